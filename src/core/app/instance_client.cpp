@@ -1,0 +1,49 @@
+#include "app/instance_client.h"
+
+namespace tunevale {
+
+std::optional<RunningInstance> RunningInstance::Find(const InstanceChannel& channel, int appId) {
+  auto connection = ConnectLocalSocket(channel.socketPath);
+  if (!connection) return std::nullopt;
+  RunningInstance instance(std::move(*connection));
+  const auto id = instance.Send({InstanceMessage::AppQueryId, 0, {}});
+  if (!id || *id != appId) return std::nullopt;
+  return instance;
+}
+
+std::optional<int32_t> RunningInstance::Send(const InstanceRequest& request) {
+  const int fd = connection_.Get();
+  if (!SendAll(fd, EncodeInstanceRequest(request), kInstanceReplyTimeout)) return std::nullopt;
+  // The running instance answers an exit only after it closed, which may include a question
+  // to the user, so that answer has no time limit.
+  const auto timeout = request.message == InstanceMessage::AppExit ? std::chrono::milliseconds(-1)
+                                                                   : kInstanceReplyTimeout;
+  int32_t result = 0;
+  if (!ReceiveExactly(fd, &result, sizeof result, timeout)) return std::nullopt;
+  return result;
+}
+
+std::optional<RunningInstance> FindRunningInstance(const InstanceChannel& channel, int appId) {
+  return RunningInstance::Find(channel, appId);
+}
+
+void CloseRunningInstance(const InstanceChannel& channel, int appId) {
+  if (auto instance = FindRunningInstance(channel, appId)) {
+    instance->Send({InstanceMessage::AppExit, 0, {}});
+  }
+}
+
+void ActivateRunningInstance(const InstanceChannel& channel, int appId) {
+  if (auto instance = FindRunningInstance(channel, appId)) {
+    instance->Send({InstanceMessage::Activate, 0, {}});
+  }
+}
+
+void PassParamToRunningInstance(const InstanceChannel& channel, int appId,
+                                const std::string& param) {
+  if (auto instance = FindRunningInstance(channel, appId)) {
+    instance->Send({InstanceMessage::CopyData, 0, param});
+  }
+}
+
+}  // namespace tunevale

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace tunevale {
+
+// What the running instance does for a second start; called on the UI thread.
+class InstanceHandlers {
+ public:
+  virtual ~InstanceHandlers() = default;
+  virtual int WMAppQueryId() = 0;
+  virtual void WMAppExit() = 0;
+  virtual void WMAppRestart(bool allUsers) = 0;
+  virtual void WMCopyData(const std::string& data) = 0;
+  virtual void ActivateInstance() = 0;
+};
+
+}  // namespace tunevale

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tunevale {
+
+// Requests a second start sends to the running instance over its local socket. The numbers
+// are the window messages the program has always used for them.
+enum class InstanceMessage : uint32_t {
+  Activate = 6,       // bring the main window to the front
+  CopyData = 74,      // the second start's first parameter, its bytes exactly
+  AppExit = 2027,     // exit as the menu command Exit does; answered after the handler ran
+  AppRestart = 2028,  // store the scope (wparam 1: all users) and restart; answered at once
+  AppQueryId = 2135,  // answer App.ID
+};
+
+struct InstanceRequest {
+  InstanceMessage message = InstanceMessage::AppQueryId;
+  int32_t wparam = 0;
+  std::string data;
+};
+
+// On the wire: message, wparam, data length (32 bits each, host order: both ends are on one
+// machine), then the data; the answer is one 32-bit result.
+std::string EncodeInstanceRequest(const InstanceRequest& request);
+inline constexpr size_t kInstanceHeaderSize = 12;
+inline constexpr uint32_t kMaxInstanceData = 1 << 20;
+
+// Lock file and socket of the instance role named by App.GUID.
+struct InstanceChannel {
+  std::string lockPath;
+  std::string socketPath;
+};
+
+// In $XDG_RUNTIME_DIR, else /tmp.
+InstanceChannel InstanceChannelFor(const std::string& appGuid);
+
+inline constexpr std::chrono::milliseconds kInstanceReplyTimeout{5000};
+
+}  // namespace tunevale

@@ -1,0 +1,39 @@
+#include "app/program_entry.h"
+
+#include <thread>
+
+#include "app/instance_client.h"
+#include "config/key_access.h"
+#include "platform/unique_mutex.h"
+
+namespace tunevale {
+
+int RunProgramEntry(const std::vector<std::string>& params, const TSettings& settings,
+                    const FirstInstanceRunner& runFirstInstance,
+                    std::chrono::milliseconds restartPause) {
+  const StartSwitches switches = ParseStartSwitches(params);
+  const InstanceChannel channel = InstanceChannelFor(Read(settings, key::AppGUID));
+  const int appId = Read(settings, key::AppID);
+
+  if (switches.stop) {
+    CloseRunningInstance(channel, appId);
+    return 0;
+  }
+  if (switches.restart) {
+    CloseRunningInstance(channel, appId);
+    std::this_thread::sleep_for(restartPause);
+  }
+
+  // Held for the whole life of the process.
+  const UniqueMutex mutex = CreateUniqueMutex(channel.lockPath);
+  if (mutex.Created()) {
+    runFirstInstance(switches, channel);
+    return 0;
+  }
+
+  ActivateRunningInstance(channel, appId);
+  if (switches.document) PassParamToRunningInstance(channel, appId, *switches.document);
+  return 0;
+}
+
+}  // namespace tunevale

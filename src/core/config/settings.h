@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "config/ini_file.h"
+#include "util/status.h"
+
+namespace tunevale {
+
+// Where the store looks: the folder with const.dat and oem.dat, and the per-user and
+// machine-wide data folders below which App.ConfigPath is placed.
+struct SettingsFolders {
+  std::string programDir;
+  std::string userDataDir;
+  std::string commonDataDir;
+};
+
+// The product constants (const.dat, overridden by oem.dat) and the user's settings
+// (Setting.dat in the per-user or the all-users folder, chosen through UserFlag.ini).
+// Code outside config/ reads and writes through the key catalogue, not these names.
+class TSettings {
+ public:
+  explicit TSettings(const SettingsFolders& folders);
+
+  std::string ReadConst(std::string_view key, std::string_view fallback) const;
+  int ReadConstInt(std::string_view key, int fallback) const;
+  bool ReadConstBool(std::string_view key, bool fallback) const;
+
+  // Before SelectSettingsScope reads give the default and writes are refused.
+  std::string ReadSetting(std::string_view key, std::string_view fallback) const;
+  int ReadSettingInt(std::string_view key, int fallback) const;
+  bool ReadSettingBool(std::string_view key, bool fallback) const;
+  // A write that cannot be flushed reports why; the value stays for the next flush.
+  Status WriteSetting(std::string_view key, std::string_view value);
+  Status WriteSettingInt(std::string_view key, int value);
+  Status WriteSettingBool(std::string_view key, bool value);
+
+  bool GetShowAgain(int id) const;
+  Status SetShowAgain(int id, bool show);
+  int GetShowAgainResult(int id) const;
+  Status SetShowAgainResult(int id, int result);
+  Status ClearShowAgain();
+
+  bool HasAllUsersFlag() const;
+  bool GetAllUsersFlag() const;
+  Status SetAllUsersFlag(bool allUsers) const;
+  bool CanWriteCommonConfigDir() const;
+  Status SelectSettingsScope(bool allUsers);
+  Status FlushSettings();
+
+  int GetInstallAgeDays() const;
+
+  const std::string& ProgramDir() const { return programDir_; }
+  const std::string& UserConfigDir() const { return userConfigDir_; }
+  const std::string& CommonConfigDir() const { return commonConfigDir_; }
+  // Empty until SelectSettingsScope has run.
+  const std::string& SettingsDir() const { return settingsDir_; }
+  const std::string& AppVer() const { return appVer_; }
+  uint16_t PackedVer() const { return packedVer_; }
+  int SubVer() const { return subVer_; }
+
+ private:
+  std::string UserFlagPath() const;
+
+  std::string programDir_;
+  IniFile constDat_;
+  IniFile oemDat_;
+  std::string userConfigDir_;
+  std::string commonConfigDir_;
+  std::string settingsDir_;
+  std::optional<IniFile> settingDat_;
+  std::string appVer_;
+  uint16_t packedVer_ = 0;
+  int subVer_ = 0;
+};
+
+// The one store of the running program. Tests build their own TSettings instead.
+void InitSettings(const SettingsFolders& folders);
+TSettings* Settings();
+void DoneSettings();
+
+}  // namespace tunevale

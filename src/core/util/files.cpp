@@ -1,0 +1,109 @@
+#include "util/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "util/paths.h"
+#include "util/text.h"
+
+namespace tunevale {
+
+namespace {
+
+std::string ErrnoText(const std::string& what, const std::string& path) {
+  return what + " " + path + ": " + std::strerror(errno);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadFileBytes(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+Status WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  std::string temp = path + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return Status::Error(ErrnoText("Cannot create a file beside", path));
+  // Keep the mode of the file being replaced; a new file gets the usual rw-r--r--.
+  struct stat old {};
+  ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+  std::string failure;
+  if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) failure = ErrnoText("Cannot write", path);
+  if (::close(fd) != 0 && failure.empty()) failure = ErrnoText("Cannot write", path);
+  if (failure.empty() && ::rename(temp.c_str(), path.c_str()) != 0) {
+    failure = ErrnoText("Cannot replace", path);
+  }
+  if (!failure.empty()) {
+    ::unlink(temp.c_str());
+    return Status::Error(failure);
+  }
+  return Status::Ok();
+}
+
+bool ForceDirectories(const std::string& folder) {
+  if (folder.empty()) return false;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  return std::filesystem::is_directory(folder, error);
+}
+
+bool FileExists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+Status SaveTextToFile(std::string_view text, const std::string& path) {
+  std::string bytes;
+  for (const std::string& line : SplitLines(text)) bytes += line + "\r\n";
+  return WriteFileAtomically(path, bytes);
+}
+
+void ListFiles(const std::string& mask, std::vector<std::string>& files, bool withFolder) {
+  const std::string folder = ExtractFilePath(mask);
+  const std::string pattern = ExtractFileName(mask);
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (::fnmatch(pattern.c_str(), entry->d_name, FNM_CASEFOLD) != 0) continue;
+    struct stat info {};
+    if (::stat((folder + entry->d_name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    files.push_back(withFolder ? folder + entry->d_name : std::string(entry->d_name));
+  }
+  ::closedir(dir);
+}
+
+}  // namespace tunevale

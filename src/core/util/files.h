@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/status.h"
+
+namespace tunevale {
+
+// The whole file; nothing when it cannot be opened or read (a folder, no permission).
+std::optional<std::string> ReadFileBytes(const std::string& path);
+
+// Replaces the file in one step: a temporary file beside it is written, flushed and renamed
+// over it, so readers see the old or the new content and never a torn one.
+Status WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// Creates the folder with every missing parent; true when it exists afterwards.
+bool ForceDirectories(const std::string& folder);
+
+bool FileExists(const std::string& path);
+
+// Writes the text as lines ended by CR LF, whatever line ends it had.
+Status SaveTextToFile(std::string_view text, const std::string& path);
+
+// Appends the regular files that match the mask's name pattern (letters compared without
+// regard to case, as file masks always were) in the order the folder lists them: the bare
+// names, or with the mask's folder part in front when withFolder is set.
+void ListFiles(const std::string& mask, std::vector<std::string>& files, bool withFolder);
+
+}  // namespace tunevale

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <utility>
+
+namespace tunevale {
+
+// Outcome of an operation that can fail with a message for the user or the log.
+struct Status {
+  bool ok = true;
+  std::string error;
+
+  static Status Ok() { return {}; }
+  static Status Error(std::string message) { return {false, std::move(message)}; }
+  explicit operator bool() const { return ok; }
+};
+
+}  // namespace tunevale

@@ -1,0 +1,77 @@
+#include "util/url.h"
+
+#include <vector>
+
+#include "util/text.h"
+
+namespace tunevale {
+
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string AppendUrlQuery(std::string_view url, std::string_view query) {
+  if (url.empty()) return std::string(query);
+  std::string result(url);
+  if (url.find('?') == std::string_view::npos) {
+    result += '?';
+  } else if (url.back() != '&' && url.back() != '?') {
+    result += '&';
+  }
+  result += query;
+  return result;
+}
+
+std::optional<std::string> FormUrlDecode(std::string_view value) {
+  std::string decoded;
+  decoded.reserve(value.size());
+  for (size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c == '+') {
+      decoded += ' ';
+    } else if (c != '%') {
+      decoded += c;
+    } else if (i + 1 < value.size() && value[i + 1] == '%') {
+      decoded += '%';
+      ++i;
+    } else if (i + 2 < value.size() && HexValue(value[i + 1]) >= 0 && HexValue(value[i + 2]) >= 0) {
+      decoded += static_cast<char>(HexValue(value[i + 1]) * 16 + HexValue(value[i + 2]));
+      i += 2;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return decoded;
+}
+
+void ParseUrlParams(std::string_view url, NameValueList& params, bool decode) {
+  std::string_view rest = url;
+  if (const size_t question = rest.find('?'); question != std::string_view::npos) {
+    rest.remove_prefix(question + 1);
+  }
+  if (const size_t colon = rest.find(':'); colon != std::string_view::npos) {
+    rest.remove_prefix(colon + 1);
+  }
+  std::vector<std::string> items;
+  SplitString(rest, '&', items);
+  for (std::string& item : items) {
+    if (!decode) {
+      params.Add(std::move(item));
+      continue;
+    }
+    const size_t eq = item.find('=');
+    if (eq == std::string::npos) continue;
+    const auto value = FormUrlDecode(std::string_view(item).substr(eq + 1));
+    if (!value) continue;
+    params.SetValue(std::string_view(item).substr(0, eq), *value);
+  }
+}
+
+}  // namespace tunevale

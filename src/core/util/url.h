@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "util/name_value_list.h"
+
+namespace tunevale {
+
+// Joins a query to a URL with "?" or "&"; the query is appended unchanged.
+std::string AppendUrlQuery(std::string_view url, std::string_view query);
+
+// Form-URL decoding: "+" is a blank, "%XX" a byte, "%%" a "%"; nothing for a broken "%".
+std::optional<std::string> FormUrlDecode(std::string_view value);
+
+// Reads the parameters after the first "?" (and then after the first ":" of what is left).
+// Without decoding the raw items are appended in order; with decoding each value is decoded
+// and set by name, so a later item replaces an earlier one and an empty value removes it.
+void ParseUrlParams(std::string_view url, NameValueList& params, bool decode);
+
+}  // namespace tunevale

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Trace of the requests between instances; enable with
+// QT_LOGGING_RULES="tunevale.instance.debug=true".
+Q_DECLARE_LOGGING_CATEGORY(lcInstance)

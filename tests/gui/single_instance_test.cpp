@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <map>
+
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+#include "util/text.h"
+
+namespace tunevale {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ChildProcess;
+using test::RunToEnd;
+
+// Real processes of the program, isolated in a folder of their own.
+class SingleInstanceTest : public testing::Test {
+ protected:
+  std::map<std::string, std::string> Env() const {
+    return {{"HOME", dir_.Path("home")},
+            {"XDG_RUNTIME_DIR", dir_.Path("run")},
+            {"XDG_DATA_HOME", dir_.Path("data")},
+            {"XDG_CONFIG_HOME", dir_.Path("config")},
+            {"TUNEVALE_COMMON_DATA_DIR", dir_.Path("machine")},
+            {"QT_QPA_PLATFORM", "offscreen"},
+            {"QT_LOGGING_RULES", "tunevale.instance.debug=true"}};
+  }
+
+  std::unique_ptr<ChildProcess> StartFirst(const std::string& program = TUNEVALE_GUI,
+                                           std::vector<std::string> params = {}) {
+    params.insert(params.begin(), program);
+    auto first = std::make_unique<ChildProcess>(params, Env());
+    EXPECT_TRUE(first->WaitForOutput("listening", 30s)) << first->Output();
+    return first;
+  }
+
+  test::RunResult Start(const std::vector<std::string>& params,
+                        const std::string& program = TUNEVALE_GUI) {
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), params.begin(), params.end());
+    return RunToEnd(argv, Env(), 30s);
+  }
+
+  // The same program with other constants: a copy of the binary beside its own const.dat.
+  std::string OtherProgram(const std::string& constDat) const {
+    const std::string folder = dir_.Path("other/");
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(TUNEVALE_GUI, folder + "tunevale",
+                               std::filesystem::copy_options::overwrite_existing);
+    test::WriteFile(folder + "const.dat", constDat);
+    return folder + "tunevale";
+  }
+
+  void SetUp() override { std::filesystem::create_directories(dir_.Path("run")); }
+
+  test::TempDir dir_;
+};
+
+TEST_F(SingleInstanceTest, SecondStartHandsOverItsFirstParameterAndEnds) {
+  auto first = StartFirst();
+  const std::string document = "/home/me/My Music/it's \"here\"; $(x).mp3";
+  const test::RunResult second = Start({document, "-ignored"});
+  EXPECT_EQ(second.exitCode, 0);
+  const std::string expected =
+      "copy data " + std::to_string(document.size()) +
+      " bytes: " + BytesToHex(document.data(), document.size());
+  EXPECT_TRUE(first->WaitForOutput(expected, 10s)) << first->Output();
+  EXPECT_TRUE(first->Running());
+
+  // A switch as first parameter hands nothing over.
+  EXPECT_EQ(Start({"--s", "later.mp3"}).exitCode, 0);
+  EXPECT_EQ(Start({"s"}).exitCode, 0);
+  EXPECT_TRUE(first->WaitForOutput("copy data 1 bytes: 73", 10s));
+  EXPECT_TRUE(first->Running()) << "--s and a bare s must not stop the running instance";
+  EXPECT_EQ(first->Output().find("later.mp3"), std::string::npos);
+}
+
+TEST_F(SingleInstanceTest, StopSwitchInEverySpellingEndsTheRunningInstance) {
+  for (const char* spelling : {"-s", "-S", "/s", "/S"}) {
+    auto first = StartFirst();
+    const test::RunResult stop = Start({"x", spelling});
+    EXPECT_EQ(stop.exitCode, 0) << spelling;
+    EXPECT_EQ(first->Wait(20s), 0) << spelling;
+  }
+  // With nothing running a stop request just ends.
+  EXPECT_EQ(Start({"-s"}).exitCode, 0);
+}
+
+TEST_F(SingleInstanceTest, ProgramsWithAnotherIdIgnoreEachOther) {
+  auto theirs = StartFirst(OtherProgram("[const]\nApp.GUID={A1B1BECC-C893-4F33-AA3A-1F50D45B4139}\n"
+                                        "App.ID=99\nApp.Ver=9.9.9.9\n"));
+  // Our start finds the role taken by a program that is not us: it talks to nobody and ends.
+  EXPECT_EQ(Start({"-s"}).exitCode, 0);
+  EXPECT_EQ(Start({"handed.mp3"}).exitCode, 0);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(theirs->Running());
+  EXPECT_EQ(theirs->Output().find("copy data"), std::string::npos);
+}
+
+TEST_F(SingleInstanceTest, ProgramsWithOtherGuidsRunSideBySide) {
+  auto theirs = StartFirst(OtherProgram("[const]\nApp.GUID={OTHER}\nApp.ID=99\n"));
+  auto ours = StartFirst();
+  EXPECT_TRUE(theirs->Running());
+  EXPECT_TRUE(ours->Running());
+  EXPECT_EQ(Start({"-s"}).exitCode, 0);
+  EXPECT_EQ(ours->Wait(20s), 0);
+  EXPECT_TRUE(theirs->Running());
+}
+
+TEST_F(SingleInstanceTest, AKilledInstanceDoesNotBlockTheNextStart) {
+  auto first = StartFirst();
+  first->Signal(SIGKILL);
+  first->Wait(10s);
+  auto next = StartFirst();
+  EXPECT_TRUE(next->Running());
+}
+
+TEST_F(SingleInstanceTest, RestartReplacesTheRunningInstance) {
+  auto first = StartFirst();
+  ChildProcess restarted({TUNEVALE_GUI, "-r"}, Env());
+  EXPECT_EQ(first->Wait(20s), 0);
+  EXPECT_TRUE(restarted.WaitForOutput("listening", 30s)) << restarted.Output();
+  EXPECT_EQ(Start({"-s"}).exitCode, 0);
+  EXPECT_EQ(restarted.Wait(20s), 0);
+}
+
+TEST_F(SingleInstanceTest, EndOfSessionClosesWithExitCodeZero) {
+  auto first = StartFirst(TUNEVALE_GUI, {"-autorun"});
+  first->Signal(SIGTERM);
+  EXPECT_EQ(first->Wait(20s), 0);
+}
+
+}  // namespace
+}  // namespace tunevale

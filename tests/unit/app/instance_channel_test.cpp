@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <future>
+
+#include "app/instance_client.h"
+#include "app/instance_server.h"
+#include "app/program_entry.h"
+#include "platform/local_socket.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+#include "util/event_loop.h"
+
+namespace tunevale {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kOurId = 4711;
+
+// Records what the running instance was asked to do.
+struct RecordingHandlers : InstanceHandlers {
+  int WMAppQueryId() override { return id; }
+  void WMAppExit() override { exits.push_back(++step); }
+  void WMAppRestart(bool allUsers) override { restarts.push_back(allUsers); }
+  void WMCopyData(const std::string& data) override { copies.push_back(data); }
+  void ActivateInstance() override { activations.push_back(++step); }
+
+  int id = kOurId;
+  int step = 0;
+  std::vector<int> exits;
+  std::vector<int> activations;
+  std::vector<bool> restarts;
+  std::vector<std::string> copies;
+};
+
+class InstanceChannelTest : public testing::Test {
+ protected:
+  InstanceChannelTest() : runtime_("XDG_RUNTIME_DIR", dir_.Path()) {}
+
+  // Runs the loop of the "running instance" until the other side is done. The other side
+  // does not post when it finishes, so the loop runs in short slices.
+  template <typename T>
+  T Pump(std::future<T>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (done.wait_for(0s) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < deadline) {
+      loop_.RunUntil([] { return false; }, 10ms);
+    }
+    return done.get();
+  }
+
+  test::TempDir dir_;
+  test::ScopedEnv runtime_;
+  EventLoop loop_;
+  RecordingHandlers handlers_;
+  InstanceChannel channel_ = InstanceChannelFor("{GUID-1}");
+};
+
+TEST_F(InstanceChannelTest, ChannelLivesInTheRuntimeFolderNamedByTheGuid) {
+  EXPECT_EQ(channel_.lockPath, dir_.Path("Global-{GUID-1}.lock"));
+  EXPECT_EQ(channel_.socketPath, dir_.Path("Global-{GUID-1}.sock"));
+  EXPECT_EQ(InstanceChannelFor("../../etc/x").lockPath, dir_.Path("Global-.._.._etc_x.lock"));
+  EXPECT_EQ(InstanceChannelFor("").lockPath, dir_.Path("Global-.lock"));
+}
+
+TEST_F(InstanceChannelTest, CopyDataArrivesByteForByte) {
+  InstanceServer server(channel_.socketPath, loop_, handlers_);
+  ASSERT_TRUE(server.Listening());
+  const std::string param("/home/me/a b\n\"c\"\0d.mp3", 22);
+  auto done = std::async(std::launch::async, [&] {
+    PassParamToRunningInstance(channel_, kOurId, param);
+    return true;
+  });
+  Pump(done);
+  ASSERT_EQ(handlers_.copies.size(), 1u);
+  EXPECT_EQ(handlers_.copies[0], param);
+}
+
+TEST_F(InstanceChannelTest, ExitIsAnsweredOnlyAfterTheHandlerRan) {
+  InstanceServer server(channel_.socketPath, loop_, handlers_);
+  std::atomic<bool> answered{false};
+  auto done = std::async(std::launch::async, [&] {
+    CloseRunningInstance(channel_, kOurId);
+    answered = true;
+    return handlers_.exits.size();
+  });
+  // Nothing runs the loop yet, so the exit cannot have been handled or answered.
+  std::this_thread::sleep_for(200ms);
+  EXPECT_FALSE(answered);
+  EXPECT_EQ(Pump(done), 1u);
+}
+
+TEST_F(InstanceChannelTest, AnotherProgramsInstanceIsIgnored) {
+  handlers_.id = 1234;
+  InstanceServer server(channel_.socketPath, loop_, handlers_);
+  auto done = std::async(std::launch::async, [&] {
+    const bool found = FindRunningInstance(channel_, kOurId).has_value();
+    CloseRunningInstance(channel_, kOurId);
+    PassParamToRunningInstance(channel_, kOurId, "x");
+    return found;
+  });
+  EXPECT_FALSE(Pump(done));
+  EXPECT_TRUE(handlers_.exits.empty());
+  EXPECT_TRUE(handlers_.copies.empty());
+}
+
+TEST_F(InstanceChannelTest, RestartIsAnsweredAtOnceAndHandledLater) {
+  InstanceServer server(channel_.socketPath, loop_, handlers_);
+  auto instance = std::async(std::launch::async, [&] {
+    return FindRunningInstance(channel_, kOurId);
+  });
+  auto found = Pump(instance);
+  ASSERT_TRUE(found);
+  // Answered without the loop running.
+  EXPECT_EQ(found->Send({InstanceMessage::AppRestart, 1, {}}), 0);
+  EXPECT_TRUE(handlers_.restarts.empty());
+  loop_.RunUntil([&] { return !handlers_.restarts.empty(); }, 5s);
+  EXPECT_EQ(handlers_.restarts, std::vector<bool>{true});
+}
+
+TEST_F(InstanceChannelTest, NoInstanceOrAStaleSocketFileFindsNothing) {
+  EXPECT_FALSE(FindRunningInstance(channel_, kOurId));
+  { InstanceServer gone(channel_.socketPath, loop_, handlers_); }
+  test::WriteFile(channel_.socketPath, "stale");
+  EXPECT_FALSE(FindRunningInstance(channel_, kOurId));
+}
+
+TEST_F(InstanceChannelTest, JunkRequestsAreDroppedAndTheServerGoesOn) {
+  InstanceServer server(channel_.socketPath, loop_, handlers_);
+  for (const std::string& junk : {std::string("\xFF\xFF\xFF\xFF\0\0\0\0\0\0\0\0", 12),
+                                 std::string("\x4A\0\0\0\0\0\0\0\xFF\xFF\xFF\x7F", 12),
+                                 std::string("abc")}) {
+    auto connection = ConnectLocalSocket(channel_.socketPath);
+    ASSERT_TRUE(connection);
+    ASSERT_TRUE(SendAll(connection->Get(), junk, 1s));
+    ::shutdown(connection->Get(), SHUT_WR);
+    int32_t reply = 0;
+    EXPECT_FALSE(ReceiveExactly(connection->Get(), &reply, sizeof reply, 6s));
+  }
+  EXPECT_TRUE(handlers_.copies.empty());
+  auto done = std::async(std::launch::async, [&] {
+    return FindRunningInstance(channel_, kOurId).has_value();
+  });
+  EXPECT_TRUE(Pump(done));
+}
+
+TEST_F(InstanceChannelTest, ServerGoingAwayReleasesAWaitingSender) {
+  auto server = std::make_unique<InstanceServer>(channel_.socketPath, loop_, handlers_);
+  auto instance = std::async(std::launch::async, [&] {
+    return FindRunningInstance(channel_, kOurId);
+  });
+  auto found = Pump(instance);
+  ASSERT_TRUE(found);
+  auto exit = std::async(std::launch::async, [&] { return found->Send({InstanceMessage::AppExit, 0, {}}); });
+  std::this_thread::sleep_for(200ms);
+  server.reset();
+  EXPECT_EQ(exit.wait_for(5s), std::future_status::ready);
+  EXPECT_FALSE(exit.get());
+  loop_.ProcessPending();
+  EXPECT_TRUE(handlers_.exits.empty());
+}
+
+TEST_F(InstanceChannelTest, EntryRunsTheFirstInstanceAndHandsOverFromTheSecond) {
+  test::WriteFile(dir_.Path("program/const.dat"),
+                  "[const]\nApp.GUID={GUID-1}\nApp.ID=" + std::to_string(kOurId) + "\n");
+  TSettings configured({dir_.Path("program"), dir_.Path("user"), dir_.Path("common")});
+
+  std::promise<void> firstRunning;
+  std::promise<void> firstMayEnd;
+  auto first = std::async(std::launch::async, [&] {
+    int runs = 0;
+    RunProgramEntry({"-autorun"}, configured, [&](const StartSwitches& switches,
+                                                   const InstanceChannel& channel) {
+      ++runs;
+      EXPECT_TRUE(switches.autorun);
+      InstanceServer server(channel.socketPath, loop_, handlers_);
+      firstRunning.set_value();
+      firstMayEnd.get_future().wait();
+    });
+    return runs;
+  });
+  firstRunning.get_future().wait();
+
+  auto second = std::async(std::launch::async, [&] {
+    bool ranFirst = false;
+    RunProgramEntry({"tune.mp3", "-x"}, configured,
+                    [&](const StartSwitches&, const InstanceChannel&) { ranFirst = true; });
+    return ranFirst;
+  });
+  EXPECT_FALSE(Pump(second));
+  EXPECT_EQ(handlers_.activations.size(), 1u);
+  EXPECT_EQ(handlers_.copies, std::vector<std::string>{"tune.mp3"});
+
+  auto stop = std::async(std::launch::async, [&] {
+    RunProgramEntry({"/S"}, configured, [&](const StartSwitches&, const InstanceChannel&) {
+      ADD_FAILURE() << "a stop request must not start an instance";
+    });
+    return true;
+  });
+  Pump(stop);
+  EXPECT_EQ(handlers_.exits.size(), 1u);
+  firstMayEnd.set_value();
+  EXPECT_EQ(first.get(), 1);
+}
+
+}  // namespace
+}  // namespace tunevale

@@ -1,0 +1,82 @@
+#include "util/url.h"
+
+#include <gtest/gtest.h>
+
+namespace tunevale {
+namespace {
+
+TEST(AppendUrlQuery, JoinsWithTheRightSeparator) {
+  struct Case {
+    const char* url;
+    const char* query;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"", "a=1", "a=1"},
+      {"http://h/p", "a=1", "http://h/p?a=1"},
+      {"http://h/p?x=2", "a=1", "http://h/p?x=2&a=1"},
+      {"http://h/p?", "a=1", "http://h/p?a=1"},
+      {"http://h/p?x=2&", "a=1", "http://h/p?x=2&a=1"},
+      {"http://h/p", "&a=1", "http://h/p?&a=1"},
+      {"http://h/p?x", "&a=1", "http://h/p?x&&a=1"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AppendUrlQuery(c.url, c.query), c.expected) << c.url << " + " << c.query;
+  }
+}
+
+TEST(FormUrlDecode, DecodesPlusPercentAndRefusesBrokenEscapes) {
+  EXPECT_EQ(FormUrlDecode("a+b%20c%2Fd%e4"), std::string("a b c/d\xE4"));
+  EXPECT_EQ(FormUrlDecode("100%%"), "100%");
+  EXPECT_FALSE(FormUrlDecode("bad%2"));
+  EXPECT_FALSE(FormUrlDecode("bad%zz"));
+  EXPECT_FALSE(FormUrlDecode("%"));
+}
+
+TEST(ParseUrlParams, DecodedParametersAreSetByName) {
+  NameValueList params;
+  ParseUrlParams("xmd:Search?KEYWORD=a+b&PAGE=2", params, true);
+  EXPECT_EQ(params.Value("keyword"), "a b");
+  EXPECT_EQ(params.Value("PAGE"), "2");
+  EXPECT_EQ(params.Count(), 2u);
+}
+
+TEST(ParseUrlParams, RawItemsKeepOrderAndDuplicates) {
+  NameValueList raw;
+  ParseUrlParams("xmd:Play", raw, false);
+  EXPECT_EQ(raw.Lines(), (std::vector<std::string>{"Play"}));
+
+  NameValueList items;
+  ParseUrlParams("http://h/x?A=1&A=2&B&C=%zz", items, false);
+  EXPECT_EQ(items.Lines(), (std::vector<std::string>{"A=1", "A=2", "B", "C=%zz"}));
+}
+
+TEST(ParseUrlParams, DecodingReplacesRemovesAndSkips) {
+  NameValueList params;
+  // A later item replaces an earlier one, an empty value removes the name, an item without
+  // "=" is ignored and an undecodable value is skipped without stopping the rest.
+  ParseUrlParams("xmd:Download?ID=1&TITLE=x&ID=7&TITLE=&FLAG&LONG=%zz&PID=3", params, true);
+  EXPECT_EQ(params.Lines(), (std::vector<std::string>{"ID=7", "PID=3"}));
+}
+
+TEST(ParseUrlParams, ColonAfterTheQuestionMarkStartsTheParameters) {
+  NameValueList params;
+  ParseUrlParams("page?xmd:ID=5", params, true);
+  EXPECT_EQ(params.Value("ID"), "5");
+}
+
+TEST(NameValueList, LooksUpWithoutCaseFirstLineWins) {
+  NameValueList list({"Name=one", "NAME=two", "Empty=", "Eq=a=b", "NoEquals"});
+  EXPECT_EQ(list.Value("name"), "one");
+  EXPECT_EQ(list.Value("empty"), "");
+  EXPECT_EQ(list.Value("eq"), "a=b");
+  EXPECT_EQ(list.Value("NoEquals"), "");
+  EXPECT_EQ(list.Value("missing"), "");
+  list.SetValue("nAme", "three");
+  EXPECT_EQ(list.Lines()[0], "nAme=three");
+  list.SetValue("name", "");
+  EXPECT_EQ(list.Value("name"), "two");
+}
+
+}  // namespace
+}  // namespace tunevale
