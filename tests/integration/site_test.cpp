@@ -1,40 +1,283 @@
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <arpa/inet.h>
-#include <unistd.h>
+#include <httplib.h>
 
+#include "config/config_keys.h"
 #include "support/child_process.h"
+#include "support/site_process.h"
+#include "support/temp_dir.h"
+#include "util/name_value_list.h"
+#include "util/url.h"
+#include "util/text.h"
 
 namespace tunevale {
 namespace {
 
 using namespace std::chrono_literals;
 
-TEST(Site, PortZeroPicksAFreeLoopbackPortAndPrintsIt) {
-  test::ChildProcess site({TUNEVALE_SITE, "--port", "0", "--max-seconds", "60"});
-  const std::string line = site.FirstStdoutLine(10s);
-  const int port = std::stoi(line);
-  ASSERT_GT(port, 0);
-  ASSERT_LT(port, 65536);
-
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ::close(fd);
+// Group 1 of every match, found by Python's re module: an engine we did not write.
+std::vector<std::string> PythonMatches(const std::string_view pattern, const std::string& text) {
+  test::TempDir dir;
+  test::WriteFile(dir.Path("page"), text);
+  const test::RunResult result = test::RunToEnd(
+      {"python3", "-c",
+       "import re, sys\n"
+       "data = open(sys.argv[2], 'rb').read()\n"
+       "for m in re.finditer(sys.argv[1].encode(), data):\n"
+       "    print(m.group(1).hex())\n",
+       std::string(pattern), dir.Path("page")});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  std::vector<std::string> matches;
+  for (const std::string& hex : SplitLines(result.stdoutText)) {
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+      bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    }
+    matches.push_back(bytes);
+  }
+  return matches;
 }
 
-TEST(Site, StopsByItselfAfterItsTime) {
-  test::ChildProcess site({TUNEVALE_SITE, "--port", "0", "--max-seconds", "1"});
-  EXPECT_EQ(site.Wait(15s), 0);
+NameValueList Lines(const std::string& answer) { return NameValueList(SplitLines(answer)); }
+
+class SiteTest : public testing::Test {
+ protected:
+  httplib::Result Get(const std::string& pathAndQuery) {
+    httplib::Client client(site_.Base());
+    client.set_read_timeout(30, 0);
+    client.set_url_encode(false);  // the paths here are encoded already
+    return client.Get(pathAndQuery.c_str());
+  }
+  std::string Body(const std::string& pathAndQuery) {
+    auto result = Get(pathAndQuery);
+    EXPECT_TRUE(result) << pathAndQuery;
+    if (!result) return std::string();
+    EXPECT_EQ(result->status, 200) << pathAndQuery;
+    return result->body;
+  }
+  std::string StreamPath(const std::string& id) {
+    const std::string watch = Body("/watch?v=" + id);
+    const std::string marker = "var fullscreenUrl = '/";
+    const size_t at = watch.find(marker);
+    EXPECT_NE(at, std::string::npos);
+    const size_t end = watch.find("';", at);
+    NameValueList params;
+    ParseUrlParams(watch.substr(at + marker.size(), end - at - marker.size()), params, true);
+    return "/get_video?video_id=" + params.Value("video_id") + "&t=" + params.Value("t");
+  }
+
+  test::SiteProcess site_;
+};
+
+TEST_F(SiteTest, ConstantsPointTheServicesAtTheSite) {
+  const std::string text = Body("/const.dat");
+  for (const char* key : {"URL.SearchURL", "URL.DownloadURL", "URL.HomeURL", "URL.InfoURL",
+                          "URL.Categories", "URL.help", "URL.home", "URL.Redirect"}) {
+    EXPECT_NE(text.find(std::string(key) + "=" + site_.Base() + "/"), std::string::npos) << key;
+  }
+  EXPECT_NE(text.find("/search?SC_KEY=%SC_KEY%&PAGE=%PAGE%"), std::string::npos);
+  EXPECT_NE(text.find("/client/download.php?SC_KEY=%SC_KEY%&ID=%YT_ID%&TITLE=%YT_TITLE%"
+                      "&LONG=%YT_LONG%"),
+            std::string::npos);
 }
 
-TEST(Site, RefusesBadOptions) {
+TEST_F(SiteTest, BuiltInExpressionsFindEveryEntryOfAResultPage) {
+  const NameValueList answer = Lines(Body("/search?SC_KEY=love&PAGE=2&LANG=English"));
+  const std::string address = answer.Value("SearchKeyURL");
+  ASSERT_TRUE(StartsWithText(address, site_.Base() + "/results?"));
+  EXPECT_EQ(answer.Value("Page"), "2");
+  EXPECT_FALSE(answer.Value("Suggest0").empty());
+  EXPECT_FALSE(answer.Value("TOPBANNERINFO").empty());
+
+  // A query with plenty of hits, so that there is a pager.
+  const std::string page = Body("/results?search_query=a&page=2");
+  const auto ids = PythonMatches(key::PatternList.fallback, page);
+  const auto titles = PythonMatches(key::PatternTitle.fallback, page);
+  const auto times = PythonMatches(key::PatternRuntime.fallback, page);
+  const auto ratings = PythonMatches(key::PatternPopularity.fallback, page);
+  ASSERT_EQ(ids.size(), 20u);
+  EXPECT_EQ(titles.size(), 20u);
+  EXPECT_EQ(times.size(), 20u);
+  EXPECT_EQ(ratings.size(), 20u);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    EXPECT_EQ(ids[i].size(), 11u) << ids[i];
+    EXPECT_NE(times[i].find(':'), std::string::npos) << times[i];
+    EXPECT_EQ(ratings[i].size(), 3u) << ratings[i];
+    // The title of entry i is the one its watch page shows.
+    EXPECT_NE(Body("/watch?v=" + ids[i]).find("<h1>" + titles[i] + "</h1>"), std::string::npos);
+  }
+  EXPECT_EQ(PythonMatches(key::PatternCurrentPage.fallback, page), std::vector<std::string>{"2"});
+  const auto pager = PythonMatches(key::PatternPages.fallback, page);
+  ASSERT_GE(pager.size(), 3u);
+  EXPECT_EQ(pager.front(), "Previous");
+  EXPECT_EQ(pager.back(), "Next");
+  EXPECT_EQ(PythonMatches(key::PatternSearchKey.fallback, page), std::vector<std::string>{"a"});
+  const auto count = PythonMatches(key::PatternSearchCount.fallback, page);
+  ASSERT_EQ(count.size(), 1u);
+  EXPECT_TRUE(StartsWithText(count[0], " of about <strong>"));
+}
+
+TEST_F(SiteTest, SpecialKeywordsGiveEveryKindOfSearchAnswer) {
+  EXPECT_EQ(Lines(Body("/search?SC_KEY=news&PAGE=1")).Value("RedirectURL"),
+            site_.Base() + "/info/news.html");
+
+  const NameValueList direct = Lines(Body("/search?SC_KEY=direct+hits&PAGE=1"));
+  EXPECT_TRUE(direct.Value("SearchKeyURL").empty());
+  EXPECT_FALSE(direct.Value("LIST0").empty());
+  EXPECT_FALSE(direct.Value("RUNTIME0").empty());
+
+  const NameValueList layout = Lines(Body("/search?SC_KEY=new+layout&PAGE=0"));
+  EXPECT_TRUE(layout.Value("Page").empty());
+  const std::string page = Body(layout.Value("SearchKeyURL").substr(site_.Base().size()));
+  EXPECT_EQ(PythonMatches(layout.Value("Pattern.list"), page).size(), 20u);
+  EXPECT_EQ(PythonMatches(layout.Value("Pattern.title"), page).size(), 20u);
+  // The built-in expression finds nothing in that markup.
+  EXPECT_TRUE(PythonMatches(key::PatternList.fallback, page).empty());
+}
+
+TEST_F(SiteTest, WatchPageLeadsToAnFlvStreamOfExactLength) {
+  const NameValueList answer = Lines(Body("/search?SC_KEY=love&PAGE=1"));
+  const std::string id = answer.Value("Suggest0").substr(0, 11);
+  const NameValueList redirect = Lines(Body("/client/download.php?SC_KEY=love&ID=" + id));
+  const std::string watch = redirect.Value("RedirectURL").empty() ? redirect.Value("DownloadURL")
+                                                                  : redirect.Value("RedirectURL");
+  EXPECT_EQ(watch, site_.Base() + "/watch?v=" + id);
+
+  auto stream = Get(StreamPath(id));
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(stream->status, 200);
+  EXPECT_EQ(stream->get_header_value("Content-Length"), std::to_string(stream->body.size()));
+
+  test::TempDir dir;
+  test::WriteFile(dir.Path("song.flv"), stream->body);
+  const test::RunResult probe = test::RunToEnd(
+      {"ffprobe", "-v", "error", "-show_entries", "stream=codec_type,codec_name,sample_rate,channels"
+       ":format=format_name,duration", "-of", "default=noprint_wrappers=1", dir.Path("song.flv")});
+  EXPECT_EQ(probe.exitCode, 0) << probe.output;
+  EXPECT_NE(probe.stdoutText.find("format_name=flv"), std::string::npos) << probe.stdoutText;
+  EXPECT_NE(probe.stdoutText.find("sample_rate=44100"), std::string::npos);
+  EXPECT_NE(probe.stdoutText.find("channels=2"), std::string::npos);
+  EXPECT_NE(probe.stdoutText.find("codec_type=video"), std::string::npos);
+
+  // Without the right token there is no stream.
+  EXPECT_EQ(Get("/get_video?video_id=" + id + "&t=wrong")->status, 403);
+  EXPECT_EQ(Get("/get_video?video_id=nosuchvideo&t=x")->status, 404);
+  EXPECT_TRUE(Lines(Body("/client/download.php?ID=nosuchvideo")).Value("DownloadURL").empty());
+}
+
+TEST_F(SiteTest, SomeStreamsCarryAacAudio) {
+  // Every tenth song of the catalogue is AAC; the search for "" lists them all in order.
+  const std::string page = Body("/results?search_query=&page=1");
+  const auto ids = PythonMatches(key::PatternList.fallback, page);
+  ASSERT_GE(ids.size(), 10u);
+  test::TempDir dir;
+  test::WriteFile(dir.Path("aac.flv"), Get(StreamPath(ids[9]))->body);
+  const test::RunResult probe = test::RunToEnd({"ffprobe", "-v", "error", "-select_streams", "a",
+                                                "-show_entries", "stream=codec_name", "-of",
+                                                "csv=p=0", dir.Path("aac.flv")});
+  EXPECT_EQ(Trim(probe.stdoutText), "aac");
+}
+
+TEST_F(SiteTest, CategoriesAndTheirPages) {
+  const NameValueList answer = Lines(Body("/categories?LANG=English"));
+  const int count = std::stoi(answer.Value("categories_count"));
+  ASSERT_GT(count, 3);
+  EXPECT_NE(answer.Lines().end(), std::find(answer.Lines().begin(), answer.Lines().end(),
+                                            std::to_string(count - 1) + "_name=More/Other"));
+  const std::string address = answer.Value("0_url");
+  ASSERT_TRUE(StartsWithText(address, site_.Base() + "/browse?"));
+  const std::string first = Body(address.substr(site_.Base().size()) + "&p=1");
+  const std::string second = Body(address.substr(site_.Base().size()) + "&p=2");
+  const std::string keywordExpression = "alt=\"(.*)\"></a><div id=\"quicklist-icon\"";
+  const auto keywords = PythonMatches(keywordExpression, first);
+  EXPECT_EQ(keywords.size(), 20u);
+  EXPECT_NE(keywords, PythonMatches(keywordExpression, second));
+}
+
+TEST_F(SiteTest, ServicePagesCarryPageCommands) {
+  const std::string hot = Body("/hot");
+  EXPECT_NE(hot.find("href=\"xmd:ACTION=Play&ID="), std::string::npos);
+  EXPECT_NE(hot.find("href=\"xmd:ACTION=Download&ID="), std::string::npos);
+  EXPECT_NE(hot.find("&PID=0\""), std::string::npos);
+  EXPECT_NE(Body("/info").find("xmd:ACTION=Search&KEYWORD="), std::string::npos);
+  EXPECT_NE(Body("/web/help?ACTION=help&CPOS=0").find("Tunevale: help"), std::string::npos);
+}
+
+TEST_F(SiteTest, UpdateServiceAnswersWithItsMagicWord) {
+  const NameValueList answer = Lines(Body("/update/?&LANG=English&DAY=0"));
+  EXPECT_EQ(answer.Value("magicword"), "tunevale-update");
+  EXPECT_EQ(answer.Value("Result"), "0");
+  EXPECT_TRUE(StartsWithText(answer.Value("page"), "http://"));
+}
+
+TEST_F(SiteTest, LogsOneLinePerRequest) {
+  Body("/const.dat");
+  Body("/hot");
+  EXPECT_TRUE(site_.WaitForLog("GET /const.dat -> 200"));
+  EXPECT_TRUE(site_.WaitForLog("GET /hot -> 200"));
+}
+
+TEST(SiteFaults, StreamFaultsBreakTheTransferAsAsked) {
+  test::SiteProcess site;
+  httplib::Client client(site.Base());
+  const NameValueList answer = Lines(client.Get("/search?SC_KEY=love&PAGE=1")->body);
+  const std::string id = answer.Value("Suggest0").substr(0, 11);
+  const std::string watch = client.Get(("/watch?v=" + id).c_str())->body;
+  const size_t t = watch.find("&t=");
+  const std::string stream = "/get_video?video_id=" + id + "&t=" + watch.substr(t + 3, 16);
+  const size_t size = client.Get(stream.c_str())->body.size();
+
+  auto fault = [&](const char* kind) {
+    EXPECT_EQ(client.Get(("/_fault?target=" + id + "&kind=" + kind).c_str())->status, 200);
+  };
+  fault("drop");
+  EXPECT_FALSE(httplib::Client(site.Base()).Get(stream.c_str()));
+  fault("short");
+  EXPECT_FALSE(httplib::Client(site.Base()).Get(stream.c_str()));
+  fault("nolength");
+  auto chunked = httplib::Client(site.Base()).Get(stream.c_str());
+  ASSERT_TRUE(chunked);
+  EXPECT_FALSE(chunked->has_header("Content-Length"));
+  EXPECT_EQ(chunked->body.size(), size);
+  fault("500");
+  EXPECT_EQ(httplib::Client(site.Base()).Get(stream.c_str())->status, 500);
+  fault("notoken");
+  EXPECT_EQ(httplib::Client(site.Base()).Get(("/watch?v=" + id).c_str())->body.find("&t="),
+            std::string::npos);
+  fault("none");
+  EXPECT_EQ(httplib::Client(site.Base()).Get(stream.c_str())->body.size(), size);
+}
+
+TEST(SiteFaults, ServiceFaultsFromTheCommandLine) {
+  test::SiteProcess site({"--fault", "search=empty", "--fault", "results=huge", "--fault",
+                          "categories=garbage", "--update-result", "1"});
+  httplib::Client client(site.Base());
+  auto search = client.Get("/search?SC_KEY=love&PAGE=1");
+  ASSERT_TRUE(search);
+  EXPECT_EQ(search->status, 200);
+  EXPECT_TRUE(search->body.empty());
+  auto huge = client.Get("/results?search_query=love");
+  ASSERT_TRUE(huge);
+  EXPECT_GT(huge->body.size(), 5u << 20);
+  EXPECT_EQ(PythonMatches(key::PatternList.fallback, huge->body).size(), 15u);
+  EXPECT_EQ(client.Get("/categories")->body.find("categories_count"), std::string::npos);
+  EXPECT_EQ(Lines(client.Get("/update/?")->body).Value("Result"), "1");
+}
+
+TEST(SiteOptions, HelpDocumentsEverySwitchAndBadOnesAreRefused) {
+  const test::RunResult help = test::RunToEnd({TUNEVALE_SITE, "--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* option : {"--port", "--max-seconds", "--songs", "--stream-seconds", "--cache",
+                             "--fault", "--update-result", "--magic-word"}) {
+    EXPECT_NE(help.stdoutText.find(option), std::string::npos) << option;
+  }
   EXPECT_EQ(test::RunToEnd({TUNEVALE_SITE, "--port", "x"}).exitCode, 2);
   EXPECT_EQ(test::RunToEnd({TUNEVALE_SITE, "--port", "70000"}).exitCode, 2);
+  EXPECT_EQ(test::RunToEnd({TUNEVALE_SITE, "--fault", "x=nonsense"}).exitCode, 2);
+}
+
+TEST(SiteLifetime, StopsByItselfAfterItsTime) {
+  test::ChildProcess site({TUNEVALE_SITE, "--port", "0", "--max-seconds", "1"});
+  EXPECT_EQ(site.Wait(15s), 0);
 }
 
 }  // namespace

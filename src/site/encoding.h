@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tunevale::site {
+
+// Text for HTML element content and attribute values.
+std::string HtmlEscape(std::string_view text);
+// Undoes HtmlEscape for the entities it writes.
+std::string HtmlUnescape(std::string_view text);
+// Form encoding: letters, digits and ! $ ' ( ) * - . @ _ kept, blank as "+", other bytes %XX.
+std::string FormEncode(std::string_view text);
+// Undoes form encoding; a broken "%" escape stays as it is.
+std::string FormDecode(std::string_view text);
+// A title as the program's page commands carry it: form-encoded, then every "%" as "%25".
+std::string CommandTitle(std::string_view title);
+// The secret a watch page hands out and a stream request must bring back.
+std::string StreamToken(std::string_view videoId);
+
+}  // namespace tunevale::site

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace tunevale::site {
+
+// What can go wrong on purpose, for tests: per song (its id) or per service ("search",
+// "results", "categories", "browse", "redirect", "watch", "update").
+enum class Fault {
+  Slow,         // the stream trickles
+  Drop,         // the line is dropped halfway through the stream
+  ShortBody,    // fewer bytes than the Content-Length says, then the line is dropped
+  LongBody,     // more bytes than the Content-Length says
+  NoLength,     // no Content-Length (chunked)
+  NotFound,     // 404
+  ServerError,  // 500
+  Empty,        // 200 with an empty body
+  Garbage,      // 200 with binary junk
+  NoToken,      // a watch page without "t"
+  Huge,         // a result page of several MB
+};
+
+std::optional<Fault> ParseFault(const std::string& name);
+const char* FaultName(Fault fault);
+
+class FaultTable {
+ public:
+  void Set(const std::string& target, std::optional<Fault> fault);
+  std::optional<Fault> For(const std::string& target) const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::string, Fault> faults_;
+};
+
+}  // namespace tunevale::site

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "catalogue.h"
+
+namespace tunevale::site {
+
+// Keywords with answers of their own, so that every kind of search answer can be asked for.
+inline constexpr const char* kRedirectKeyword = "news";        // answers with "RedirectURL"
+inline constexpr const char* kDirectKeyword = "direct hits";   // the answer is the result
+inline constexpr const char* kOtherLayoutKeyword = "new layout";  // "Pattern." lines, other markup
+
+// The search service: KEY=VALUE lines. `base` is this site's own address ("http://host:port").
+std::string SearchAnswer(const Catalogue& catalogue, const std::string& base,
+                         const std::string& keyword, const std::string& page);
+std::string CategoryAnswer(const Catalogue& catalogue, const std::string& base);
+// The redirect service: where the video's watch page is.
+std::string RedirectAnswer(const Catalogue& catalogue, const std::string& base,
+                           const std::string& videoId);
+std::string UpdateAnswer(const std::string& base, const std::string& magicWord, int result);
+// Constants that point the program's services at this site.
+std::string ConstantsFile(const std::string& base);
+
+}  // namespace tunevale::site

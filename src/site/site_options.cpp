@@ -1,0 +1,84 @@
+#include "site_options.h"
+
+#include <cstdlib>
+
+namespace tunevale::site {
+
+const char* const kSiteUsage =
+    "Usage: tunevale-site [options]\n"
+    "\n"
+    "The local stand-in for the video site and Tunevale's web services. Listens on 127.0.0.1\n"
+    "only, prints the port it listens on as its first line and one line per request on\n"
+    "standard error.\n"
+    "\n"
+    "  --port N              port to listen on; 0 picks a free one (default 8080)\n"
+    "  --max-seconds S       stop by itself after S seconds (default: run until stopped)\n"
+    "  --songs N             size of the catalogue (default 300)\n"
+    "  --stream-seconds S    length of every stream in seconds (default 3)\n"
+    "  --cache DIR           where the FLV streams are kept once made\n"
+    "                        (default $XDG_CACHE_HOME/tunevale-site or ~/.cache/tunevale-site)\n"
+    "  --fault TARGET=KIND   make TARGET fail on purpose; repeatable. TARGET is a video id or\n"
+    "                        one of search, results, categories, browse, redirect, watch,\n"
+    "                        update. KIND is one of slow, drop, short, long, nolength, 404,\n"
+    "                        500, empty, garbage, notoken, huge. GET /_fault?target=T&kind=K\n"
+    "                        does the same while running (kind=none clears it).\n"
+    "  --update-result N     the update service's \"Result\" (default 0: no newer version)\n"
+    "  --magic-word W        the update service's \"magicword\" (default tunevale-update)\n"
+    "  --help                show this text\n"
+    "\n"
+    "Resources: /const.dat (the URL. constants pointing at this site), /search, /results,\n"
+    "/results2, /categories, /browse, /watch, /get_video, /client/download.php, /update/,\n"
+    "/hot, /info, /info/news.html, /web/NAME. Search keywords with answers of their own:\n"
+    "\"news\" (RedirectURL), \"direct hits\" (the answer is the result), \"new layout\"\n"
+    "(Pattern. lines and another page markup).\n";
+
+namespace {
+
+bool ParseNumber(const char* text, int low, int high, int& value) {
+  char* end = nullptr;
+  const long number = std::strtol(text, &end, 10);
+  if (!*text || *end || number < low || number > high) return false;
+  value = static_cast<int>(number);
+  return true;
+}
+
+bool ParseFaultOption(const std::string& text, SiteOptions& options) {
+  const size_t eq = text.find('=');
+  if (eq == std::string::npos || eq == 0) return false;
+  const auto fault = ParseFault(text.substr(eq + 1));
+  if (!fault) return false;
+  options.faults.emplace_back(text.substr(0, eq), *fault);
+  return true;
+}
+
+}  // namespace
+
+std::optional<SiteOptions> ParseSiteOptions(int argc, char** argv) {
+  SiteOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i + 1 >= argc) return std::nullopt;
+    const char* value = argv[++i];
+    bool ok = false;
+    if (arg == "--port") ok = ParseNumber(value, 0, 65535, options.port);
+    if (arg == "--max-seconds") ok = ParseNumber(value, 0, 1 << 30, options.maxSeconds);
+    if (arg == "--songs") ok = ParseNumber(value, 1, 100000, options.songs);
+    if (arg == "--stream-seconds") ok = ParseNumber(value, 1, 3600, options.streamSeconds);
+    if (arg == "--update-result") ok = ParseNumber(value, -1000, 1000, options.updateResult);
+    if (arg == "--fault") ok = ParseFaultOption(value, options);
+    if (arg == "--cache") ok = (options.cacheDir = value, !options.cacheDir.empty());
+    if (arg == "--magic-word") ok = (options.magicWord = value, true);
+    if (!ok) return std::nullopt;
+  }
+  if (options.cacheDir.empty()) options.cacheDir = DefaultCacheDir();
+  return options;
+}
+
+std::string DefaultCacheDir() {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  if (cache && *cache) return std::string(cache) + "/tunevale-site";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : "/tmp") + "/.cache/tunevale-site";
+}
+
+}  // namespace tunevale::site

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "faults.h"
+
+namespace tunevale::site {
+
+struct SiteOptions {
+  int port = 8080;
+  int maxSeconds = 0;  // 0: until stopped
+  int songs = 300;
+  int streamSeconds = 3;
+  std::string cacheDir;  // empty: $XDG_CACHE_HOME/tunevale-site, else ~/.cache/tunevale-site
+  std::vector<std::pair<std::string, Fault>> faults;
+  int updateResult = 0;
+  std::string magicWord = "tunevale-update";
+};
+
+extern const char* const kSiteUsage;
+
+// Nothing when the arguments are not understood (the usage text is then shown).
+std::optional<SiteOptions> ParseSiteOptions(int argc, char** argv);
+std::string DefaultCacheDir();
+
+}  // namespace tunevale::site

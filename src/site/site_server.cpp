@@ -1,0 +1,247 @@
+#include "site_server.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "encoding.h"
+#include "pages.h"
+#include "services.h"
+
+namespace tunevale::site {
+
+namespace {
+
+constexpr const char* kText = "text/plain; charset=utf-8";
+constexpr const char* kHtml = "text/html; charset=utf-8";
+constexpr size_t kHugePagePadding = 6 << 20;
+
+// A query parameter as a form sends it. cpp-httplib keeps "+" as it is, which would make
+// "a+b" and "a%2Bb" the same, so the raw query is read here.
+std::string Param(const httplib::Request& request, std::string_view name) {
+  const std::string_view target = request.target;
+  const size_t question = target.find('?');
+  if (question == std::string_view::npos) return std::string();
+  std::string_view query = target.substr(question + 1);
+  while (!query.empty()) {
+    const size_t amp = query.find('&');
+    const std::string_view item = query.substr(0, amp);
+    const size_t eq = item.find('=');
+    if (item.substr(0, eq) == name) {
+      return eq == std::string_view::npos ? std::string() : FormDecode(item.substr(eq + 1));
+    }
+    if (amp == std::string_view::npos) break;
+    query.remove_prefix(amp + 1);
+  }
+  return std::string();
+}
+
+// A whole number from low to high, else the fallback.
+int NumberParam(const httplib::Request& request, const char* name, int fallback, int low,
+                int high) {
+  const std::string text = Param(request, name);
+  char* end = nullptr;
+  const long number = std::strtol(text.c_str(), &end, 10);
+  return text.empty() || *end || number < low || number > high ? fallback
+                                                               : static_cast<int>(number);
+}
+
+int PageNumber(const httplib::Request& request, const char* name) {
+  return NumberParam(request, name, 1, 1, 100000);
+}
+
+std::string Garbage() {
+  std::string bytes;
+  for (int i = 0; i < 4096; ++i) bytes += static_cast<char>((i * 131 + 7) % 256);
+  return bytes;
+}
+
+}  // namespace
+
+SiteServer::SiteServer(const SiteOptions& options)
+    : options_(options),
+      catalogue_(options.songs),
+      streams_(options.cacheDir, options.streamSeconds) {
+  for (const auto& [target, fault] : options.faults) faults_.Set(target, fault);
+  server_.set_logger([](const httplib::Request& request, const httplib::Response& response) {
+    std::fprintf(stderr, "%s %s%s%s -> %d\n", request.method.c_str(), request.path.c_str(),
+                 request.params.empty() ? "" : "?",
+                 httplib::detail::params_to_query_str(request.params).c_str(), response.status);
+  });
+  Route();
+}
+
+int SiteServer::Bind() {
+  const int port = options_.port == 0 ? server_.bind_to_any_port("127.0.0.1")
+                                      : (server_.bind_to_port("127.0.0.1", options_.port)
+                                             ? options_.port
+                                             : -1);
+  if (port > 0) base_ = "http://127.0.0.1:" + std::to_string(port);
+  return port;
+}
+
+bool SiteServer::ApplyServiceFault(const std::string& target, httplib::Response& response) {
+  const auto fault = faults_.For(target);
+  if (!fault) return false;
+  switch (*fault) {
+    case Fault::NotFound: response.status = 404; response.set_content("Not Found", kText); return true;
+    case Fault::ServerError: response.status = 500; response.set_content("Internal Server Error", kText); return true;
+    case Fault::Empty: response.set_content("", kText); return true;
+    case Fault::Garbage: response.set_content(Garbage(), "application/octet-stream"); return true;
+    default: return false;
+  }
+}
+
+void SiteServer::Route() {
+  using httplib::Request;
+  using httplib::Response;
+
+  server_.Get("/", [this](const Request&, Response& response) {
+    response.set_content(InfoPage("Tunevale stand-in site at " + base_), kHtml);
+  });
+  server_.Get("/const.dat", [this](const Request&, Response& response) {
+    response.set_content(ConstantsFile(base_), kText);
+  });
+  server_.Get("/search", [this](const Request& request, Response& response) {
+    if (ApplyServiceFault("search", response)) return;
+    response.set_content(SearchAnswer(catalogue_, base_, Param(request, "SC_KEY"),
+                                      Param(request, "PAGE")),
+                         kText);
+  });
+  server_.Get("/results", [this](const Request& request, Response& response) {
+    if (ApplyServiceFault("results", response)) return;
+    const std::string query = Param(request, "search_query");
+    const size_t padding = faults_.For("results") == Fault::Huge ? kHugePagePadding : 0;
+    response.set_content(
+        ResultPage(query, catalogue_.Search(query), PageNumber(request, "page"), padding), kHtml);
+  });
+  server_.Get("/results2", [this](const Request& request, Response& response) {
+    if (ApplyServiceFault("results", response)) return;
+    response.set_content(OtherLayoutResultPage(catalogue_.Search(""), PageNumber(request, "page")),
+                         kHtml);
+  });
+  server_.Get("/categories", [this](const Request&, Response& response) {
+    if (ApplyServiceFault("categories", response)) return;
+    response.set_content(CategoryAnswer(catalogue_, base_), kText);
+  });
+  server_.Get("/browse", [this](const Request& request, Response& response) {
+    if (ApplyServiceFault("browse", response)) return;
+    const int category = NumberParam(request, "c", -1, 0, 1000);
+    response.set_content(CategoryPage(catalogue_.InCategory(category), PageNumber(request, "p")),
+                         kHtml);
+  });
+  server_.Get("/watch", [this](const Request& request, Response& response) {
+    const Song* song = catalogue_.Find(Param(request, "v"));
+    if (ApplyServiceFault("watch", response)) return;
+    if (!song) {
+      response.status = 404;
+      response.set_content("No such video", kText);
+      return;
+    }
+    if (ApplyServiceFault(song->id, response)) return;
+    const bool withToken = faults_.For(song->id) != Fault::NoToken &&
+                           faults_.For("watch") != Fault::NoToken;
+    response.set_content(WatchPage(*song, withToken), kHtml);
+  });
+  server_.Get("/get_video", [this](const Request& request, Response& response) {
+    ServeStream(request, response);
+  });
+  server_.Get("/client/download.php", [this](const Request& request, Response& response) {
+    if (ApplyServiceFault("redirect", response)) return;
+    response.set_content(RedirectAnswer(catalogue_, base_, Param(request, "ID")), kText);
+  });
+  server_.Get("/update/", [this](const Request&, Response& response) {
+    if (ApplyServiceFault("update", response)) return;
+    response.set_content(UpdateAnswer(base_, options_.magicWord, options_.updateResult), kText);
+  });
+  server_.Get("/hot", [this](const Request&, Response& response) {
+    response.set_content(HotSongsPage(catalogue_), kHtml);
+  });
+  server_.Get("/info", [](const Request&, Response& response) {
+    response.set_content(InfoPage("What's new on Tunevale"), kHtml);
+  });
+  server_.Get("/info/news.html", [](const Request&, Response& response) {
+    response.set_content(InfoPage("Tunevale news"), kHtml);
+  });
+  server_.Get(R"(/web/([A-Za-z0-9_.-]+))", [](const Request& request, Response& response) {
+    response.set_content(
+        WebLinkPage(request.matches[1], httplib::detail::params_to_query_str(request.params)),
+        kHtml);
+  });
+  server_.Get("/_fault", [this](const Request& request, Response& response) {
+    const std::string target = Param(request, "target");
+    const std::string kind = Param(request, "kind");
+    const auto fault = ParseFault(kind);
+    if (target.empty() || (!fault && kind != "none")) {
+      response.status = 400;
+      response.set_content("target and kind please\n", kText);
+      return;
+    }
+    faults_.Set(target, fault);
+    response.set_content("ok\n", kText);
+  });
+}
+
+void SiteServer::ServeStream(const httplib::Request& request, httplib::Response& response) {
+  const Song* song = catalogue_.Find(Param(request, "video_id"));
+  if (!song || Param(request, "t") != StreamToken(song->id)) {
+    response.status = song ? 403 : 404;
+    response.set_content(song ? "Forbidden" : "No such video", kText);
+    return;
+  }
+  if (ApplyServiceFault(song->id, response)) return;
+  std::string error;
+  const auto bytes = streams_.Bytes(*song, error);
+  if (!bytes) {
+    response.status = 500;
+    response.set_content(error, kText);
+    return;
+  }
+  constexpr const char* kFlv = "video/x-flv";
+  const auto fault = faults_.For(song->id);
+  if (!fault) {
+    response.set_content(*bytes, kFlv);
+    return;
+  }
+  auto body = std::make_shared<std::string>(*bytes);
+  switch (*fault) {
+    case Fault::Slow:
+      // 4 KB every 100 ms: slow, but never so slow that a low-speed limit should end it.
+      response.set_content_provider(body->size(), kFlv, [body](size_t offset, size_t, httplib::DataSink& sink) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const size_t chunk = std::min<size_t>(4096, body->size() - offset);
+        return sink.write(body->data() + offset, chunk);
+      });
+      return;
+    case Fault::Drop:
+    case Fault::ShortBody: {
+      // Drop the line halfway; "short" also promises more than there is.
+      const size_t promised = *fault == Fault::ShortBody ? body->size() * 2 : body->size();
+      response.set_content_provider(promised, kFlv, [body](size_t offset, size_t, httplib::DataSink& sink) {
+        const size_t half = body->size() / 2;
+        if (offset >= half) return false;
+        return sink.write(body->data() + offset, half - offset);
+      });
+      return;
+    }
+    case Fault::LongBody:
+      response.set_content_provider(body->size() / 2, kFlv, [body](size_t offset, size_t, httplib::DataSink& sink) {
+        if (offset > 0) return true;
+        return sink.write(body->data(), body->size());
+      });
+      return;
+    case Fault::NoLength:
+      response.set_chunked_content_provider(kFlv, [body](size_t offset, httplib::DataSink& sink) {
+        if (offset >= body->size()) {
+          sink.done();
+          return true;
+        }
+        return sink.write(body->data() + offset, std::min<size_t>(65536, body->size() - offset));
+      });
+      return;
+    default:
+      response.set_content(*body, kFlv);
+  }
+}
+
+}  // namespace tunevale::site

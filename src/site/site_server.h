@@ -1,0 +1,38 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <string>
+
+#include "catalogue.h"
+#include "faults.h"
+#include "site_options.h"
+#include "stream_cache.h"
+
+namespace tunevale::site {
+
+// The routes of the stand-in site on a cpp-httplib server.
+class SiteServer {
+ public:
+  explicit SiteServer(const SiteOptions& options);
+
+  // Binds to 127.0.0.1; the port, or -1.
+  int Bind();
+  void Listen() { server_.listen_after_bind(); }
+  void Stop() { server_.stop(); }
+
+ private:
+  void Route();
+  void ServeStream(const httplib::Request& request, httplib::Response& response);
+  // Answers for a service whose fault says so; true when the fault took over the answer.
+  bool ApplyServiceFault(const std::string& target, httplib::Response& response);
+
+  SiteOptions options_;
+  Catalogue catalogue_;
+  StreamCache streams_;
+  FaultTable faults_;
+  std::string base_;
+  httplib::Server server_;
+};
+
+}  // namespace tunevale::site
