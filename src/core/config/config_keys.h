@@ -18,6 +18,9 @@ struct SettingBool { std::string_view name; bool fallback; };
 // Whole-day count since 30 December 1899.
 struct SettingDay { std::string_view name; int fallback; };
 
+// Constants named by a prefix and a name chosen at run time ("URL." + a web link's name).
+struct ConstFamily { std::string_view prefix; };
+
 // Numbered settings: prefix + index from 0, always kept with their count.
 struct SettingList { std::string_view prefix; SettingInt count; };
 
@@ -57,6 +60,8 @@ inline constexpr ConstText URLRedirect{"URL.Redirect", ""};
 inline constexpr ConstText URLHelp{"URL.help", ""};
 inline constexpr ConstText URLHome{"URL.home", ""};
 inline constexpr ConstText URLCategories{"URL.Categories", ""};
+inline constexpr ConstText URLUpdateURL{"URL.UpdateURL", ""};
+inline constexpr ConstFamily WebLinks{"URL."};
 inline constexpr ConstText PatternSearchKey{
     "Pattern.searchkey", "<span  class=\"search-query\">&ldquo;(.*)&rdquo;</span>"};
 inline constexpr ConstText PatternSearchCount{"Pattern.searchcount",

@@ -22,6 +22,10 @@ bool Read(const TSettings& settings, const ConstBool& key) {
   return settings.ReadConstBool(key.name, key.fallback);
 }
 
+std::string Read(const TSettings& settings, const ConstFamily& family, std::string_view member) {
+  return settings.ReadConst(std::string(family.prefix) + std::string(member), "");
+}
+
 std::string Read(const TSettings& settings, const SettingText& key) {
   return settings.ReadSetting(key.name, key.fallback);
 }

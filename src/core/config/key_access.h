@@ -15,6 +15,8 @@ namespace tunevale {
 std::string Read(const TSettings& settings, const ConstText& key);
 int Read(const TSettings& settings, const ConstInt& key);
 bool Read(const TSettings& settings, const ConstBool& key);
+// The member's value, empty when absent.
+std::string Read(const TSettings& settings, const ConstFamily& family, std::string_view member);
 
 std::string Read(const TSettings& settings, const SettingText& key);
 std::string Read(const TSettings& settings, const SettingText& key, std::string_view fallback);
