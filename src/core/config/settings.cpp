@@ -41,6 +41,7 @@ TSettings::TSettings(const SettingsFolders& folders)
 }
 
 std::string TSettings::ReadConst(std::string_view key, std::string_view fallback) const {
+  if (auto value = siteDat_.Find(kConstSection, key)) return *value;
   if (auto value = oemDat_.Find(kConstSection, key)) return *value;
   return constDat_.ReadString(kConstSection, key, fallback);
 }

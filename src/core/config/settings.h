@@ -25,6 +25,9 @@ class TSettings {
  public:
   explicit TSettings(const SettingsFolders& folders);
 
+  // Constants that win over oem.dat and const.dat: those a stand-in site serves for itself.
+  void SetSiteConstants(IniFile constants) { siteDat_ = std::move(constants); }
+
   std::string ReadConst(std::string_view key, std::string_view fallback) const;
   int ReadConstInt(std::string_view key, int fallback) const;
   bool ReadConstBool(std::string_view key, bool fallback) const;
@@ -68,6 +71,7 @@ class TSettings {
   std::string programDir_;
   IniFile constDat_;
   IniFile oemDat_;
+  IniFile siteDat_;
   std::string userConfigDir_;
   std::string commonConfigDir_;
   std::string settingsDir_;

@@ -42,6 +42,15 @@ TEST_F(SettingsTest, OemValuesWinEvenWhenEmpty) {
   EXPECT_EQ(settings.ReadConstInt("URL.HomeURL", 3), 3);
 }
 
+TEST_F(SettingsTest, SiteConstantsWinOverBothFiles) {
+  WriteFile(dir_.Path("program/oem.dat"), "[const]\nURL.SearchURL=http://oem/\n");
+  TSettings settings(Folders());
+  settings.SetSiteConstants(IniFile::Parse("[const]\nURL.SearchURL=http://site/\n"));
+  EXPECT_EQ(settings.ReadConst("URL.SearchURL", ""), "http://site/");
+  EXPECT_EQ(settings.ReadConst("URL.HomeURL", ""), "http://home/");
+  EXPECT_EQ(settings.ReadConstInt("App.ID", 0), 7);
+}
+
 TEST_F(SettingsTest, ConstructionReadsIdentityAndFolders) {
   const TSettings settings(Folders());
   EXPECT_EQ(settings.AppVer(), "1.2.3.4 beta");
