@@ -1,0 +1,69 @@
+#include "download/saved_list.h"
+
+#include <map>
+
+#include "config/ini_file.h"
+#include "download/comma_text.h"
+#include "util/text.h"
+
+namespace tunevale {
+
+namespace {
+
+constexpr std::string_view kGlobal = "Global";
+constexpr std::string_view kItemCount = "ItemCount";
+constexpr size_t kMaxValue = 2047;
+
+}  // namespace
+
+std::string SerializeSavedList(const std::vector<SavedTask>& tasks) {
+  IniFile ini;
+  ini.WriteInteger(kGlobal, kItemCount, static_cast<int>(tasks.size()));
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    const SavedTask& task = tasks[i];
+    const std::string section = std::to_string(i);
+    ini.WriteString(section, "URL", task.url);
+    ini.WriteString(section, "FileName", task.fileName);
+    ini.WriteString(section, "Caption", task.caption);
+    ini.WriteString(section, "Comment", ToCommaText(task.comment));
+    ini.WriteInteger(section, "State", task.state);
+    ini.WriteBool(section, "INeedRedirect", task.redirect.INeedRedirect);
+    ini.WriteInteger(section, "RedirectTheme", task.redirect.RedirectTheme);
+    ini.WriteString(section, "RedirectURL", task.redirect.RedirectURL);
+  }
+  return ini.Serialize();
+}
+
+std::vector<SavedTask> ParseSavedList(std::string_view text) {
+  const IniFile ini = IniFile::Parse(text);
+  const int count = ini.ReadInteger(kGlobal, kItemCount, 0);
+  auto value = [&](const std::string& section, std::string_view key) {
+    return ini.ReadString(section, key, "").substr(0, kMaxValue);
+  };
+  // Walk the sections that exist rather than up to a count that may be huge or a lie.
+  std::map<int, std::string> sections;
+  for (const std::string& section : ini.SectionNames()) {
+    const auto index = ParseDecimalInt(section);
+    if (index && *index >= 0 && *index < count && std::to_string(*index) == section) {
+      sections.emplace(*index, section);
+    }
+  }
+  std::vector<SavedTask> tasks;
+  for (const auto& [index, section] : sections) {
+    SavedTask task;
+    task.url = Trim(value(section, "URL"));
+    if (task.url.empty()) continue;
+    task.fileName = value(section, "FileName");
+    task.caption = value(section, "Caption");
+    task.comment = FromCommaText(value(section, "Comment"));
+    task.state = ini.ReadInteger(section, "State", KReady) == KFinished ? KFinished : KReady;
+    task.redirect.INeedRedirect = ini.ReadBool(section, "INeedRedirect", false);
+    task.redirect.RedirectTheme =
+        static_cast<uint8_t>(ini.ReadInteger(section, "RedirectTheme", 1));
+    task.redirect.RedirectURL = value(section, "RedirectURL");
+    tasks.push_back(std::move(task));
+  }
+  return tasks;
+}
+
+}  // namespace tunevale
