@@ -11,6 +11,7 @@ class QtDispatcher : public Dispatcher {
  public:
   explicit QtDispatcher(QObject* context) : context_(context) {}
   void Post(std::function<void()> task) override;
+  void PostAfter(std::chrono::milliseconds delay, std::function<void()> task) override;
 
  private:
   QObject* context_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 namespace tunevale {
@@ -10,6 +11,8 @@ class Dispatcher {
  public:
   virtual ~Dispatcher() = default;
   virtual void Post(std::function<void()> task) = 0;
+  // Runs the closure on the UI thread once the delay has passed.
+  virtual void PostAfter(std::chrono::milliseconds delay, std::function<void()> task) = 0;
 };
 
 }  // namespace tunevale

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -72,6 +73,38 @@ TEST(EventLoop, ProcessPendingRunsOnlyWhatIsQueuedNow) {
   EXPECT_EQ(runs, 1);
   loop.ProcessPending();
   EXPECT_EQ(runs, 2);
+}
+
+TEST(EventLoop, DelayedClosuresRunWhenDueInTimeOrder) {
+  EventLoop loop;
+  std::vector<std::string> order;
+  const auto start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::duration lateRanAfter{};
+  loop.PostAfter(150ms, [&] {
+    order.push_back("late");
+    lateRanAfter = std::chrono::steady_clock::now() - start;
+  });
+  loop.PostAfter(50ms, [&] { order.push_back("early"); });
+  loop.PostAfter(50ms, [&] { order.push_back("early too"); });
+  loop.Post([&] { order.push_back("now"); });
+  loop.ProcessPending();
+  EXPECT_EQ(order, std::vector<std::string>{"now"});
+  ASSERT_TRUE(loop.RunUntil([&] { return order.size() == 4; }, 5s));
+  EXPECT_EQ(order, (std::vector<std::string>{"now", "early", "early too", "late"}));
+  EXPECT_GE(lateRanAfter, 150ms);
+}
+
+TEST(EventLoop, RunWaitsForADelayedClosure) {
+  EventLoop loop;
+  const auto start = std::chrono::steady_clock::now();
+  bool ran = false;
+  loop.PostAfter(30ms, [&] {
+    ran = true;
+    loop.Quit();
+  });
+  loop.Run();
+  EXPECT_TRUE(ran);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
 }
 
 }  // namespace
