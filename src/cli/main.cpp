@@ -4,18 +4,23 @@
 
 #include "app/program_folders.h"
 #include "config/settings.h"
+#include "queue_command.h"
 
 using namespace tunevale;
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: tunevale-cli [--help] [--version]\n"
+    "Usage: tunevale-cli COMMAND [options]\n"
     "\n"
     "Tunevale without a window.\n"
     "\n"
-    "  --help      show this text\n"
-    "  --version   print the version of Tunevale\n";
+    "Commands:\n"
+    "  queue [--json]   list the saved download queue: index, state, length, title and\n"
+    "                   where the file goes (with --json: an array of objects with index,\n"
+    "                   state, title, savePath, seconds and url)\n"
+    "  --version        print the version of Tunevale\n"
+    "  --help           show this text\n";
 
 }  // namespace
 
@@ -25,10 +30,13 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, args.empty() ? stderr : stdout);
     return args.empty() ? 2 : 0;
   }
+  const TSettings settings(DefaultSettingsFolders());
   if (args[0] == "--version") {
-    const TSettings settings(DefaultSettingsFolders());
     std::printf("%s\n", settings.AppVer().c_str());
     return 0;
+  }
+  if (args[0] == "queue") {
+    return RunQueueCommand(std::vector<std::string>(args.begin() + 1, args.end()), settings);
   }
   std::fprintf(stderr, "tunevale-cli: unknown argument '%s'\n\n%s", args[0].c_str(), kUsage);
   return 2;

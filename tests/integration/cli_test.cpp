@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "download/saved_list.h"
 #include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace tunevale {
 namespace {
@@ -19,6 +21,60 @@ TEST(Cli, HelpAndMistakes) {
   EXPECT_EQ(wrong.exitCode, 2);
   EXPECT_NE(wrong.output.find("unknown argument '--bogus'"), std::string::npos);
   EXPECT_EQ(test::RunToEnd({TUNEVALE_CLI}).exitCode, 2);
+}
+
+// The CLI in a home of its own, with the per-user scope recorded.
+class CliQueueTest : public testing::Test {
+ protected:
+  CliQueueTest() {
+    test::WriteFile(dir_.Path("data/tunevale/UserFlag.ini"), "[Flag]\nAllUsers=0\n");
+  }
+  test::RunResult Run(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{TUNEVALE_CLI};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return test::RunToEnd(argv, {{"HOME", dir_.Path("home")},
+                                 {"XDG_DATA_HOME", dir_.Path("data")},
+                                 {"TUNEVALE_COMMON_DATA_DIR", dir_.Path("machine")}});
+  }
+  void Save(const std::vector<SavedTask>& tasks) {
+    test::WriteFile(dir_.Path("data/tunevale/downloadlist.sav"), SerializeSavedList(tasks));
+  }
+  test::TempDir dir_;
+};
+
+TEST_F(CliQueueTest, ListsTheSavedTasks) {
+  Save({{"http://h/a", "/tmp/a.mtd", "", {"Title=Rock & Roll", "SavePath=/m/Rock & Roll.mp3",
+                                          "Long=225"}, KFinished, {true, 2, ""}},
+        {"http://h/b", "/tmp/b.mtd", "", {"Title=Say \"hi\"\t\xE4", "Long=x"}, KReady, {}}});
+  const test::RunResult text = Run({"queue"});
+  EXPECT_EQ(text.exitCode, 0);
+  EXPECT_EQ(text.stdoutText,
+            "0  finished    3:45  Rock & Roll  /m/Rock & Roll.mp3\n"
+            "1  ready       0:00  Say \"hi\"\t\xE4  \n");
+
+  const test::RunResult json = Run({"queue", "--json"});
+  EXPECT_EQ(json.exitCode, 0);
+  // Python reads it back: valid JSON with the fields and values we wrote.
+  test::WriteFile(dir_.Path("queue.json"), json.stdoutText);
+  const test::RunResult check = test::RunToEnd(
+      {"python3", "-c",
+       "import json, sys\n"
+       "items = json.load(open(sys.argv[1]))\n"
+       "print(len(items), items[0]['state'], items[0]['title'], items[0]['savePath'],"
+       " items[0]['seconds'], items[0]['url'], items[1]['index'], ascii(items[1]['title']))\n",
+       dir_.Path("queue.json")});
+  EXPECT_EQ(check.stdoutText,
+            "2 finished Rock & Roll /m/Rock & Roll.mp3 225 http://h/a 1 'Say \"hi\"\\t\\ufffd'\n")
+      << check.output;
+}
+
+TEST_F(CliQueueTest, EmptyOrMissingListAndBadArguments) {
+  EXPECT_EQ(Run({"queue", "--json"}).stdoutText, "[]\n");
+  const test::RunResult text = Run({"queue"});
+  EXPECT_EQ(text.exitCode, 0);
+  EXPECT_EQ(text.stdoutText, "");
+  EXPECT_NE(text.output.find("No tasks in"), std::string::npos);
+  EXPECT_EQ(Run({"queue", "--xml"}).exitCode, 2);
 }
 
 }  // namespace

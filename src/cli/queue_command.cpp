@@ -1,0 +1,59 @@
+#include "queue_command.h"
+
+#include <cstdio>
+
+#include "download/saved_list.h"
+#include "json_text.h"
+#include "util/files.h"
+#include "util/name_value_list.h"
+#include "util/text.h"
+
+namespace tunevale {
+
+namespace {
+
+// Where the program keeps its list: the all-users folder when that scope is recorded (or not
+// yet chosen) and can be written, as the program itself decides at its start.
+std::string SavedListPath(const TSettings& settings) {
+  const bool allUsers = settings.GetAllUsersFlag() && settings.CanWriteCommonConfigDir();
+  return (allUsers ? settings.CommonConfigDir() : settings.UserConfigDir()) + "downloadlist.sav";
+}
+
+std::string PlayTime(int seconds) {
+  return std::to_string(seconds / 60) + ":" + IntToStrPadded(seconds % 60, 2, '0');
+}
+
+}  // namespace
+
+int RunQueueCommand(const std::vector<std::string>& args, const TSettings& settings) {
+  const bool json = args.size() == 1 && args[0] == "--json";
+  if (!args.empty() && !json) {
+    std::fputs("Usage: tunevale-cli queue [--json]\n", stderr);
+    return 2;
+  }
+  const std::string path = SavedListPath(settings);
+  const auto text = ReadFileBytes(path);
+  const std::vector<SavedTask> tasks = text ? ParseSavedList(*text) : std::vector<SavedTask>();
+  if (json) std::fputs("[", stdout);
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    const NameValueList comment(tasks[i].comment);
+    const std::string title = comment.Value("Title");
+    const std::string savePath = comment.Value("SavePath");
+    const int seconds = std::max(0, ParseDecimalInt(comment.Value("Long")).value_or(0));
+    const char* state = StateName(tasks[i].state);
+    if (json) {
+      std::printf("%s\n  {\"index\": %zu, \"state\": %s, \"title\": %s, \"savePath\": %s, "
+                  "\"seconds\": %d, \"url\": %s}",
+                  i == 0 ? "" : ",", i, JsonString(state).c_str(), JsonString(title).c_str(),
+                  JsonString(savePath).c_str(), seconds, JsonString(tasks[i].url).c_str());
+    } else {
+      std::printf("%zu  %-8s  %6s  %s  %s\n", i, state, PlayTime(seconds).c_str(), title.c_str(),
+                  savePath.c_str());
+    }
+  }
+  if (json) std::fputs(tasks.empty() ? "]\n" : "\n]\n", stdout);
+  if (!json && tasks.empty()) std::fprintf(stderr, "No tasks in %s\n", path.c_str());
+  return 0;
+}
+
+}  // namespace tunevale
