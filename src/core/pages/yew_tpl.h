@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "pages/template_markers.h"
+#include "util/status.h"
+
+namespace tunevale {
+
+// Renders a page template with named values and repeated, nested blocks. One object serves
+// one rendering: load the template, fill in the data, Parse, read Output.
+//
+// In the template, "{NAME}" is replaced by a variable's value and the text between
+// "<!-- begin block NAME -->" and "<!-- end block NAME -->" is written once per instance of
+// that block, in the order the instances were begun; a block without instances is left out
+// with everything in it. Markers are recognised anywhere, whatever the case of their letters.
+// A variable is looked up in the instance being written, then in each enclosing instance,
+// then at the top level; one set nowhere renders as nothing. Values are written as they are,
+// without HTML escaping. Output lines end with CR LF.
+//
+// Filling in: SetVar sets a variable in the current scope (the top level at first);
+// BeginBlock opens the next instance of a block inside the current scope and makes it the
+// current scope until its EndBlock. Instances of a block are begun one after the other.
+class TYewTpl {
+ public:
+  // Reads the template file. A file that cannot be read, or whose block markers do not pair
+  // up or nest deeper than kMaxBlockDepth, is refused with the reason and the line; then no
+  // template is loaded and Parse renders nothing.
+  Status LoadTemplate(const std::string& fileName);
+  // The same for a template held in memory.
+  Status LoadTemplateText(std::string_view text);
+
+  void BeginBlock(std::string_view blockName);
+  // The first value set for a name in a scope wins. A backslash-apostrophe in the value is
+  // written as a plain apostrophe.
+  void SetVar(std::string_view name, std::string_view value);
+  // Closes the innermost open instance; without one open, nothing happens.
+  void EndBlock();
+
+  // Renders the loaded template with the data filled in so far into Output.
+  void Parse();
+  const std::string& Output() const { return output_; }
+
+ private:
+  bool HasEntry(std::string_view key) const;
+  std::string LookupVar(std::string_view scope, std::string_view name) const;
+
+  std::string text_;  // the template's lines, each ended by CR LF
+  std::vector<TemplateMarker> markers_;
+
+  // Scope paths name block instances: instance i of block B inside scope P is
+  // P + "@" + B + "[" + i + "]"; the top level is "". Keys are the instance paths, and a
+  // scope path + "&" + name for variables, with ASCII letters in lower case.
+  std::unordered_map<std::string, std::string> vars_;
+  std::string curPath_;
+  size_t depth_ = 0;
+  std::string lastPath_;       // un-indexed path of the block begun last
+  std::vector<int> counters_;  // instance number in use at each depth
+
+  std::string output_;
+};
+
+}  // namespace tunevale

@@ -1,0 +1,69 @@
+#include "util/regex.h"
+
+#include <gtest/gtest.h>
+
+namespace tunevale {
+namespace {
+
+TEST(Regex, ReportsWhyAPatternDoesNotCompile) {
+  std::string error;
+  EXPECT_FALSE(Regex::Compile("a(b", {}, &error));
+  EXPECT_NE(error.find("offset 3"), std::string::npos) << error;
+  EXPECT_FALSE(Regex::Compile("[z-a]"));
+}
+
+TEST(Regex, MatchesFromAnOffsetWithGroups) {
+  const Regex pattern = *Regex::Compile("(a)|(b+)");
+  const auto first = pattern.Match("xxbbba", 0);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->begin, 2u);
+  EXPECT_EQ(first->end, 5u);
+  EXPECT_FALSE(first->Matched(1));
+  EXPECT_EQ(first->Group(1), "");
+  EXPECT_EQ(first->Group(2), "bbb");
+  EXPECT_EQ(first->Group(0), "bbb");
+  EXPECT_EQ(first->groups.size(), 3u);
+
+  const auto later = pattern.Match("xxbbba", 5);
+  ASSERT_TRUE(later);
+  EXPECT_EQ(later->Group(1), "a");
+  EXPECT_FALSE(later->Matched(2));
+
+  EXPECT_FALSE(pattern.Match("xxbbba", 6));
+  EXPECT_FALSE(pattern.Match("xxbbba", 99));
+}
+
+TEST(Regex, FoldsCaseOnlyWhenAsked) {
+  const Regex exact = *Regex::Compile("<b>");
+  const Regex caseless = *Regex::Compile("<b>", {.caseless = true});
+  EXPECT_FALSE(exact.Match("<B>"));
+  EXPECT_TRUE(caseless.Match("<B>"));
+}
+
+TEST(Regex, WorksOnBytes) {
+  // Not valid UTF-8 and a NUL byte inside: both are plain bytes here.
+  const std::string subject(
+      "\xff\xfe"
+      "a\0b",
+      5);
+  const auto match = Regex::Compile("a.b")->Match(subject);
+  ASSERT_TRUE(match);
+  EXPECT_EQ(match->begin, 2u);
+  EXPECT_EQ(Regex::Compile("\\xff")->Match(subject)->begin, 0u);
+}
+
+TEST(Regex, ListsNonEmptyMatchesWithoutOverlap) {
+  const auto matches = Regex::Compile("a*")->AllMatches("baaxaaab");
+  ASSERT_EQ(matches.size(), 2u);
+  EXPECT_EQ(matches[0].Group(0), "aa");
+  EXPECT_EQ(matches[1].Group(0), "aaa");
+  EXPECT_EQ(matches[1].begin, 4u);
+
+  const auto pairs = Regex::Compile("aa")->AllMatches("aaaaa");
+  ASSERT_EQ(pairs.size(), 2u);
+  EXPECT_EQ(pairs[1].begin, 2u);
+  EXPECT_TRUE(Regex::Compile("x")->AllMatches("").empty());
+}
+
+}  // namespace
+}  // namespace tunevale
