@@ -1,0 +1,249 @@
+#include "net/curl_transfer.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace tunevale {
+
+namespace {
+
+constexpr const char* kAllowedSchemes = "http,https";
+// Large reads keep the per-block work of the network thread small for fast streams.
+constexpr long kReadBlockSize = 128 * 1024;
+
+std::string SchemeOf(const std::string& url) {
+  const auto end = url.find("://");
+  if (end == std::string::npos) return {};
+  std::string scheme = url.substr(0, end);
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return scheme;
+}
+
+}  // namespace
+
+template <typename Value>
+void CurlTransfer::Set(CURLoption option, Value value) {
+  if (setupResult_ == CURLE_OK) setupResult_ = curl_easy_setopt(easy_, option, value);
+}
+
+CurlTransfer::CurlTransfer(HttpRequest request) : request_(std::move(request)) {
+  easy_ = curl_easy_init();
+  if (!easy_) {
+    setupResult_ = CURLE_FAILED_INIT;
+    return;
+  }
+  const HttpLimits& limits = request_.limits;
+  Set(CURLOPT_ERRORBUFFER, errorBuffer_);
+  Set(CURLOPT_NOSIGNAL, 1L);
+  Set(CURLOPT_URL, request_.url.c_str());
+  Set(CURLOPT_PROTOCOLS_STR, kAllowedSchemes);
+  Set(CURLOPT_REDIR_PROTOCOLS_STR, kAllowedSchemes);
+  Set(CURLOPT_FOLLOWLOCATION, 1L);
+  Set(CURLOPT_MAXREDIRS, limits.maxRedirects);
+  Set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeout.count()));
+  Set(CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytes);
+  Set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.lowSpeedTime.count()));
+  Set(CURLOPT_BUFFERSIZE, kReadBlockSize);
+  Set(CURLOPT_WRITEFUNCTION, &CurlTransfer::OnData);
+  Set(CURLOPT_WRITEDATA, this);
+  if (!request_.targetFile && limits.maxMemoryBody > 0) {
+    // Refuses an announced length above the cap before any of the body is read.
+    Set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxMemoryBody));
+  }
+  if (request_.http10) Set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+  if (!request_.agent.empty()) Set(CURLOPT_USERAGENT, request_.agent.c_str());
+  if (!request_.referer.empty()) Set(CURLOPT_REFERER, request_.referer.c_str());
+  if (!request_.userName.empty()) Set(CURLOPT_USERNAME, request_.userName.c_str());
+  if (!request_.password.empty()) Set(CURLOPT_PASSWORD, request_.password.c_str());
+  if (request_.method == HttpMethod::Post) {
+    Set(CURLOPT_POST, 1L);
+    Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body.size()));
+    Set(CURLOPT_POSTFIELDS, request_.body.c_str());
+  }
+  SetHeaders();
+}
+
+void CurlTransfer::SetHeaders() {
+  std::vector<std::string> lines;
+  lines.push_back(request_.accept.empty() ? "Accept:" : "Accept: " + request_.accept);
+  if (!request_.useCache) {
+    lines.push_back("Cache-Control: no-cache");
+    lines.push_back("Pragma: no-cache");
+  }
+  // The body goes with the request: a server that never answers "100 Continue" costs a wait.
+  if (request_.method == HttpMethod::Post) lines.push_back("Expect:");
+  lines.insert(lines.end(), request_.headers.begin(), request_.headers.end());
+  for (const std::string& line : lines) {
+    curl_slist* grown = curl_slist_append(headers_, line.c_str());
+    if (!grown) {
+      setupResult_ = CURLE_OUT_OF_MEMORY;
+      return;
+    }
+    headers_ = grown;
+  }
+  Set(CURLOPT_HTTPHEADER, headers_);
+}
+
+CurlTransfer::~CurlTransfer() {
+  if (file_) std::fclose(file_);
+  if (easy_) curl_easy_cleanup(easy_);
+  curl_slist_free_all(headers_);
+}
+
+size_t CurlTransfer::OnData(char* data, size_t size, size_t count, void* self) {
+  const size_t bytes = size * count;
+  // Any other count than the one offered makes the library end the transfer.
+  return static_cast<CurlTransfer*>(self)->Receive(data, bytes) ? bytes : bytes + 1;
+}
+
+bool CurlTransfer::Receive(const char* data, size_t size) {
+  if (!bodyBegun_ && !BeginBody(true)) return false;
+  if (file_) {
+    if (std::fwrite(data, 1, size, file_) != size) {
+      FailOnFile("cannot write");
+      return false;
+    }
+  } else {
+    const std::uint64_t cap = request_.limits.maxMemoryBody;
+    if (cap > 0 && body_.size() + size > cap) {
+      Fail(HttpFailure::TooLarge,
+           request_.url + ": the answer is larger than " + std::to_string(cap) + " bytes");
+      return false;
+    }
+    body_.append(data, size);
+  }
+  received_ += size;
+  return true;
+}
+
+void CurlTransfer::ReadContentLength() {
+  curl_off_t length = -1;
+  if (easy_ && curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+      length >= 0) {
+    contentLength_ = static_cast<std::uint64_t>(length);
+  }
+}
+
+bool CurlTransfer::BeginBody(bool bytesFollow) {
+  bodyBegun_ = true;
+  ReadContentLength();
+  const UnknownLength rule = request_.unknownLength;
+  if (!contentLength_ &&
+      (rule == UnknownLength::Refused || (rule == UnknownLength::EmptyOnly && bytesFollow))) {
+    Fail(HttpFailure::LengthMissing, request_.url + ": the answer has no Content-Length");
+    return false;
+  }
+  if (!request_.targetFile) return true;
+  file_ = std::fopen(request_.targetFile->c_str(), "wbe");
+  if (!file_) {
+    FailOnFile("cannot create");
+    return false;
+  }
+  return true;
+}
+
+bool CurlTransfer::CloseFile() {
+  if (!file_) return true;
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (!closed) FailOnFile("cannot write");
+  return closed;
+}
+
+void CurlTransfer::Fail(HttpFailure failure, std::string error) {
+  if (failure_ != HttpFailure::None) return;
+  failure_ = failure;
+  failureText_ = std::move(error);
+}
+
+void CurlTransfer::FailOnFile(const char* what) {
+  Fail(HttpFailure::File,
+       std::string(what) + " " + *request_.targetFile + ": " + std::strerror(errno));
+}
+
+std::optional<HttpProgress> CurlTransfer::TakeProgress(Clock::time_point now, bool last) {
+  if (received_ == reported_) return std::nullopt;
+  if (!last && lastReport_ && now - *lastReport_ < request_.progressInterval) return std::nullopt;
+  reported_ = received_;
+  lastReport_ = now;
+  return HttpProgress{received_, contentLength_};
+}
+
+std::optional<CurlTransfer::Clock::time_point> CurlTransfer::NextProgressDue() const {
+  if (received_ == reported_) return std::nullopt;
+  if (!lastReport_) return Clock::time_point{};
+  return *lastReport_ + request_.progressInterval;
+}
+
+std::string CurlTransfer::EffectiveUrl() const {
+  char* url = nullptr;
+  curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &url);
+  return url ? url : "";
+}
+
+HttpFailure CurlTransfer::Classify(CURLcode code) const {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+      return HttpFailure::Connect;
+    case CURLE_OPERATION_TIMEDOUT:
+      return HttpFailure::TimedOut;
+    case CURLE_UNSUPPORTED_PROTOCOL: {
+      // Also what a non-HTTP answer gives; the address tells the two apart.
+      const std::string scheme = SchemeOf(EffectiveUrl());
+      return scheme.empty() || scheme == "http" || scheme == "https" ? HttpFailure::BadResponse
+                                                                     : HttpFailure::ForbiddenScheme;
+    }
+    case CURLE_URL_MALFORMAT:
+      return HttpFailure::BadUrl;
+    case CURLE_TOO_MANY_REDIRECTS:
+      return HttpFailure::TooManyRedirects;
+    case CURLE_FILESIZE_EXCEEDED:
+      return HttpFailure::TooLarge;
+    case CURLE_PARTIAL_FILE:
+      return HttpFailure::Truncated;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_GOT_NOTHING:
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_RANGE_ERROR:
+      return HttpFailure::BadResponse;
+    default:
+      return HttpFailure::Other;
+  }
+}
+
+HttpResult CurlTransfer::Finish(CURLcode code) {
+  // An empty body passes the same checks, and makes the same file, as a first byte would.
+  if (code == CURLE_OK && !bodyBegun_ && !BeginBody(false)) code = CURLE_WRITE_ERROR;
+  if (!CloseFile() && code == CURLE_OK) code = CURLE_WRITE_ERROR;
+  if (!contentLength_) ReadContentLength();
+
+  HttpResult result;
+  if (easy_) curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &result.status);
+  result.contentLength = contentLength_;
+  result.received = received_;
+  if (code == CURLE_OK) {
+    result.body = std::move(body_);
+  } else if (failure_ != HttpFailure::None) {
+    result.failure = failure_;
+    result.error = std::move(failureText_);
+  } else {
+    result.failure = easy_ ? Classify(code) : HttpFailure::Other;
+    const char* detail = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(code);
+    result.error = request_.url + ": " + detail;
+    if (result.failure == HttpFailure::ForbiddenScheme) {
+      result.error =
+          request_.url + ": only http and https addresses are fetched, not " + EffectiveUrl();
+    }
+  }
+  return result;
+}
+
+}  // namespace tunevale

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "net/http_request.h"
+
+namespace tunevale {
+
+// One request as a libcurl easy handle: its options, where its body goes, its progress and
+// its result. Lives on the network thread.
+class CurlTransfer {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  explicit CurlTransfer(HttpRequest request);
+  ~CurlTransfer();
+  CurlTransfer(const CurlTransfer&) = delete;
+  CurlTransfer& operator=(const CurlTransfer&) = delete;
+
+  // Not OK when the handle could not be made ready; Finish then tells why.
+  CURLcode SetupResult() const { return setupResult_; }
+  CURL* Handle() const { return easy_; }
+
+  // The bytes received since the last report, once the interval has passed since it (at
+  // once for the first); with last, whatever is unreported.
+  std::optional<HttpProgress> TakeProgress(Clock::time_point now, bool last);
+  // When TakeProgress will next have something to say.
+  std::optional<Clock::time_point> NextProgressDue() const;
+
+  // Closes the target and gives the outcome of the transfer that ended with code.
+  HttpResult Finish(CURLcode code);
+
+ private:
+  template <typename Value>
+  void Set(CURLoption option, Value value);
+  void SetHeaders();
+
+  static size_t OnData(char* data, size_t size, size_t count, void* self);
+  bool Receive(const char* data, size_t size);
+  // Checks the length rules and opens the target file, at the first byte or at the end of an
+  // empty body; false with failure_ set.
+  bool BeginBody(bool bytesFollow);
+  bool CloseFile();
+  // The first failure stays: it is the cause, what follows is its echo.
+  void Fail(HttpFailure failure, std::string error);
+  void FailOnFile(const char* what);
+  void ReadContentLength();
+  // Where the last request went: a redirect target too, even a refused one.
+  std::string EffectiveUrl() const;
+  HttpFailure Classify(CURLcode code) const;
+
+  HttpRequest request_;
+  CURL* easy_ = nullptr;
+  curl_slist* headers_ = nullptr;
+  CURLcode setupResult_ = CURLE_OK;
+  char errorBuffer_[CURL_ERROR_SIZE] = {};
+
+  bool bodyBegun_ = false;
+  std::FILE* file_ = nullptr;
+  std::string body_;
+  std::uint64_t received_ = 0;
+  std::optional<std::uint64_t> contentLength_;
+  HttpFailure failure_ = HttpFailure::None;
+  std::string failureText_;
+
+  std::uint64_t reported_ = 0;
+  std::optional<Clock::time_point> lastReport_;
+};
+
+}  // namespace tunevale

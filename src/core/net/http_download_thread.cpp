@@ -1,0 +1,78 @@
+#include "net/http_download_thread.h"
+
+#include <utility>
+
+namespace tunevale {
+
+THttpDownloadThread::THttpDownloadThread(NetworkThread& network, HttpDownloadParams params)
+    : network_(network), params_(std::move(params)) {}
+
+THttpDownloadThread::~THttpDownloadThread() {
+  if (transfer_) network_.Cancel(*transfer_);
+}
+
+void THttpDownloadThread::Start() {
+  if (state_ != TransferState::Idle) return;
+  state_ = TransferState::Running;
+  HttpRequest request;
+  request.url = params_.URL;
+  request.accept = params_.AcceptTypes;
+  request.agent = params_.Agent;
+  request.referer = params_.Referer;
+  request.userName = params_.UserName;
+  request.password = params_.Password;
+  request.useCache = params_.UseCache;
+  request.http10 = true;
+  if (!params_.PostQuery.empty()) {
+    request.method = HttpMethod::Post;
+    request.body = params_.PostQuery;
+    request.headers.push_back("Content-Type: application/x-www-form-urlencoded");
+  }
+  if (params_.ToFile) {
+    request.targetFile = params_.FileName;
+    // A file body without a length can never match it; stop at its first byte.
+    request.unknownLength = params_.BinaryData ? UnknownLength::Refused : UnknownLength::EmptyOnly;
+  } else if (params_.BinaryData) {
+    request.unknownLength = UnknownLength::Refused;
+  }
+  request.limits = params_.Limits;
+  transfer_ = network_.Start(std::move(request),
+                             {[this](const HttpProgress& progress) { Progressed(progress); },
+                              [this](HttpResult result) { Ended(std::move(result)); }});
+}
+
+void THttpDownloadThread::Stop() {
+  if (state_ != TransferState::Running) return;
+  network_.Cancel(*transfer_);
+  transfer_.reset();
+  state_ = TransferState::Aborted;
+}
+
+void THttpDownloadThread::Progressed(const HttpProgress& progress) {
+  bytesRead_ = progress.received;
+  fileSize_ = progress.contentLength.value_or(0);
+  if (auto handler = OnProgress) handler(*this, params_.URL, bytesRead_, fileSize_);
+}
+
+std::string THttpDownloadThread::Refusal(const HttpResult& result) const {
+  std::string refusal = UnusableAnswer(params_.URL, result, !params_.ToFile);
+  if (refusal.empty() && params_.ToFile && result.received != result.contentLength.value_or(0)) {
+    refusal = params_.URL + ": received " + std::to_string(result.received) + " bytes of " +
+              std::to_string(result.contentLength.value_or(0));
+  }
+  return refusal;
+}
+
+void THttpDownloadThread::Ended(HttpResult result) {
+  transfer_.reset();
+  bytesRead_ = result.received;
+  fileSize_ = result.contentLength.value_or(0);
+  httpStatus_ = result.status;
+  error_ = Refusal(result);
+  if (!params_.ToFile) stringResult_ = std::move(result.body);
+  state_ = error_.empty() ? TransferState::Finished : TransferState::Failed;
+  // A copy, since the handler may destroy this worker.
+  if (auto handler = OnEnd) handler(*this);
+}
+
+}  // namespace tunevale

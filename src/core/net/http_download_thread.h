@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "net/http_request.h"
+#include "net/network_thread.h"
+
+namespace tunevale {
+
+// What one step of a download task asks for.
+struct HttpDownloadParams {
+  std::string AcceptTypes;
+  std::string Agent;  // no User-Agent when empty
+  std::string URL;
+  std::string FileName;  // the target in to-file mode
+  std::string UserName;
+  std::string Password;
+  std::string PostQuery;  // when not empty the step is a POST of this form body
+  std::string Referer;
+  bool BinaryData = false;  // refuse an answer without Content-Length
+  bool UseCache = false;
+  bool ToFile = false;  // to the file FileName, or into StringResult
+  HttpLimits Limits;
+};
+
+enum class TransferState { Idle, Running, Finished, Failed, Aborted };
+
+// One HTTP transfer of one step of a download task, run on the network thread. Create it,
+// set the handlers, Start it; the owner reads the results in OnEnd (or later) and may
+// destroy the worker there.
+//
+// Result: a to-file step succeeds when the body came whole and its length equals the
+// Content-Length (an answer without one succeeds only when empty); a to-memory step when the
+// body came whole and is not empty. An HTTP error status fails either, the error page stays
+// in the file or in StringResult. Every transfer starts at byte 0 and truncates the file.
+class THttpDownloadThread {
+ public:
+  THttpDownloadThread(NetworkThread& network, HttpDownloadParams params);
+  // Stops a running transfer without a report.
+  ~THttpDownloadThread();
+  THttpDownloadThread(const THttpDownloadThread&) = delete;
+  THttpDownloadThread& operator=(const THttpDownloadThread&) = delete;
+
+  // Data is arriving: at most a few reports a second and always one for the last bytes,
+  // before OnEnd. fileSize is the Content-Length, 0 when the answer has none.
+  std::function<void(THttpDownloadThread& worker, const std::string& url, std::uint64_t bytesRead,
+                     std::uint64_t fileSize)>
+      OnProgress;
+  // The transfer ended (not after Stop).
+  std::function<void(THttpDownloadThread& worker)> OnEnd;
+
+  // Once; later calls are ignored.
+  void Start();
+  // Ends the transfer at once with Result false and no further report; a target file keeps
+  // the bytes written so far.
+  void Stop();
+
+  const std::string& URL() const { return params_.URL; }
+  const std::string& FileName() const { return params_.FileName; }
+  bool ToFile() const { return params_.ToFile; }
+  TransferState State() const { return state_; }
+  bool Result() const { return state_ == TransferState::Finished; }
+  std::uint64_t FileSize() const { return fileSize_; }
+  std::uint64_t BytesRead() const { return bytesRead_; }
+  const std::string& StringResult() const { return stringResult_; }
+  long HttpStatus() const { return httpStatus_; }
+  // Why the step failed; empty when it succeeded or was stopped.
+  const std::string& Error() const { return error_; }
+
+ private:
+  void Progressed(const HttpProgress& progress);
+  void Ended(HttpResult result);
+  // Empty when the finished transfer counts as a success.
+  std::string Refusal(const HttpResult& result) const;
+
+  NetworkThread& network_;
+  const HttpDownloadParams params_;
+  std::optional<NetworkThread::TransferId> transfer_;
+  TransferState state_ = TransferState::Idle;
+  std::uint64_t fileSize_ = 0;
+  std::uint64_t bytesRead_ = 0;
+  std::string stringResult_;
+  long httpStatus_ = 0;
+  std::string error_;
+};
+
+}  // namespace tunevale

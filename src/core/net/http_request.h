@@ -1,0 +1,93 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The values that go into and come out of one HTTP request on the network thread.
+
+namespace tunevale {
+
+enum class HttpMethod { Get, Post };
+
+// What a response without a Content-Length header may carry.
+enum class UnknownLength {
+  Allowed,    // any body, read until the server closes
+  EmptyOnly,  // nothing: the first body byte ends the request as failed; an empty body is fine
+  Refused,    // the request fails whether a body follows or not
+};
+
+struct HttpLimits {
+  std::chrono::milliseconds connectTimeout{20000};
+  // A transfer that moves fewer than lowSpeedBytes a second for lowSpeedTime ends as failed;
+  // this also ends a request to a server that accepts it and then says nothing.
+  long lowSpeedBytes = 1;
+  std::chrono::seconds lowSpeedTime{30};
+  long maxRedirects = 10;
+  // A body kept in memory that would grow beyond this fails; 0 means no cap. Files have none.
+  std::uint64_t maxMemoryBody = 32 * 1024 * 1024;
+};
+
+struct HttpRequest {
+  // http or https, with or without a port; a redirect may lead only to these schemes too.
+  std::string url;
+  HttpMethod method = HttpMethod::Get;
+  std::string body;  // sent with a POST
+  // Extra "Name: value" lines; "Name:" keeps the library from sending a header of its own.
+  std::vector<std::string> headers;
+  std::string agent;   // no User-Agent when empty
+  std::string accept;  // no Accept when empty
+  std::string referer;
+  std::string userName;
+  std::string password;
+  // Without the cache, proxies on the way are asked for a fresh copy.
+  bool useCache = true;
+  bool http10 = false;
+  // The body is written to this file (created or truncated when the body begins, or at the
+  // end when it is empty); without one it is kept in memory.
+  std::optional<std::string> targetFile;
+  UnknownLength unknownLength = UnknownLength::Allowed;
+  HttpLimits limits;
+  // Progress is reported at most this often, and once more for the last bytes.
+  std::chrono::milliseconds progressInterval{100};
+};
+
+struct HttpProgress {
+  std::uint64_t received = 0;
+  std::optional<std::uint64_t> contentLength;
+};
+
+enum class HttpFailure {
+  None,
+  BadUrl,
+  Connect,          // no such host, refused, broken connection, TLS handshake
+  TimedOut,         // no connection within the connect time-out, or below the low-speed limit
+  ForbiddenScheme,  // a scheme other than http and https, also as a redirect target
+  TooManyRedirects,
+  TooLarge,       // the body would pass the memory cap
+  LengthMissing,  // no Content-Length where the request needs one
+  Truncated,      // the connection ended before the announced length
+  BadResponse,    // not HTTP, or a malformed header
+  File,           // the target file cannot be created or written
+  Other,
+};
+
+struct HttpResult {
+  HttpFailure failure = HttpFailure::None;
+  std::string error;  // what went wrong, for the log or the user
+  long status = 0;    // of the last response, 0 when none came
+  std::optional<std::uint64_t> contentLength;
+  std::uint64_t received = 0;
+  std::string body;  // memory target only, and only when the transfer completed
+
+  // The transfer ran to the end of the body; the status may still be an error page.
+  bool Completed() const { return failure == HttpFailure::None; }
+};
+
+// Why a result is no usable answer: the transfer's own error, an HTTP error status, or an
+// empty body where one is needed. Empty when it is usable.
+std::string UnusableAnswer(const std::string& url, const HttpResult& result, bool needsBody);
+
+}  // namespace tunevale

@@ -1,0 +1,233 @@
+#include "net/http_download_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "support/scripted_http_server.h"
+#include "support/temp_dir.h"
+#include "unit/net/net_test_support.h"
+
+namespace tunevale {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ScriptedReply;
+
+struct ProgressReport {
+  std::string url;
+  std::uint64_t bytesRead;
+  std::uint64_t fileSize;
+};
+
+class HttpDownloadThreadTest : public ::testing::Test {
+ protected:
+  HttpDownloadParams Step(const std::string& path, bool toFile) {
+    HttpDownloadParams params;
+    params.AcceptTypes = "*/*";
+    params.Agent = "MultiDownloader";
+    params.URL = server.Url(path);
+    params.FileName = temp.Path("task.mp3.mtd");
+    params.ToFile = toFile;
+    params.Limits = test::QuickLimits();
+    return params;
+  }
+
+  // A worker whose reports are recorded; ended is set by its end handler.
+  std::unique_ptr<THttpDownloadThread> Worker(HttpDownloadParams params) {
+    auto worker = std::make_unique<THttpDownloadThread>(network, std::move(params));
+    worker->OnProgress = [this](THttpDownloadThread&, const std::string& url,
+                                std::uint64_t bytesRead, std::uint64_t fileSize) {
+      EXPECT_FALSE(ended) << "progress after the end";
+      progress.push_back({url, bytesRead, fileSize});
+    };
+    worker->OnEnd = [this](THttpDownloadThread&) { ended = true; };
+    return worker;
+  }
+
+  // Runs the step to its end.
+  std::unique_ptr<THttpDownloadThread> Run(HttpDownloadParams params) {
+    ended = false;
+    progress.clear();
+    auto worker = Worker(std::move(params));
+    worker->Start();
+    EXPECT_TRUE(loop.RunUntil([this] { return ended; }, 20s));
+    return worker;
+  }
+
+  EventLoop loop;
+  test::ScriptedHttpServer server;
+  test::TempDir temp;
+  NetworkThread network{loop};
+  std::vector<ProgressReport> progress;
+  bool ended = false;
+};
+
+TEST_F(HttpDownloadThreadTest, WritesTheStreamToItsFileAndReportsProgress) {
+  const std::uint64_t size = 3 * 1024 * 1024 + 17;
+  server.Serve("/get_video", {.patternBytes = size});
+  const auto worker = Run(Step("/get_video?video_id=abc&t=xyz", true));
+  EXPECT_EQ(worker->State(), TransferState::Finished);
+  EXPECT_TRUE(worker->Result()) << worker->Error();
+  EXPECT_EQ(worker->FileSize(), size);
+  EXPECT_EQ(worker->BytesRead(), size);
+  EXPECT_EQ(worker->HttpStatus(), 200);
+  EXPECT_TRUE(worker->StringResult().empty());
+  EXPECT_EQ(test::ReadFile(temp.Path("task.mp3.mtd")), test::PatternBytes(0, size));
+
+  ASSERT_FALSE(progress.empty());
+  for (const ProgressReport& report : progress) {
+    EXPECT_EQ(report.url, worker->URL());
+    EXPECT_EQ(report.fileSize, size);
+  }
+  EXPECT_EQ(progress.back().bytesRead, size);
+
+  const test::RecordedRequest seen = test::OnlyRequest(server);
+  EXPECT_EQ(seen.method, "GET");
+  EXPECT_EQ(seen.version, "HTTP/1.0");
+  EXPECT_EQ(seen.target, "/get_video?video_id=abc&t=xyz");
+  EXPECT_EQ(seen.Header("User-Agent"), "MultiDownloader");
+  EXPECT_EQ(seen.Header("Accept"), "*/*");
+  // Without the cache every request asks for a fresh copy.
+  EXPECT_EQ(seen.Header("Pragma"), "no-cache");
+}
+
+TEST_F(HttpDownloadThreadTest, ResultFollowsTheLengthAndBodyRules) {
+  struct Case {
+    std::string name;
+    ScriptedReply reply;
+    bool toFile;
+    bool binaryData = false;
+    bool result;
+    std::optional<std::string> fileAfter = {};  // nothing: no file was made
+    std::string stringResult = {};
+  };
+  const std::string twenty = "0123456789abcdefghij";
+  const std::vector<Case> cases = {
+      {.name = "whole body of the announced length",
+       .reply = {.body = twenty},
+       .toFile = true,
+       .result = true,
+       .fileAfter = twenty},
+      {.name = "shorter than announced: the bytes that came stay",
+       .reply = {.body = twenty, .closeAfter = 5},
+       .toFile = true,
+       .result = false,
+       .fileAfter = twenty.substr(0, 5)},
+      {.name = "longer than announced: cut at the length",
+       .reply = {.body = twenty, .contentLength = "10"},
+       .toFile = true,
+       .result = true,
+       .fileAfter = twenty.substr(0, 10)},
+      {.name = "file body without length",
+       .reply = {.body = twenty, .omitContentLength = true},
+       .toFile = true,
+       .result = false},
+      {.name = "empty file body without length",
+       .reply = {.body = "", .omitContentLength = true},
+       .toFile = true,
+       .result = true,
+       .fileAfter = ""},
+      {.name = "binary data without length",
+       .reply = {.body = twenty, .omitContentLength = true},
+       .toFile = true,
+       .binaryData = true,
+       .result = false},
+      {.name = "error page of the announced length",
+       .reply = {.status = 404, .body = "<h1>404</h1>"},
+       .toFile = true,
+       .result = false,
+       .fileAfter = "<h1>404</h1>"},
+      {.name = "page without length into memory",
+       .reply = {.body = "page", .omitContentLength = true},
+       .toFile = false,
+       .result = true,
+       .stringResult = "page"},
+      {.name = "empty page into memory", .reply = {.body = ""}, .toFile = false, .result = false},
+      {.name = "error page into memory",
+       .reply = {.status = 500, .body = "oops"},
+       .toFile = false,
+       .result = false,
+       .stringResult = "oops"},
+      {.name = "binary data without length into memory",
+       .reply = {.body = "page", .omitContentLength = true},
+       .toFile = false,
+       .binaryData = true,
+       .result = false},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    std::filesystem::remove(temp.Path("task.mp3.mtd"));
+    server.Serve("/step", testCase.reply);
+    HttpDownloadParams params = Step("/step", testCase.toFile);
+    params.BinaryData = testCase.binaryData;
+    const auto worker = Run(params);
+    EXPECT_EQ(worker->Result(), testCase.result) << worker->Error();
+    EXPECT_EQ(worker->Error().empty(), testCase.result);
+    EXPECT_EQ(worker->StringResult(), testCase.stringResult);
+    if (testCase.fileAfter) {
+      EXPECT_EQ(test::ReadFile(temp.Path("task.mp3.mtd")), *testCase.fileAfter);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(temp.Path("task.mp3.mtd")));
+    }
+  }
+}
+
+TEST_F(HttpDownloadThreadTest, AStepThatCannotConnectFails) {
+  HttpDownloadParams params = Step("/", true);
+  params.URL = test::ClosedPortUrl();
+  const auto worker = Run(params);
+  EXPECT_FALSE(worker->Result());
+  EXPECT_EQ(worker->State(), TransferState::Failed);
+  EXPECT_FALSE(worker->Error().empty());
+  EXPECT_FALSE(std::filesystem::exists(temp.Path("task.mp3.mtd")));
+}
+
+TEST_F(HttpDownloadThreadTest, PostsTheFormBodyWithItsContentType) {
+  server.Serve("/client/download.php", {.body = "URL=http://video/watch?v=abc"});
+  HttpDownloadParams params = Step("/client/download.php", false);
+  params.PostQuery = "ID=abc&TITLE=a+b%26c";
+  params.Referer = "http://127.0.0.1/";
+  const auto worker = Run(params);
+  EXPECT_TRUE(worker->Result()) << worker->Error();
+  EXPECT_EQ(worker->StringResult(), "URL=http://video/watch?v=abc");
+
+  const test::RecordedRequest seen = test::OnlyRequest(server);
+  EXPECT_EQ(seen.method, "POST");
+  EXPECT_EQ(seen.version, "HTTP/1.0");
+  EXPECT_EQ(seen.body, "ID=abc&TITLE=a+b%26c");
+  EXPECT_EQ(seen.Header("Content-Type"), "application/x-www-form-urlencoded");
+  EXPECT_EQ(seen.Header("Referer"), "http://127.0.0.1/");
+}
+
+TEST_F(HttpDownloadThreadTest, StopEndsTheStepSilentlyAndKeepsTheBytesSoFar) {
+  server.Serve("/stream", {.patternBytes = 200'000, .blockSize = 500, .blockPause = 50ms});
+  auto worker = Worker(Step("/stream", true));
+  worker->Start();
+  ASSERT_TRUE(loop.RunUntil([this] { return !progress.empty(); }, 10s));
+  worker->Stop();
+  EXPECT_EQ(worker->State(), TransferState::Aborted);
+  EXPECT_FALSE(worker->Result());
+  const std::size_t reportsAtStop = progress.size();
+  test::RunFor(loop, 500ms);
+  EXPECT_EQ(progress.size(), reportsAtStop);
+  EXPECT_FALSE(ended);
+  test::ExpectStoppedPatternFile(temp.Path("task.mp3.mtd"), 200'000);
+}
+
+TEST_F(HttpDownloadThreadTest, TheEndHandlerMayDestroyTheWorker) {
+  server.Serve("/page", {.body = "page"});
+  auto worker = std::make_unique<THttpDownloadThread>(network, Step("/page", false));
+  std::string content;
+  worker->OnEnd = [&](THttpDownloadThread& ended) {
+    content = ended.StringResult();
+    worker.reset();
+  };
+  worker->Start();
+  ASSERT_TRUE(loop.RunUntil([&] { return worker == nullptr; }, 10s));
+  EXPECT_EQ(content, "page");
+}
+
+}  // namespace
+}  // namespace tunevale
