@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "download/download_types.h"
+#include "util/name_value_list.h"
+
+namespace tunevale {
+
+class TDownloadList;
+class THttpDownloadThread;
+
+enum class TransferMode : uint8_t { ToFile = 0, ToMemory = 1 };
+
+// One download task: a chain of HTTP steps, each run by a worker on the network thread. A
+// redirect step fetches a page into memory and turns it into the next address; the last step
+// writes FileName. All members run on the UI thread.
+class TDownloadItem {
+ public:
+  TDownloadItem();
+  // Stops a running step without any report.
+  ~TDownloadItem();
+  TDownloadItem(const TDownloadItem&) = delete;
+  TDownloadItem& operator=(const TDownloadItem&) = delete;
+
+  std::string AcceptTypes = "*/*";
+  std::string Agent = "MultiDownloader";
+  bool BinaryData = false;
+  std::string URL;  // of the current step
+  std::string VideoId;
+  std::string OriginalURL;  // where a restart begins
+  bool UseCache = false;
+  std::string FileName;
+  std::string UserName;
+  std::string Password;
+  std::string PostQuery;
+  std::string Referer;
+  bool Succeeded = false;
+  bool Aborted = false;
+  uint32_t Percent = 0;
+  TRedirOptions Redirect;       // of the next step; consumed step by step
+  TRedirOptions SavedRedirect;  // as added or loaded
+  TransferMode Mode = TransferMode::ToFile;
+  std::string Caption;
+  NameValueList Comment;  // the owner's parameters of the task
+  std::string Content;    // body of the last to-memory step
+
+  EDownloadState State() const { return state_; }
+  // Without any report: for items not yet in a list (a loaded finished task).
+  void InitState(EDownloadState state) { state_ = state; }
+  void SetState(EDownloadState state);
+
+  // Runs the next step.
+  void Start();
+  // Stops the running step; the task goes back to the start of its chain, ready.
+  void Abort();
+  // Back to the start of the chain, ready; for failed tasks.
+  void Reset();
+  bool Running() const { return worker_ != nullptr; }
+
+ private:
+  friend class TDownloadList;
+
+  void StartStep(bool toFile);
+  void StepEnded();
+  void ContinueAfterRedirect();
+
+  TDownloadList* list_ = nullptr;  // set by the list that holds the item
+  std::unique_ptr<THttpDownloadThread> worker_;
+  EDownloadState state_ = KReady;
+  bool destroying_ = false;
+};
+
+}  // namespace tunevale

@@ -1,0 +1,158 @@
+#include "download/download_list.h"
+
+#include <algorithm>
+
+#include "download/multi_downloader.h"
+#include "util/files.h"
+#include "util/text.h"
+
+namespace tunevale {
+
+TDownloadList::TDownloadList(TMultiDownloader& owner) : owner_(owner) {}
+
+TDownloadList::~TDownloadList() = default;
+
+bool TDownloadList::Add(std::unique_ptr<TDownloadItem> item) {
+  if (IndexOfURL(item->URL) >= 0 || FileNameExists(item->FileName)) return false;
+  item->list_ = this;
+  entries_.push_back({Trim(item->URL), std::move(item)});
+  Changed();
+  return true;
+}
+
+TDownloadItem* TDownloadList::Items(int index) const {
+  return index >= 0 && index < Count() ? entries_[index].item.get() : nullptr;
+}
+
+int TDownloadList::IndexOfURL(const std::string& url) const {
+  for (int i = 0; i < Count(); ++i) {
+    if (entries_[i].item->URL == url) return i;
+  }
+  return -1;
+}
+
+bool TDownloadList::FileNameExists(const std::string& fileName) const {
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [&](const Entry& entry) { return SameText(entry.item->FileName, fileName); });
+}
+
+int TDownloadList::NextReadyIndex() const {
+  int active = 0;
+  for (int i = 0; i < Count() && active < MaxTasks; ++i) {
+    const EDownloadState state = entries_[i].item->State();
+    if (state == KReady) return i;
+    if (state != KFinished && state != KFailed) ++active;
+  }
+  return -1;
+}
+
+void TDownloadList::Exchange(int i, int j) {
+  if (i < 0 || j < 0 || i >= Count() || j >= Count() || i == j) return;
+  std::swap(entries_[i], entries_[j]);
+  Changed();
+}
+
+void TDownloadList::MoveUp(int index) { Exchange(index, index - 1); }
+
+void TDownloadList::MoveDown(int index) { Exchange(index, index + 1); }
+
+void TDownloadList::Delete(int index) {
+  if (index < 0 || index >= Count()) return;
+  entries_.erase(entries_.begin() + index);
+  Changed();
+}
+
+void TDownloadList::Clear() {
+  for (Entry& entry : entries_) entry.item->Abort();
+  entries_.clear();
+  Changed();
+}
+
+void TDownloadList::ClearFinished() {
+  for (int i = Count() - 1; i >= 0; --i) {
+    if (entries_[i].item->State() == KFinished) Delete(i);
+  }
+}
+
+std::vector<SavedTask> TDownloadList::SavedTasks() const {
+  std::vector<SavedTask> tasks;
+  for (const Entry& entry : entries_) {
+    const TDownloadItem& item = *entry.item;
+    tasks.push_back({entry.key, item.FileName, item.Caption, item.Comment.Lines(), item.State(),
+                     item.SavedRedirect});
+  }
+  return tasks;
+}
+
+void TDownloadList::AddSavedTasks(const std::vector<SavedTask>& tasks) {
+  for (const SavedTask& task : tasks) {
+    auto item = std::make_unique<TDownloadItem>();
+    item->URL = task.url;
+    item->FileName = task.fileName;
+    item->Caption = task.caption;
+    item->Comment = NameValueList(task.comment);
+    item->InitState(task.state);
+    if (task.state == KFinished) item->Percent = 100;
+    item->Redirect = task.redirect;
+    item->SavedRedirect = task.redirect;
+    Add(std::move(item));
+  }
+}
+
+Status TDownloadList::SaveToFile(const std::string& path) const {
+  return WriteFileAtomically(path, SerializeSavedList(SavedTasks()));
+}
+
+void TDownloadList::LoadFromFile(const std::string& path) {
+  if (const auto text = ReadFileBytes(path)) AddSavedTasks(ParseSavedList(*text));
+}
+
+NetworkThread& TDownloadList::Network() const { return owner_.Network(); }
+
+void TDownloadList::ItemStateChanged(TDownloadItem& item, EDownloadState state) {
+  const int index = IndexOfURL(item.URL);
+  if (index < 0) return;
+  if (owner_.OnStateChanged) owner_.OnStateChanged(*this, index, state);
+  Changed();
+}
+
+void TDownloadList::ItemProgress(TDownloadItem& item, const std::string& url, uint64_t bytesRead,
+                                 uint64_t fileSize) {
+  const int index = IndexOfURL(url);
+  if (index < 0) return;
+  if (fileSize > 0) item.Percent = static_cast<uint32_t>(bytesRead * 100 / fileSize);
+  // Only the last step's progress is the download the user sees.
+  if (owner_.OnProgress && !item.Redirect.INeedRedirect) {
+    owner_.OnProgress(*this, index, fileSize, bytesRead);
+  }
+}
+
+void TDownloadList::ItemFinishedToFile(TDownloadItem& item, const std::string& fileName,
+                                       uint64_t size) {
+  const int index = IndexOfURL(item.URL);
+  if (index < 0) return;
+  if (owner_.OnFinishedEvent) owner_.OnFinishedEvent(*this, index, fileName, std::string(), size);
+  owner_.Schedule();
+}
+
+void TDownloadList::ItemFinishedToMemory(TDownloadItem& item, const std::string& content) {
+  const int index = IndexOfURL(item.URL);
+  if (index >= 0 && owner_.OnFinishedEvent) {
+    owner_.OnFinishedEvent(*this, index, std::string(), content, content.size());
+  }
+}
+
+void TDownloadList::ItemRedirect(TDownloadItem& item, const std::string& content,
+                                 std::string& url, TRedirOptions& options) {
+  if (owner_.OnRedirectEvent) owner_.OnRedirectEvent(item, content, url, options);
+}
+
+void TDownloadList::ItemFailed(TDownloadItem& item) { owner_.OnErrorEvent(item); }
+
+bool TDownloadList::HasErrorHandler() const { return static_cast<bool>(owner_.OnErrorEvent); }
+
+void TDownloadList::Changed() {
+  if (owner_.OnListChanged) owner_.OnListChanged();
+}
+
+}  // namespace tunevale

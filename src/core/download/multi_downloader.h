@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "download/download_list.h"
+
+namespace tunevale {
+
+class NetworkThread;
+
+// The download queue: runs at most MaxTasks tasks at a time, top of the list first, and
+// reports through its events on the UI thread. Event handlers must not delete items; they
+// may schedule.
+class TMultiDownloader {
+ public:
+  explicit TMultiDownloader(NetworkThread& network);
+  ~TMultiDownloader();
+  TMultiDownloader(const TMultiDownloader&) = delete;
+  TMultiDownloader& operator=(const TMultiDownloader&) = delete;
+
+  // Progress of a task's last step: Content-Length (0 when unknown) and bytes so far.
+  std::function<void(TDownloadList& sender, int index, uint64_t totalSize, uint64_t readed)>
+      OnProgress;
+  std::function<void(TDownloadList& sender, int index, EDownloadState state)> OnStateChanged;
+  // A file result gives the file and its size; a memory result the body and its length.
+  std::function<void(TDownloadList& sender, int index, const std::string& fileName,
+                     const std::string& resultString, uint64_t resultLength)>
+      OnFinishedEvent;
+  std::function<void(TDownloadItem& sender)> OnErrorEvent;
+  // A redirect step of theme 2 ended: set the next address and the options of the next step.
+  std::function<void(TDownloadItem& sender, const std::string& resultContent, std::string& url,
+                     TRedirOptions& redirectOption)>
+      OnRedirectEvent;
+  // Something that the saved list keeps has changed.
+  std::function<void()> OnListChanged;
+
+  // Queues a task; false (nothing queued) when its address or file is in the list already.
+  // Starts nothing: call Schedule.
+  bool AddTask(const std::string& url, const std::string& fileName, bool needRedirect,
+               uint8_t redirectTheme, const std::string& redirectUrl);
+  TDownloadList& DownloadList() { return list_; }
+  int GetMaxTasks() const { return list_.MaxTasks; }
+  void SetMaxTasks(int value) { list_.MaxTasks = value; }
+  int CountUnfinished() const;
+  // Some task is on its way or failed.
+  bool IsBusy() const;
+  // Starts ready tasks from the top while slots are free, then stops running tasks beyond the
+  // first MaxTasks, which go back to ready.
+  void Schedule();
+
+  NetworkThread& Network() const { return network_; }
+
+ private:
+  NetworkThread& network_;
+  TDownloadList list_;
+};
+
+}  // namespace tunevale

@@ -1,0 +1,291 @@
+#include "download/multi_downloader.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "download/list_saver.h"
+#include "net/network_thread.h"
+#include "support/printers.h"
+#include "support/site_process.h"
+#include "support/temp_dir.h"
+#include "util/event_loop.h"
+#include "util/name_value_list.h"
+#include "util/text.h"
+
+namespace tunevale {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Event {
+  int index;
+  EDownloadState state;
+  bool operator==(const Event&) const = default;
+};
+
+void PrintTo(const Event& event, std::ostream* out) {
+  *out << "{" << event.index << ", " << StateName(event.state) << "}";
+}
+
+// A queue on a real network thread against a real stand-in site; the test's EventLoop is the
+// UI thread.
+class QueueTest : public testing::Test {
+ protected:
+  explicit QueueTest(std::vector<std::string> siteArgs = {})
+      : site_(std::move(siteArgs)), network_(loop_), md_(network_) {
+    md_.OnStateChanged = [this](TDownloadList&, int index, EDownloadState state) {
+      events_.push_back({index, state});
+    };
+    md_.OnFinishedEvent = [this](TDownloadList&, int index, const std::string& fileName,
+                                 const std::string& result, uint64_t length) {
+      finished_.push_back(std::to_string(index) + ":" + fileName + ":" + result + ":" +
+                          std::to_string(length));
+    };
+  }
+
+  // Ids of the catalogue, as the site's result page lists them.
+  std::vector<std::string> SongIds() {
+    httplib::Client client(site_.Base());
+    const std::string page = client.Get("/results?search_query=&page=1")->body;
+    std::vector<std::string> ids;
+    for (size_t at = page.find("/watch?v="); at != std::string::npos;
+         at = page.find("/watch?v=", at + 1)) {
+      const std::string id = page.substr(at + 9, 11);
+      if (ids.empty() || ids.back() != id) ids.push_back(id);
+    }
+    return ids;
+  }
+
+  std::string StreamUrl(const std::string& id) {
+    httplib::Client client(site_.Base());
+    const std::string watch = client.Get(("/watch?v=" + id).c_str())->body;
+    const size_t t = watch.find("&t=");
+    return site_.Base() + "/get_video?video_id=" + id + "&t=" + watch.substr(t + 3, 16);
+  }
+
+  void Fault(const std::string& target, const std::string& kind) {
+    httplib::Client client(site_.Base());
+    ASSERT_EQ(client.Get(("/_fault?target=" + target + "&kind=" + kind).c_str())->status, 200);
+  }
+
+  TDownloadItem& Item(int index) { return *md_.DownloadList().Items(index); }
+
+  bool WaitFor(const std::function<bool()>& done) { return loop_.RunUntil(done, 30s); }
+  bool WaitForState(int index, EDownloadState state) {
+    return WaitFor([&] { return Item(index).State() == state; });
+  }
+
+  test::TempDir dir_;
+  test::SiteProcess site_;
+  EventLoop loop_;
+  NetworkThread network_;
+  TMultiDownloader md_;
+  std::vector<Event> events_;
+  std::vector<std::string> finished_;
+};
+
+TEST_F(QueueTest, RefusesATaskWhoseAddressOrFileIsTaken) {
+  EXPECT_TRUE(md_.AddTask("http://h/a", dir_.Path("a.mtd"), false, 0, ""));
+  EXPECT_FALSE(md_.AddTask("http://h/a", dir_.Path("other.mtd"), false, 0, ""));
+  EXPECT_FALSE(md_.AddTask("http://h/b", dir_.Path("A.MTD"), false, 0, ""));
+  EXPECT_EQ(md_.DownloadList().Count(), 1);
+  EXPECT_TRUE(events_.empty());
+}
+
+TEST_F(QueueTest, WholeChainFromRedirectServiceToStreamFile) {
+  const std::string id = SongIds().at(3);
+  std::string redirectContent;
+  md_.OnRedirectEvent = [&](TDownloadItem&, const std::string& content, std::string& url,
+                            TRedirOptions& options) {
+    redirectContent = content;
+    const NameValueList answer(SplitLines(content));
+    url = answer.Value("RedirectURL").empty() ? answer.Value("DownloadURL")
+                                              : answer.Value("RedirectURL");
+    options.INeedRedirect = true;
+    options.RedirectTheme = 1;
+  };
+  const std::string service = site_.Base() + "/client/download.php?SC_KEY=x&ID=" + id;
+  ASSERT_TRUE(md_.AddTask(service, dir_.Path("dl/song.mp3.mtd"), true, 2, ""));
+  md_.Schedule();
+  ASSERT_TRUE(WaitForState(0, KFinished));
+
+  EXPECT_NE(redirectContent.find("/watch?v=" + id), std::string::npos);
+  httplib::Client client(site_.Base());
+  const std::string stream = client.Get(StreamUrl(id).substr(site_.Base().size()).c_str())->body;
+  EXPECT_EQ(test::ReadFile(dir_.Path("dl/song.mp3.mtd")), stream);
+  ASSERT_EQ(finished_.size(), 1u);
+  EXPECT_EQ(finished_[0], "0:" + dir_.Path("dl/song.mp3.mtd") + "::" + std::to_string(stream.size()));
+  EXPECT_EQ(Item(0).VideoId, id);
+  EXPECT_EQ(Item(0).Percent, 100u);
+  // Connecting for each of the three steps, data arriving, then finished.
+  EXPECT_EQ(events_.front(), (Event{0, KBeforeConnecting}));
+  EXPECT_EQ(events_.back(), (Event{0, KFinished}));
+  EXPECT_EQ(md_.DownloadList().Key(0), service);
+}
+
+TEST_F(QueueTest, FailuresEndTheTaskAsFailed) {
+  const auto ids = SongIds();
+  Fault(ids[0], "drop");
+  Fault(ids[1], "notoken");
+  Fault(ids[2], "404");
+  ASSERT_TRUE(md_.AddTask(StreamUrl(ids[0]), dir_.Path("0.mtd"), false, 0, ""));
+  ASSERT_TRUE(md_.AddTask(site_.Base() + "/watch?v=" + ids[1], dir_.Path("1.mtd"), true, 1, ""));
+  ASSERT_TRUE(md_.AddTask(StreamUrl(ids[2]), dir_.Path("2.mtd"), false, 0, ""));
+  ASSERT_TRUE(md_.AddTask("", dir_.Path("3.mtd"), false, 0, ""));
+  md_.SetMaxTasks(4);
+  md_.Schedule();
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(WaitForState(i, KFailed)) << i;
+  EXPECT_TRUE(finished_.empty());
+  EXPECT_TRUE(md_.IsBusy());
+  EXPECT_EQ(md_.CountUnfinished(), 4);
+
+  // A failed task can be reset and run again once the site is well.
+  Fault(ids[0], "none");
+  Item(0).Reset();
+  EXPECT_EQ(Item(0).State(), KReady);
+  md_.Schedule();
+  EXPECT_TRUE(WaitForState(0, KFinished));
+}
+
+class SlowQueueTest : public QueueTest {
+ protected:
+  SlowQueueTest() : QueueTest({"--stream-seconds", "30"}) {}
+
+  // Four tasks whose streams trickle, so that they stay running.
+  void AddSlowTasks() {
+    const auto ids = SongIds();
+    for (int i = 0; i < 4; ++i) {
+      Fault(ids[i], "slow");
+      ASSERT_TRUE(md_.AddTask(StreamUrl(ids[i]), dir_.Path(std::to_string(i) + ".mtd"), false, 0, ""));
+    }
+  }
+  std::vector<EDownloadState> States() {
+    std::vector<EDownloadState> states;
+    for (int i = 0; i < md_.DownloadList().Count(); ++i) states.push_back(Item(i).State());
+    return states;
+  }
+  bool Running(int index) {
+    return Item(index).State() == KBeforeConnecting || Item(index).State() == KDownloading;
+  }
+};
+
+TEST_F(SlowQueueTest, ScheduleKeepsTheTopTasksRunning) {
+  AddSlowTasks();
+  md_.SetMaxTasks(2);
+  md_.Schedule();
+  EXPECT_EQ(States(), (std::vector<EDownloadState>{KBeforeConnecting, KBeforeConnecting, KReady, KReady}));
+
+  // [A running, B ready, C running, D ready]: B starts, C goes back to ready.
+  Item(1).Abort();
+  Item(2).Start();
+  events_.clear();
+  md_.Schedule();
+  EXPECT_TRUE(Running(0));
+  EXPECT_TRUE(Running(1));
+  EXPECT_EQ(Item(2).State(), KReady);
+  EXPECT_EQ(Item(3).State(), KReady);
+  EXPECT_EQ(events_, (std::vector<Event>{{1, KBeforeConnecting}, {2, KAbort}, {2, KReady}}));
+
+  // None may run, then two again from the top.
+  md_.SetMaxTasks(0);
+  md_.Schedule();
+  EXPECT_EQ(States(), (std::vector<EDownloadState>{KReady, KReady, KReady, KReady}));
+  md_.SetMaxTasks(2);
+  md_.DownloadList().MoveDown(0);  // moving starts nothing by itself
+  EXPECT_EQ(States(), (std::vector<EDownloadState>{KReady, KReady, KReady, KReady}));
+  md_.Schedule();
+  EXPECT_TRUE(Running(0));
+  EXPECT_TRUE(Running(1));
+  EXPECT_EQ(md_.DownloadList().Key(1), StreamUrl(SongIds()[0]));
+}
+
+TEST_F(SlowQueueTest, ProgressRisesSteadilyAndAbortStartsOver) {
+  AddSlowTasks();
+  std::vector<uint64_t> readed;
+  uint64_t total = 0;
+  md_.OnProgress = [&](TDownloadList&, int index, uint64_t totalSize, uint64_t bytes) {
+    if (index == 0) readed.push_back(bytes), total = totalSize;
+  };
+  md_.SetMaxTasks(1);
+  md_.Schedule();
+  ASSERT_TRUE(WaitFor([&] { return readed.size() >= 3; }));
+  EXPECT_TRUE(std::is_sorted(readed.begin(), readed.end()));
+  EXPECT_GT(total, readed.back());
+  EXPECT_EQ(Item(0).Percent, readed.back() * 100 / total);
+
+  events_.clear();
+  Item(0).Abort();
+  EXPECT_EQ(events_, (std::vector<Event>{{0, KAbort}, {0, KReady}}));
+  EXPECT_TRUE(Item(0).Aborted);
+  // Nothing more comes from the stopped transfer.
+  const size_t reports = readed.size();
+  loop_.RunUntil([] { return false; }, 300ms);
+  EXPECT_EQ(readed.size(), reports);
+}
+
+TEST_F(SlowQueueTest, DeleteAndClear) {
+  AddSlowTasks();
+  md_.SetMaxTasks(2);
+  md_.Schedule();
+  events_.clear();
+  md_.DownloadList().Delete(0);  // no events for a deleted task
+  EXPECT_TRUE(events_.empty());
+  EXPECT_EQ(md_.DownloadList().Count(), 3);
+  md_.DownloadList().Delete(7);
+  EXPECT_EQ(md_.DownloadList().Count(), 3);
+  md_.DownloadList().Clear();  // aborts with events, then empties
+  EXPECT_EQ(events_, (std::vector<Event>{{0, KAbort}, {0, KReady}}));
+  EXPECT_EQ(md_.DownloadList().Count(), 0);
+}
+
+TEST_F(QueueTest, SavedListComesBackWithFinishedAndReadyTasks) {
+  const auto ids = SongIds();
+  Fault(ids[1], "slow");
+  Fault(ids[2], "404");
+  ASSERT_TRUE(md_.AddTask(StreamUrl(ids[0]), dir_.Path("0.mtd"), false, 0, ""));
+  ASSERT_TRUE(md_.AddTask(StreamUrl(ids[1]), dir_.Path("1.mtd"), false, 0, ""));
+  ASSERT_TRUE(md_.AddTask(StreamUrl(ids[2]), dir_.Path("2.mtd"), false, 0, ""));
+  Item(0).Comment.Add("Title=Rock & Roll");
+  md_.SetMaxTasks(3);
+  md_.Schedule();
+  ASSERT_TRUE(WaitForState(0, KFinished));
+  ASSERT_TRUE(WaitForState(2, KFailed));
+  // The middle one is still on its way, as at an exit during a download.
+  EXPECT_TRUE(Item(1).Running());
+  ASSERT_TRUE(md_.DownloadList().SaveToFile(dir_.Path("downloadlist.sav")));
+
+  TMultiDownloader reloaded(network_);
+  reloaded.DownloadList().LoadFromFile(dir_.Path("downloadlist.sav"));
+  ASSERT_EQ(reloaded.DownloadList().Count(), 3);
+  EXPECT_EQ(reloaded.DownloadList().Items(0)->State(), KFinished);
+  EXPECT_EQ(reloaded.DownloadList().Items(0)->Percent, 100u);
+  EXPECT_EQ(reloaded.DownloadList().Items(0)->Comment.Value("Title"), "Rock & Roll");
+  EXPECT_EQ(reloaded.DownloadList().Items(1)->State(), KReady);
+  EXPECT_EQ(reloaded.DownloadList().Items(2)->State(), KReady);
+  EXPECT_EQ(reloaded.CountUnfinished(), 2);
+  // Loading the same file again adds nothing: the addresses are taken.
+  reloaded.DownloadList().LoadFromFile(dir_.Path("downloadlist.sav"));
+  EXPECT_EQ(reloaded.DownloadList().Count(), 3);
+  reloaded.DownloadList().ClearFinished();
+  EXPECT_EQ(reloaded.DownloadList().Count(), 2);
+}
+
+TEST_F(QueueTest, ListIsSavedWithinASecondOfAChange) {
+  ListSaver saver(md_.DownloadList(), loop_, dir_.Path("downloadlist.sav"));
+  md_.OnListChanged = [&] { saver.Changed(); };
+  ASSERT_TRUE(md_.AddTask("http://h/a", dir_.Path("a.mtd"), false, 0, ""));
+  ASSERT_TRUE(md_.AddTask("http://h/b", dir_.Path("b.mtd"), false, 0, ""));
+  EXPECT_TRUE(test::ReadFile(dir_.Path("downloadlist.sav")).empty());
+  ASSERT_TRUE(WaitFor([&] { return !test::ReadFile(dir_.Path("downloadlist.sav")).empty(); }));
+  EXPECT_EQ(ParseSavedList(test::ReadFile(dir_.Path("downloadlist.sav"))).size(), 2u);
+  md_.DownloadList().Delete(0);
+  ASSERT_TRUE(saver.SaveNow());
+  EXPECT_EQ(ParseSavedList(test::ReadFile(dir_.Path("downloadlist.sav"))).size(), 1u);
+  // A folder that cannot be written: the error is kept, the old file stays whole.
+  ListSaver blocked(md_.DownloadList(), loop_, dir_.Path("downloadlist.sav/x"));
+  EXPECT_FALSE(blocked.SaveNow());
+  EXPECT_FALSE(blocked.LastError().empty());
+}
+
+}  // namespace
+}  // namespace tunevale
