@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/engine_wnd.h"
 #include "app/instance_server.h"
 #include "app/program_entry.h"
 #include "app/program_folders.h"
@@ -10,6 +11,7 @@
 #include "logging.h"
 #include "main_form.h"
 #include "qt_dispatcher.h"
+#include "qt_message_box_view.h"
 
 using namespace tunevale;
 
@@ -22,14 +24,23 @@ int main(int argc, char** argv) {
                     QApplication app(argc, argv);
                     QApplication::setQuitOnLastWindowClosed(false);
                     QtDispatcher dispatcher(&app);
-                    TfrmMainForm mainForm(*Settings());
-                    InstanceServer server(channel.socketPath, dispatcher, mainForm);
-                    if (server.Listening()) qCDebug(lcInstance, "listening");
-                    EndSessionWatcher endSession;
-                    QObject::connect(&endSession, &EndSessionWatcher::sessionEnding, &mainForm,
-                                     &TfrmMainForm::WMEndSession);
-                    if (!switches.autorun) mainForm.show();
-                    QApplication::exec();
+                    QtMessageBoxView messageBoxView;
+                    TfrmEngineWnd engine(*Settings(), messageBoxView);
+                    SetEngineWnd(&engine);
+                    {
+                      TfrmMainForm mainForm(*Settings(), engine);
+                      // Set up before the instance can be found, so that no end of the
+                      // session can slip in between.
+                      EndSessionWatcher endSession;
+                      QObject::connect(&endSession, &EndSessionWatcher::sessionEnding, &mainForm,
+                                       &TfrmMainForm::WMEndSession);
+                      InstanceServer server(channel.socketPath, dispatcher, mainForm);
+                      if (server.Listening()) qCDebug(lcInstance, "listening");
+                      if (!switches.autorun) mainForm.show();
+                      QApplication::exec();
+                    }
+                    // The main window is gone; the engine goes last.
+                    SetEngineWnd(nullptr);
                   });
 
   DoneSettings();

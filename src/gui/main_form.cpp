@@ -3,19 +3,30 @@
 #include <QApplication>
 #include <QCloseEvent>
 
-#include "app/restart.h"
 #include "app/main_form_caption.h"
+#include "app/restart.h"
 #include "config/key_access.h"
+#include "i18n/builtin_texts.h"
+#include "i18n/lang_keys.h"
 #include "logging.h"
+#include "qt_text.h"
 #include "util/text.h"
-
 
 namespace tunevale {
 
-TfrmMainForm::TfrmMainForm(TSettings& settings) : settings_(settings) {
-  setObjectName("TfrmMainForm");
-  setWindowTitle(QString::fromStdString(MainFormCaption(kAppName, settings_.AppVer())));
+TfrmMainForm::TfrmMainForm(TSettings& settings, TfrmEngineWnd& engine)
+    : settings_(settings), engine_(engine) {
+  setObjectName(ToQString(window::TfrmMainForm));
   resize(Read(settings_, key::MainFormWidthDefault), Read(settings_, key::MainFormHeightDefault));
+  smLanguage_.emplace(*this, engine_.Language(), [this] { smLanguageChangeLanguage(); });
+  engine_.SetMainWindow([this] { return windowTitle().toStdString(); });
+}
+
+TfrmMainForm::~TfrmMainForm() { engine_.SetMainWindow({}); }
+
+void TfrmMainForm::smLanguageChangeLanguage() {
+  setWindowTitle(
+      ToQString(MainFormCaption(engine_.GetLangText(langkey::strAppName), settings_.AppVer())));
 }
 
 int TfrmMainForm::WMAppQueryId() { return Read(settings_, key::AppID); }

@@ -2,8 +2,12 @@
 
 #include <QMainWindow>
 
+#include <optional>
+
+#include "app/engine_wnd.h"
 #include "app/instance_handlers.h"
 #include "config/settings.h"
+#include "language_component.h"
 
 namespace tunevale {
 
@@ -13,7 +17,8 @@ class TfrmMainForm : public QMainWindow, public InstanceHandlers {
   Q_OBJECT
 
  public:
-  explicit TfrmMainForm(TSettings& settings);
+  TfrmMainForm(TSettings& settings, TfrmEngineWnd& engine);
+  ~TfrmMainForm() override;
 
   bool ExitRequested() const { return exitRequested_; }
 
@@ -28,8 +33,14 @@ class TfrmMainForm : public QMainWindow, public InstanceHandlers {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // After every language change the caption is the application name, two blanks, the version.
+  void smLanguageChangeLanguage();
+
   TSettings& settings_;
+  TfrmEngineWnd& engine_;
   bool exitRequested_ = false;
+  // Made last, once every part exists.
+  std::optional<LanguageComponent> smLanguage_;
 };
 
 }  // namespace tunevale

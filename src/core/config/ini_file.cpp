@@ -1,5 +1,7 @@
 #include "config/ini_file.h"
 
+#include <unordered_set>
+
 #include "util/files.h"
 #include "util/text.h"
 
@@ -71,6 +73,27 @@ int IniFile::ReadInteger(std::string_view section, std::string_view name, int fa
 
 bool IniFile::ReadBool(std::string_view section, std::string_view name, bool fallback) const {
   return ReadInteger(section, name, fallback ? 1 : 0) != 0;
+}
+
+std::vector<std::string> IniFile::SectionNames() const {
+  std::vector<std::string> names;
+  names.reserve(sections_.size());
+  for (const Section& section : sections_) names.push_back(section.name);
+  return names;
+}
+
+std::vector<std::pair<std::string, std::string>> IniFile::ReadSectionValues(
+    std::string_view section) const {
+  std::vector<std::pair<std::string, std::string>> values;
+  const auto found = index_.find(LowerAscii(section));
+  if (found == index_.end()) return values;
+  std::unordered_set<std::string> seen;
+  for (const Entry& entry : sections_[found->second].entries) {
+    if (seen.insert(LowerAscii(entry.name)).second) {
+      values.emplace_back(entry.name, entry.value.value_or(std::string()));
+    }
+  }
+  return values;
 }
 
 IniFile::Section& IniFile::SectionFor(std::string_view name) {

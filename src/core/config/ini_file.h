@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "util/status.h"
@@ -32,6 +33,13 @@ class IniFile {
   int ReadInteger(std::string_view section, std::string_view name, int fallback) const;
   // Any integer other than 0 is true.
   bool ReadBool(std::string_view section, std::string_view name, bool fallback) const;
+
+  // Section names in the order they first appear.
+  std::vector<std::string> SectionNames() const;
+  // The names of a section in order, each with the value a read gives (a name without "="
+  // has the empty value); of repeated names only the first, as reads see them.
+  std::vector<std::pair<std::string, std::string>> ReadSectionValues(
+      std::string_view section) const;
 
   // Line breaks in a value become blanks: a value is one line, and must not be able to
   // start sections or names of its own.

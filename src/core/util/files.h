@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,8 +10,10 @@
 
 namespace tunevale {
 
-// The whole file; nothing when it cannot be opened or read (a folder, no permission).
-std::optional<std::string> ReadFileBytes(const std::string& path);
+// The whole file, or its first maxBytes; nothing when it cannot be opened or read (a folder,
+// no permission).
+std::optional<std::string> ReadFileBytes(const std::string& path,
+                                         size_t maxBytes = std::numeric_limits<size_t>::max());
 
 // Replaces the file in one step: a temporary file beside it is written, flushed and renamed
 // over it, so readers see the old or the new content and never a torn one.

@@ -1,0 +1,112 @@
+#include "app/engine_wnd.h"
+
+#include "app/main_form_caption.h"
+#include "config/key_access.h"
+#include "i18n/builtin_texts.h"
+#include "i18n/lang_keys.h"
+#include "i18n/language_files.h"
+#include "i18n/skin_texts.h"
+#include "util/files.h"
+#include "util/text.h"
+
+namespace tunevale {
+
+namespace {
+
+// The box about the all-users folder comes before any language file can be read (the chosen
+// language is stored in the very Setting.dat whose folder is being decided), so its texts
+// are fixed English ones.
+constexpr std::string_view kHaveToCurrentUserText =
+    "Tunevale cannot write to the settings folder shared by all users of this computer (%1).\n"
+    "Your settings are kept in your own folder (%2) from now on; nothing else changes.";
+
+TfrmEngineWnd* theEngine = nullptr;
+
+}  // namespace
+
+TfrmEngineWnd::TfrmEngineWnd(TSettings& settings, MessageBoxView& messageBoxView)
+    : settings_(settings),
+      messageBoxView_(messageBoxView),
+      smLanguage_(BuiltInLangData(), TLangData()),
+      spResourceStrData_(BuiltInSkinTexts()),
+      dlgMessage_(settings, smLanguage_, spResourceStrData_, messageBoxView) {
+  smLanguage_.AddTarget(*this);
+  FormCreate();
+}
+
+TfrmEngineWnd::~TfrmEngineWnd() { smLanguage_.RemoveTarget(*this); }
+
+void TfrmEngineWnd::FormCreate() {
+  SetAllUsersMode(DecideSettingsScope());
+  const std::string forced = Read(settings_, key::LanguageForce);
+  SetLanguage(forced.empty() ? Read(settings_, key::Language) : forced);
+}
+
+bool TfrmEngineWnd::DecideSettingsScope() {
+  if (settings_.HasAllUsersFlag()) {
+    const bool recorded = settings_.GetAllUsersFlag();
+    if (!recorded || settings_.CanWriteCommonConfigDir()) return recorded;
+  } else if (settings_.CanWriteCommonConfigDir()) {
+    settings_.SetAllUsersFlag(true);
+    return true;
+  }
+  messageBoxView_.ShowPlainMessage(
+      std::string(kAppName),
+      FormatPlaceholders(kHaveToCurrentUserText,
+                         {settings_.CommonConfigDir(), settings_.UserConfigDir()}));
+  settings_.SetAllUsersFlag(false);
+  // The per-user folder holds for this run even when UserFlag.ini could not be written.
+  return false;
+}
+
+void TfrmEngineWnd::SetAllUsersMode(bool allUsers) {
+  allUsersMode_ = allUsers;
+  settings_.SelectSettingsScope(allUsers);
+}
+
+std::string TfrmEngineWnd::GetLangText(std::string_view key) const {
+  return smLanguage_.GetLangText(key);
+}
+
+void TfrmEngineWnd::GetLangStrings(std::string_view section, NameValueList& list) const {
+  smLanguage_.GetLangStrings(section, list);
+}
+
+void TfrmEngineWnd::SetLanguage(const std::string& name) {
+  currentLanguage_ = name;
+  if (const auto path = LanguageFilePath(settings_.ProgramDir(), name); path && FileExists(*path)) {
+    if (auto data = TLangData::LoadFromFile(*path)) smLanguage_.Load(std::move(*data));
+  }
+  Write(settings_, key::Language, name);
+}
+
+int TfrmEngineWnd::GetLanguageList(std::vector<std::string>& names,
+                                   std::vector<std::string>& captions) const {
+  return tunevale::GetLanguageList(settings_.ProgramDir(), names, captions);
+}
+
+void TfrmEngineWnd::SetMainWindow(std::function<std::string()> mainWindowCaption) {
+  dlgMessage_.SetMainWindow(std::move(mainWindowCaption));
+}
+
+int TfrmEngineWnd::ShowMessageBox(std::string_view key, const std::vector<std::string>& args,
+                                  int showAgainId, MessageKind kind, MessageButtons buttons,
+                                  int defaultResult) {
+  return dlgMessage_.ShowMessageBox(key, args, showAgainId, kind, buttons, defaultResult);
+}
+
+void TfrmEngineWnd::ShowErrorMessage(int code, std::string_view argument) {
+  dlgMessage_.ShowErrorMessage(code, argument);
+}
+
+void TfrmEngineWnd::ApplyLanguage() { smLanguageChangeLanguage(); }
+
+void TfrmEngineWnd::smLanguageChangeLanguage() {
+  GetLangStrings(langkey::kSkinRes, spResourceStrData_);
+}
+
+void SetEngineWnd(TfrmEngineWnd* engine) { theEngine = engine; }
+
+TfrmEngineWnd* EngineWnd() { return theEngine; }
+
+}  // namespace tunevale

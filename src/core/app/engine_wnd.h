@@ -1,0 +1,71 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/settings.h"
+#include "i18n/message_box_view.h"
+#include "i18n/message_boxes.h"
+#include "i18n/multi_lang.h"
+#include "util/name_value_list.h"
+
+namespace tunevale {
+
+// The engine: the program's hidden controller, created before the main window and destroyed
+// after it. It owns what every window shares (so far the language data and the skin texts)
+// and carries the operations the windows call.
+class TfrmEngineWnd : private LanguageTarget {
+ public:
+  // Creation: decides the settings scope (telling the user through the view when the
+  // all-users folder cannot be written), opens Setting.dat there, then sets the start
+  // language: the constant Language.Force, else the setting Language.
+  TfrmEngineWnd(TSettings& settings, MessageBoxView& messageBoxView);
+  ~TfrmEngineWnd();
+  TfrmEngineWnd(const TfrmEngineWnd&) = delete;
+  TfrmEngineWnd& operator=(const TfrmEngineWnd&) = delete;
+
+  bool AllUsersMode() const { return allUsersMode_; }
+
+  // The language component of all windows (`smLanguage`).
+  TMultiLang& Language() { return smLanguage_; }
+  // The skin's own texts (`spResourceStrData`), taken from each language's "skinres".
+  const NameValueList& SkinTexts() const { return spResourceStrData_; }
+
+  const std::string& CurrentLanguage() const { return currentLanguage_; }
+  std::string GetLangText(std::string_view key) const;
+  void GetLangStrings(std::string_view section, NameValueList& list) const;
+  // Loads langs/NAME.lan when there is one (every open window takes its texts) and stores
+  // the name as the chosen language in any case.
+  void SetLanguage(const std::string& name);
+  int GetLanguageList(std::vector<std::string>& names, std::vector<std::string>& captions) const;
+
+  // The main window announces itself (its caption) and withdraws with an empty function;
+  // message boxes are shown only while it exists.
+  void SetMainWindow(std::function<std::string()> mainWindowCaption);
+  int ShowMessageBox(std::string_view key, const std::vector<std::string>& args, int showAgainId,
+                     MessageKind kind, MessageButtons buttons, int defaultResult);
+  void ShowErrorMessage(int code, std::string_view argument);
+
+ private:
+  void FormCreate();
+  bool DecideSettingsScope();
+  void SetAllUsersMode(bool allUsers);
+  void ApplyLanguage() override;
+  void smLanguageChangeLanguage();
+
+  TSettings& settings_;
+  MessageBoxView& messageBoxView_;
+  TMultiLang smLanguage_;
+  NameValueList spResourceStrData_;
+  TMessageBoxes dlgMessage_;
+  std::string currentLanguage_;
+  bool allUsersMode_ = false;
+};
+
+// The running program's engine, set once its creation has finished; tests build their own.
+void SetEngineWnd(TfrmEngineWnd* engine);
+TfrmEngineWnd* EngineWnd();
+
+}  // namespace tunevale

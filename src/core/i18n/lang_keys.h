@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+// The catalogue of the language keys the program looks up: the sections of a language file and
+// every text key of section "ResString". Code names a key only through these constants; the
+// language files that ship hold a text for each of them.
+
+namespace tunevale::langkey {
+
+// Sections besides the one per window class.
+inline constexpr std::string_view kResString = "ResString";
+inline constexpr std::string_view kSkinRes = "skinres";
+inline constexpr std::string_view kInfo = "Info";  // also read as "info": sections ignore case
+
+// Names of section "Info".
+inline constexpr std::string_view kInfoLanguage = "Language";
+inline constexpr std::string_view kInfoVersion = "Version";
+inline constexpr std::string_view kInfoTranslator = "Translator";
+inline constexpr std::string_view kInfoTestVer = "testver";
+
+// Numbered errors are "ERRORMSG_" followed by the code in decimal.
+inline constexpr std::string_view kErrorMessagePrefix = "ERRORMSG_";
+
+inline constexpr std::string_view strAppName = "strAppName";
+inline constexpr std::string_view MSGBOX_HavetoCurrentUser = "MSGBOX_HavetoCurrentUser";
+inline constexpr std::string_view MSGBOX_SetAllUsers = "MSGBOX_SetAllUsers";
+inline constexpr std::string_view MSGBOX_SetCurrentUser = "MSGBOX_SetCurrentUser";
+inline constexpr std::string_view MSGBOX_TerminateDown = "MSGBOX_TerminateDown";
+inline constexpr std::string_view MSGBOX_ClearAllDownloadList = "MSGBOX_ClearAllDownloadList";
+inline constexpr std::string_view MSGBOX_RemoveTask = "MSGBOX_RemoveTask";
+inline constexpr std::string_view MSGBOX_ContinueLastTask = "MSGBOX_ContinueLastTask";
+inline constexpr std::string_view MSG_CANNOT_CREATEDIR = "MSG_CANNOT_CREATEDIR";
+inline constexpr std::string_view MSGBOX_LastVersionAlready = "MSGBOX_LastVersionAlready";
+inline constexpr std::string_view MSGBOX_AutoCheckUpdate = "MSGBOX_AutoCheckUpdate";
+inline constexpr std::string_view ERRORMSG_1011 = "ERRORMSG_1011";  // %1: empty
+inline constexpr std::string_view ERRORMSG_1014 = "ERRORMSG_1014";
+inline constexpr std::string_view ERRORMSG_1015 = "ERRORMSG_1015";
+inline constexpr std::string_view BLANKKEYWORD_TEXT = "BLANKKEYWORD_TEXT";
+inline constexpr std::string_view CLEAR_KEYWORD = "CLEAR_KEYWORD";
+inline constexpr std::string_view CLEAR_RECENT = "CLEAR_RECENT";
+inline constexpr std::string_view CLEAR_ITEM = "CLEAR_ITEM";
+// Template files, relative to the program data folder.
+inline constexpr std::string_view ResultFileTpl = "ResultFileTpl";
+inline constexpr std::string_view CategoryFileTpl = "CategoryFileTpl";
+inline constexpr std::string_view KeywordListFileTpl = "KeywordListFileTpl";
+
+inline constexpr std::array kResStringKeys{
+    strAppName,
+    MSGBOX_HavetoCurrentUser,
+    MSGBOX_SetAllUsers,
+    MSGBOX_SetCurrentUser,
+    MSGBOX_TerminateDown,
+    MSGBOX_ClearAllDownloadList,
+    MSGBOX_RemoveTask,
+    MSGBOX_ContinueLastTask,
+    MSG_CANNOT_CREATEDIR,
+    MSGBOX_LastVersionAlready,
+    MSGBOX_AutoCheckUpdate,
+    ERRORMSG_1011,
+    ERRORMSG_1014,
+    ERRORMSG_1015,
+    BLANKKEYWORD_TEXT,
+    CLEAR_KEYWORD,
+    CLEAR_RECENT,
+    CLEAR_ITEM,
+    ResultFileTpl,
+    CategoryFileTpl,
+    KeywordListFileTpl,
+};
+
+}  // namespace tunevale::langkey

@@ -1,0 +1,54 @@
+#include "i18n/language_files.h"
+
+#include <algorithm>
+
+#include "i18n/lang_data.h"
+#include "i18n/lang_keys.h"
+#include "util/files.h"
+#include "util/paths.h"
+#include "util/text.h"
+
+namespace tunevale {
+
+namespace {
+
+constexpr std::string_view kLangsFolder = "langs/";
+constexpr std::string_view kExtension = ".lan";
+
+}  // namespace
+
+std::optional<std::string> LanguageFilePath(const std::string& programDir, std::string_view name) {
+  if (name.find('/') != std::string_view::npos || name.find("..") != std::string_view::npos ||
+      name.find('\0') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return IncludeTrailingSlash(programDir) + std::string(kLangsFolder) + std::string(name) +
+         std::string(kExtension);
+}
+
+int GetLanguageList(const std::string& programDir, std::vector<std::string>& names,
+                    std::vector<std::string>& captions) {
+  names.clear();
+  captions.clear();
+  const std::string folder = IncludeTrailingSlash(programDir) + std::string(kLangsFolder);
+  std::vector<std::string> files;
+  ListFiles(folder + "*" + std::string(kExtension), files, false);
+  std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
+    const std::string lowerA = LowerAscii(a);
+    const std::string lowerB = LowerAscii(b);
+    return lowerA != lowerB ? lowerA < lowerB : a < b;
+  });
+  for (const std::string& file : files) {
+    std::string name = FileNameWithoutExt(file);
+    std::string caption = name;
+    if (const auto data = TLangData::LoadFromFile(folder + file)) {
+      const std::string testVer = data->Find(langkey::kInfo, langkey::kInfoTestVer).value_or("");
+      if (!testVer.empty()) caption += " (" + testVer + ")";
+    }
+    names.push_back(std::move(name));
+    captions.push_back(std::move(caption));
+  }
+  return static_cast<int>(names.size());
+}
+
+}  // namespace tunevale

@@ -1,0 +1,66 @@
+#include "i18n/message_boxes.h"
+
+#include "i18n/lang_keys.h"
+#include "i18n/skin_texts.h"
+#include "util/text.h"
+
+namespace tunevale {
+
+TMessageBoxes::TMessageBoxes(TSettings& settings, const TMultiLang& language,
+                             const NameValueList& skinTexts, MessageBoxView& view)
+    : settings_(settings), language_(language), skinTexts_(skinTexts), view_(view) {}
+
+void TMessageBoxes::SetMainWindow(std::function<std::string()> mainWindowCaption) {
+  mainWindowCaption_ = std::move(mainWindowCaption);
+}
+
+int TMessageBoxes::ShowMessageBox(std::string_view key, const std::vector<std::string>& args,
+                                  int showAgainId, MessageKind kind, MessageButtons buttons,
+                                  int defaultResult) {
+  return ShowText(FormatPlaceholders(language_.GetLangText(key), args), showAgainId, kind, buttons,
+                  defaultResult);
+}
+
+void TMessageBoxes::ShowErrorMessage(int code, std::string_view argument) {
+  const std::string key = std::string(langkey::kErrorMessagePrefix) + std::to_string(code);
+  std::string text = FormatPlaceholders(language_.GetLangText(key), {std::string(argument)});
+  if (text.empty()) text = argument;
+  // The finished text is looked up once more, as any message key, but not formatted again:
+  // a "%" that came with the argument (a file name, an address) must reach the user as it is.
+  ShowText(language_.GetLangText(text), 0, MessageKind::Error, MessageButtons::Ok, kResultNone);
+}
+
+int TMessageBoxes::ShowText(const std::string& text, int showAgainId, MessageKind kind,
+                            MessageButtons buttons, int defaultResult) {
+  if (!mainWindowCaption_) return kResultNone;
+  if (showAgainId != 0 && !settings_.GetShowAgain(showAgainId)) {
+    return defaultResult != kResultNone ? defaultResult : settings_.GetShowAgainResult(showAgainId);
+  }
+  MessageBoxRequest request{mainWindowCaption_(), text, kind, ButtonsOf(buttons), std::nullopt};
+  if (showAgainId != 0)
+    request.showAgainText = SkinTextOrBuiltIn(skinTexts_, skinres::MSG_CAP_SHOWFLAG);
+  const MessageBoxAnswer answer = view_.ShowMessageBox(request);
+  if (showAgainId != 0 && answer.showAgainTicked) {
+    settings_.SetShowAgain(showAgainId, false);
+    settings_.SetShowAgainResult(showAgainId, answer.result);
+  }
+  return answer.result;
+}
+
+std::vector<MessageBoxButton> TMessageBoxes::ButtonsOf(MessageButtons buttons) const {
+  const auto button = [this](int result, std::string_view name) {
+    return MessageBoxButton{result, SkinTextOrBuiltIn(skinTexts_, name)};
+  };
+  switch (buttons) {
+    case MessageButtons::YesNo:
+      return {button(kResultYes, skinres::MSG_BTN_YES), button(kResultNo, skinres::MSG_BTN_NO)};
+    case MessageButtons::OkCancel:
+      return {button(kResultOk, skinres::MSG_BTN_OK),
+              button(kResultCancel, skinres::MSG_BTN_CANCEL)};
+    case MessageButtons::Ok:
+      break;
+  }
+  return {button(kResultOk, skinres::MSG_BTN_OK)};
+}
+
+}  // namespace tunevale

@@ -1,0 +1,87 @@
+#include "qt_message_box_view.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <utility>
+#include <vector>
+
+#include "qt_text.h"
+
+namespace tunevale {
+
+namespace {
+
+QMessageBox::Icon IconOf(MessageKind kind) {
+  switch (kind) {
+    case MessageKind::Error:
+      return QMessageBox::Critical;
+    case MessageKind::Confirmation:
+      return QMessageBox::Question;
+    case MessageKind::Information:
+      break;
+  }
+  return QMessageBox::Information;
+}
+
+QMessageBox::ButtonRole RoleOf(int result) {
+  switch (result) {
+    case kResultCancel:
+      return QMessageBox::RejectRole;
+    case kResultYes:
+      return QMessageBox::YesRole;
+    case kResultNo:
+      return QMessageBox::NoRole;
+    default:
+      return QMessageBox::AcceptRole;
+  }
+}
+
+void PrepareBox(QMessageBox& box, const std::string& caption, const std::string& text,
+                QMessageBox::Icon icon) {
+  box.setWindowTitle(ToQString(caption));
+  // Messages carry song titles and file names: never read them as markup.
+  box.setTextFormat(Qt::PlainText);
+  box.setText(ToQString(text));
+  box.setIcon(icon);
+}
+
+}  // namespace
+
+MessageBoxAnswer QtMessageBoxView::ShowMessageBox(const MessageBoxRequest& request) {
+  QMessageBox box(QApplication::activeWindow());
+  box.setObjectName("dlgMessage");
+  PrepareBox(box, request.caption, request.text, IconOf(request.kind));
+  std::vector<std::pair<QAbstractButton*, int>> buttons;
+  for (const MessageBoxButton& button : request.buttons) {
+    buttons.emplace_back(box.addButton(ToQString(button.caption), RoleOf(button.result)),
+                         button.result);
+  }
+  if (!buttons.empty()) {
+    box.setDefaultButton(qobject_cast<QPushButton*>(buttons.front().first));
+    box.setEscapeButton(buttons.back().first);
+  }
+  QCheckBox* showAgain = nullptr;
+  if (request.showAgainText) {
+    showAgain = new QCheckBox(ToQString(*request.showAgainText));  // the box owns it
+    box.setCheckBox(showAgain);
+  }
+  box.exec();
+  MessageBoxAnswer answer{buttons.empty() ? kResultNone : buttons.back().second,
+                          showAgain && showAgain->isChecked()};
+  for (const auto& [button, result] : buttons) {
+    if (box.clickedButton() == button) answer.result = result;
+  }
+  return answer;
+}
+
+void QtMessageBoxView::ShowPlainMessage(const std::string& caption, const std::string& text) {
+  QMessageBox box;
+  PrepareBox(box, caption, text, QMessageBox::Information);
+  box.setStandardButtons(QMessageBox::Ok);
+  box.exec();
+}
+
+}  // namespace tunevale

@@ -1,0 +1,20 @@
+#include "qt_text.h"
+
+#include "util/text.h"
+
+namespace tunevale {
+
+QString ToQString(std::string_view text) {
+  QString converted = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  converted.replace("\r\n", "\n");
+  converted.replace('\r', '\n');
+  return converted;
+}
+
+QStringList ToQStringLines(std::string_view text) {
+  QStringList lines;
+  for (const std::string& line : SplitLines(text)) lines << ToQString(line);
+  return lines;
+}
+
+}  // namespace tunevale
