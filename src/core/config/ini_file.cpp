@@ -53,12 +53,6 @@ bool IniFile::ValueExists(std::string_view section, std::string_view name) const
   return FindEntry(section, name) != nullptr;
 }
 
-std::vector<std::string> IniFile::SectionNames() const {
-  std::vector<std::string> names;
-  for (const Section& section : sections_) names.push_back(section.name);
-  return names;
-}
-
 std::string IniFile::ReadString(std::string_view section, std::string_view name,
                                 std::string_view fallback) const {
   auto value = Find(section, name);

@@ -24,7 +24,6 @@ class IniFile {
 
   std::optional<std::string> Find(std::string_view section, std::string_view name) const;
   bool ValueExists(std::string_view section, std::string_view name) const;
-  std::vector<std::string> SectionNames() const;
 
   // The default only when the name is absent; an empty value reads as the empty text.
   std::string ReadString(std::string_view section, std::string_view name,

@@ -49,8 +49,8 @@ TEST(EventLoop, RunEndsAtQuitAfterWhatWasPostedBefore) {
     loop.Post([&] { loop.Post([&] { order.push_back(3); }); order.push_back(2); });
     loop.Quit();
   });
-  loop.Run();
   worker.join();
+  loop.Run();
   // The closure posted from inside the loop came after Quit and stays queued.
   EXPECT_EQ(order, (std::vector<int>{1, 2}));
   loop.ProcessPending();
