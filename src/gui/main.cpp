@@ -25,10 +25,12 @@ int main(int argc, char** argv) {
                     QApplication::setQuitOnLastWindowClosed(false);
                     QtDispatcher dispatcher(&app);
                     QtMessageBoxView messageBoxView;
-                    TfrmEngineWnd engine(*Settings(), messageBoxView);
+                    TfrmEngineWnd engine(*Settings(), messageBoxView, dispatcher);
                     SetEngineWnd(&engine);
                     {
                       TfrmMainForm mainForm(*Settings(), engine);
+                      engine.ApplyMaxTasks();
+                      engine.LoadList();
                       // Set up before the instance can be found, so that no end of the
                       // session can slip in between.
                       EndSessionWatcher endSession;
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
                       if (server.Listening()) qCDebug(lcInstance, "listening");
                       if (!switches.autorun) mainForm.show();
                       QApplication::exec();
+                      engine.SaveList();
                     }
                     // The main window is gone; the engine goes last.
                     SetEngineWnd(nullptr);

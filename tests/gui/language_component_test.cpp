@@ -17,6 +17,7 @@
 #include "app/engine_wnd.h"
 #include "support/recording_message_box_view.h"
 #include "support/temp_dir.h"
+#include "util/event_loop.h"
 
 namespace tunevale {
 namespace {
@@ -96,7 +97,8 @@ class LanguageComponentTest : public testing::Test {
   test::TempDir dir_;
   TSettings settings_{{dir_.Path("program"), dir_.Path("user"), dir_.Path("common")}};
   test::RecordingMessageBoxView messages_;
-  TfrmEngineWnd engine_{settings_, messages_};
+  EventLoop loop_;
+  TfrmEngineWnd engine_{settings_, messages_, loop_};
 };
 
 TEST_F(LanguageComponentTest, WindowTakesItsDesignedTextsAtCreation) {

@@ -7,6 +7,7 @@
 #include "app/engine_wnd.h"
 #include "support/recording_message_box_view.h"
 #include "support/temp_dir.h"
+#include "util/event_loop.h"
 
 namespace tunevale {
 namespace {
@@ -25,7 +26,8 @@ class MainFormTest : public testing::Test {
   test::TempDir dir_;
   TSettings settings_{WriteProgramFiles(dir_)};
   test::RecordingMessageBoxView messages_;
-  TfrmEngineWnd engine_{settings_, messages_};
+  EventLoop loop_;
+  TfrmEngineWnd engine_{settings_, messages_, loop_};
 };
 
 TEST_F(MainFormTest, CaptionIsTheLanguagesAppNameTwoBlanksAndTheVersion) {

@@ -6,6 +6,9 @@
 #include "i18n/lang_keys.h"
 #include "i18n/language_files.h"
 #include "i18n/skin_texts.h"
+#include "i18n/web_links.h"
+#include "platform/autostart.h"
+#include "platform/program_files.h"
 #include "util/files.h"
 #include "util/text.h"
 
@@ -24,17 +27,26 @@ TfrmEngineWnd* theEngine = nullptr;
 
 }  // namespace
 
-TfrmEngineWnd::TfrmEngineWnd(TSettings& settings, MessageBoxView& messageBoxView)
+TfrmEngineWnd::TfrmEngineWnd(TSettings& settings, MessageBoxView& messageBoxView,
+                             Dispatcher& dispatcher)
     : settings_(settings),
       messageBoxView_(messageBoxView),
       smLanguage_(BuiltInLangData(), TLangData()),
       spResourceStrData_(BuiltInSkinTexts()),
-      dlgMessage_(settings, smLanguage_, spResourceStrData_, messageBoxView) {
+      dlgMessage_(settings, smLanguage_, spResourceStrData_, messageBoxView),
+      system_(CurrentSystemIdentity(settings)),
+      network_(dispatcher),
+      md_(network_),
+      dispatcher_(dispatcher),
+      update_(settings, network_, dlgMessage_, [this] { return BuildQueryParams(); }) {
   smLanguage_.AddTarget(*this);
   FormCreate();
 }
 
-TfrmEngineWnd::~TfrmEngineWnd() { smLanguage_.RemoveTarget(*this); }
+TfrmEngineWnd::~TfrmEngineWnd() {
+  md_.OnListChanged = nullptr;
+  smLanguage_.RemoveTarget(*this);
+}
 
 void TfrmEngineWnd::FormCreate() {
   SetAllUsersMode(DecideSettingsScope());
@@ -97,6 +109,46 @@ int TfrmEngineWnd::ShowMessageBox(std::string_view key, const std::vector<std::s
 
 void TfrmEngineWnd::ShowErrorMessage(int code, std::string_view argument) {
   dlgMessage_.ShowErrorMessage(code, argument);
+}
+
+void TfrmEngineWnd::ApplyMaxTasks() { md_.SetMaxTasks(Read(settings_, key::MaxTasks)); }
+
+void TfrmEngineWnd::LoadList() {
+  const std::string path = settings_.SettingsDir() + "downloadlist.sav";
+  md_.DownloadList().LoadFromFile(path);
+  if (md_.CountUnfinished() > 0) {
+    const int answer = ShowMessageBox(langkey::MSGBOX_ContinueLastTask, {},
+                                      kShowAgainContinueLastTask, MessageKind::Confirmation,
+                                      MessageButtons::OkCancel, 0);
+    if (answer == kResultOk) {
+      md_.Schedule();
+    } else {
+      md_.DownloadList().Clear();
+    }
+  }
+  listSaver_ = std::make_unique<ListSaver>(md_.DownloadList(), dispatcher_, path);
+  md_.OnListChanged = [this] { listSaver_->Changed(); };
+}
+
+Status TfrmEngineWnd::SaveList() {
+  if (!listSaver_) return Status::Error("The download list was never loaded.");
+  return listSaver_->SaveNow();
+}
+
+std::string TfrmEngineWnd::BuildQueryParams() const {
+  return tunevale::BuildQueryParams(settings_, system_);
+}
+
+std::string TfrmEngineWnd::GetWebUrl(std::string_view name, bool withParams) const {
+  return tunevale::GetWebUrl(settings_, name, withParams, BuildQueryParams());
+}
+
+bool TfrmEngineWnd::OpenWebLink(std::string_view name, int position) const {
+  return tunevale::OpenWebLink(settings_, name, position, BuildQueryParams());
+}
+
+Status TfrmEngineWnd::SetAutoRun(bool enabled) const {
+  return tunevale::SetAutoRun(enabled, GetLangText(langkey::strAppName), GetExeFileName());
 }
 
 void TfrmEngineWnd::ApplyLanguage() { smLanguageChangeLanguage(); }

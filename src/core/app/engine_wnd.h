@@ -5,23 +5,32 @@
 #include <string_view>
 #include <vector>
 
+#include <memory>
+
 #include "config/settings.h"
+#include "download/list_saver.h"
+#include "download/multi_downloader.h"
 #include "i18n/message_box_view.h"
 #include "i18n/message_boxes.h"
 #include "i18n/multi_lang.h"
+#include "i18n/query_params.h"
+#include "i18n/update_check.h"
+#include "net/network_thread.h"
+#include "util/dispatcher.h"
 #include "util/name_value_list.h"
 
 namespace tunevale {
 
 // The engine: the program's hidden controller, created before the main window and destroyed
-// after it. It owns what every window shares (so far the language data and the skin texts)
-// and carries the operations the windows call.
+// after it. It owns what every window shares (the language data and skin texts, the network
+// thread, the download queue `md`, the update check) and carries the operations the windows
+// call.
 class TfrmEngineWnd : private LanguageTarget {
  public:
   // Creation: decides the settings scope (telling the user through the view when the
   // all-users folder cannot be written), opens Setting.dat there, then sets the start
   // language: the constant Language.Force, else the setting Language.
-  TfrmEngineWnd(TSettings& settings, MessageBoxView& messageBoxView);
+  TfrmEngineWnd(TSettings& settings, MessageBoxView& messageBoxView, Dispatcher& dispatcher);
   ~TfrmEngineWnd();
   TfrmEngineWnd(const TfrmEngineWnd&) = delete;
   TfrmEngineWnd& operator=(const TfrmEngineWnd&) = delete;
@@ -48,6 +57,25 @@ class TfrmEngineWnd : private LanguageTarget {
                      MessageKind kind, MessageButtons buttons, int defaultResult);
   void ShowErrorMessage(int code, std::string_view argument);
 
+  NetworkThread& Network() { return network_; }
+  TMultiDownloader& md() { return md_; }
+  // The queue's limit from the setting MaxTasks.
+  void ApplyMaxTasks();
+  // Loads the saved download list and asks whether unfinished tasks go on (they start) or
+  // not (the list is emptied). From then on every change is saved within a second.
+  void LoadList();
+  // Writes the list now; at exit.
+  Status SaveList();
+
+  std::string BuildQueryParams() const;
+  std::string GetWebUrl(std::string_view name, bool withParams) const;
+  bool OpenWebLink(std::string_view name, int position) const;
+  void CheckForUpdate(bool manual) { update_.CheckForUpdate(manual); }
+  void AutoCheckForUpdate() { update_.AutoCheckForUpdate(); }
+  const UpdateCheck& Update() const { return update_; }
+  // The log-on start entry, named by the current language's application name.
+  Status SetAutoRun(bool enabled) const;
+
  private:
   void FormCreate();
   bool DecideSettingsScope();
@@ -62,6 +90,13 @@ class TfrmEngineWnd : private LanguageTarget {
   TMessageBoxes dlgMessage_;
   std::string currentLanguage_;
   bool allUsersMode_ = false;
+  const SystemIdentity system_;
+  // Everything that makes requests lives shorter than the network thread.
+  NetworkThread network_;
+  TMultiDownloader md_;
+  Dispatcher& dispatcher_;
+  std::unique_ptr<ListSaver> listSaver_;
+  UpdateCheck update_;
 };
 
 // The running program's engine, set once its creation has finished; tests build their own.

@@ -60,7 +60,8 @@ inline constexpr ConstText URLRedirect{"URL.Redirect", ""};
 inline constexpr ConstText URLHelp{"URL.help", ""};
 inline constexpr ConstText URLHome{"URL.home", ""};
 inline constexpr ConstText URLCategories{"URL.Categories", ""};
-inline constexpr ConstText URLUpdateURL{"URL.UpdateURL", ""};
+// The update service; its path "/update/?" is fixed, the host is ours to choose.
+inline constexpr ConstText URLUpdateURL{"URL.UpdateURL", "http://127.0.0.1:8080/update/?"};
 inline constexpr ConstFamily WebLinks{"URL."};
 inline constexpr ConstText PatternSearchKey{
     "Pattern.searchkey", "<span  class=\"search-query\">&ldquo;(.*)&rdquo;</span>"};

@@ -4,9 +4,11 @@
 
 #include <filesystem>
 
+#include "download/saved_list.h"
 #include "i18n/lang_keys.h"
 #include "support/recording_message_box_view.h"
 #include "support/temp_dir.h"
+#include "util/event_loop.h"
 
 namespace tunevale {
 namespace {
@@ -33,11 +35,12 @@ class EngineWndTest : public testing::Test {
 
   test::TempDir dir_;
   RecordingMessageBoxView view_;
+  EventLoop loop_;
 };
 
 TEST_F(EngineWndTest, FirstStartWithWritableAllUsersFolderChoosesItSilently) {
   TSettings settings(Folders());
-  TfrmEngineWnd engine(settings, view_);
+  TfrmEngineWnd engine(settings, view_, loop_);
   EXPECT_TRUE(view_.plainMessages.empty());
   EXPECT_TRUE(engine.AllUsersMode());
   EXPECT_EQ(ReadFile(UserDir() + "UserFlag.ini"), "[Flag]\r\nAllUsers=1\r\n\r\n");
@@ -50,7 +53,7 @@ TEST_F(EngineWndTest, FirstStartWithoutWritableAllUsersFolderTellsOnceAndUsesThe
   BlockCommonFolder();
   {
     TSettings settings(Folders());
-    TfrmEngineWnd engine(settings, view_);
+    TfrmEngineWnd engine(settings, view_, loop_);
     EXPECT_FALSE(engine.AllUsersMode());
     EXPECT_EQ(settings.SettingsDir(), std::filesystem::canonical(UserDir()).string() + "/");
   }
@@ -62,7 +65,7 @@ TEST_F(EngineWndTest, FirstStartWithoutWritableAllUsersFolderTellsOnceAndUsesThe
   EXPECT_TRUE(std::filesystem::exists(UserDir() + "Setting.dat"));
 
   TSettings settings(Folders());
-  TfrmEngineWnd engine(settings, view_);
+  TfrmEngineWnd engine(settings, view_, loop_);
   EXPECT_EQ(view_.plainMessages.size(), 1u) << "later starts do not ask again";
   EXPECT_FALSE(engine.AllUsersMode());
 }
@@ -71,7 +74,7 @@ TEST_F(EngineWndTest, AllUsersFolderThatBecameUnwritableFlipsTheChoiceForGood) {
   WriteFile(UserDir() + "UserFlag.ini", "[Flag]\nAllUsers=1\n");
   {
     TSettings settings(Folders());
-    TfrmEngineWnd engine(settings, view_);
+    TfrmEngineWnd engine(settings, view_, loop_);
     EXPECT_TRUE(engine.AllUsersMode());
   }
   EXPECT_TRUE(view_.plainMessages.empty());
@@ -79,7 +82,7 @@ TEST_F(EngineWndTest, AllUsersFolderThatBecameUnwritableFlipsTheChoiceForGood) {
   BlockCommonFolder();
   {
     TSettings settings(Folders());
-    TfrmEngineWnd engine(settings, view_);
+    TfrmEngineWnd engine(settings, view_, loop_);
     EXPECT_FALSE(engine.AllUsersMode());
     EXPECT_EQ(settings.SettingsDir(), std::filesystem::canonical(UserDir()).string() + "/");
   }
@@ -89,7 +92,7 @@ TEST_F(EngineWndTest, AllUsersFolderThatBecameUnwritableFlipsTheChoiceForGood) {
   // Even with the folder writable again the recorded per-user choice stays.
   std::filesystem::remove(dir_.Path("common"));
   TSettings settings(Folders());
-  TfrmEngineWnd engine(settings, view_);
+  TfrmEngineWnd engine(settings, view_, loop_);
   EXPECT_FALSE(engine.AllUsersMode());
   EXPECT_EQ(view_.plainMessages.size(), 1u);
 }
@@ -115,14 +118,14 @@ class EngineLanguageTest : public EngineWndTest {
 TEST_F(EngineLanguageTest, StartUsesTheStoredLanguageDefaultEnglish) {
   {
     TSettings settings(Folders());
-    TfrmEngineWnd engine(settings, view_);
+    TfrmEngineWnd engine(settings, view_, loop_);
     EXPECT_EQ(engine.CurrentLanguage(), "English");
     EXPECT_EQ(engine.GetLangText(langkey::strAppName), "Tunevale");
     EXPECT_EQ(StoredLanguage(settings), "English");
   }
   StoreLanguage("German");
   TSettings settings(Folders());
-  TfrmEngineWnd engine(settings, view_);
+  TfrmEngineWnd engine(settings, view_, loop_);
   EXPECT_EQ(engine.CurrentLanguage(), "German");
   EXPECT_EQ(engine.GetLangText(langkey::strAppName), "Tunevale DE");
 }
@@ -132,7 +135,7 @@ TEST_F(EngineLanguageTest, ForcedLanguageWinsAndBecomesTheStoredChoice) {
   StoreLanguage("English");
   for (int start = 0; start < 2; ++start) {
     TSettings settings(Folders());
-    TfrmEngineWnd engine(settings, view_);
+    TfrmEngineWnd engine(settings, view_, loop_);
     EXPECT_EQ(engine.CurrentLanguage(), "German");
     EXPECT_EQ(engine.GetLangText(langkey::strAppName), "Tunevale DE");
     EXPECT_EQ(StoredLanguage(settings), "German");
@@ -143,7 +146,7 @@ TEST_F(EngineLanguageTest, ForcedLanguageWinsAndBecomesTheStoredChoice) {
 TEST_F(EngineLanguageTest, LanguageWithoutFileKeepsTheTextsButIsStored) {
   StoreLanguage("Klingon");
   TSettings settings(Folders());
-  TfrmEngineWnd engine(settings, view_);
+  TfrmEngineWnd engine(settings, view_, loop_);
   EXPECT_EQ(engine.CurrentLanguage(), "Klingon");
   EXPECT_EQ(engine.GetLangText(langkey::strAppName), "strAppName");
   EXPECT_EQ(engine.Language().FindText("TfrmMainForm", "acExit.Caption"), "&Exit");
@@ -160,7 +163,7 @@ TEST_F(EngineLanguageTest, LanguageWithoutFileKeepsTheTextsButIsStored) {
 TEST_F(EngineLanguageTest, SkinTextsFollowEachLanguagesSkinres) {
   StoreLanguage("German");
   TSettings settings(Folders());
-  TfrmEngineWnd engine(settings, view_);
+  TfrmEngineWnd engine(settings, view_, loop_);
   EXPECT_EQ(engine.SkinTexts().Value("MSG_BTN_CANCEL"), "Abbrechen");
   EXPECT_EQ(engine.SkinTexts().Value("MSG_BTN_YES"), "&Yes") << "built in";
   engine.SetLanguage("English");
@@ -174,7 +177,7 @@ TEST_F(EngineLanguageTest, SkinTextsFollowEachLanguagesSkinres) {
 
 TEST_F(EngineLanguageTest, MessageBoxesNeedTheMainWindow) {
   TSettings settings(Folders());
-  TfrmEngineWnd engine(settings, view_);
+  TfrmEngineWnd engine(settings, view_, loop_);
   EXPECT_EQ(engine.ShowMessageBox(langkey::strAppName, {}, 0, MessageKind::Information,
                                   MessageButtons::Ok, 0),
             kResultNone);
@@ -186,6 +189,60 @@ TEST_F(EngineLanguageTest, MessageBoxesNeedTheMainWindow) {
   ASSERT_EQ(view_.boxes.size(), 1u);
   EXPECT_EQ(view_.boxes[0].text, "Tunevale");
   EXPECT_EQ(view_.boxes[0].caption, "Main");
+}
+
+// The saved download list at start: the question, and what each answer does.
+class EngineListTest : public EngineWndTest {
+ protected:
+  void SaveList(const std::vector<SavedTask>& tasks) {
+    WriteFile(CommonDir() + "downloadlist.sav", SerializeSavedList(tasks));
+  }
+  static SavedTask Task(const std::string& name, EDownloadState state) {
+    // Addresses nobody answers: a started task fails at once.
+    return {"http://127.0.0.1:1/" + name, "/nonexistent/" + name + ".mtd", "", {"Title=" + name},
+            state, {}};
+  }
+};
+
+TEST_F(EngineListTest, UnfinishedTasksGoOnWhenTheUserSaysOk) {
+  SaveList({Task("a", KFinished), Task("b", KDownloading)});
+  TSettings settings(Folders());
+  TfrmEngineWnd engine(settings, view_, loop_);
+  engine.SetMainWindow([] { return std::string("Main"); });
+  view_.answer = {kResultOk, false};
+  engine.LoadList();
+  ASSERT_EQ(view_.boxes.size(), 1u);
+  EXPECT_EQ(view_.boxes[0].text, langkey::MSGBOX_ContinueLastTask);
+  EXPECT_TRUE(view_.boxes[0].showAgainText.has_value());
+  ASSERT_EQ(engine.md().DownloadList().Count(), 2);
+  EXPECT_EQ(engine.md().DownloadList().Items(1)->State(), KBeforeConnecting);
+}
+
+TEST_F(EngineListTest, CancelEmptiesTheListAndTheFileFollows) {
+  SaveList({Task("a", KFinished), Task("b", KReady)});
+  TSettings settings(Folders());
+  TfrmEngineWnd engine(settings, view_, loop_);
+  engine.SetMainWindow([] { return std::string("Main"); });
+  view_.answer = {kResultCancel, false};
+  engine.LoadList();
+  EXPECT_EQ(engine.md().DownloadList().Count(), 0);
+  ASSERT_TRUE(engine.SaveList());
+  EXPECT_TRUE(ParseSavedList(ReadFile(CommonDir() + "downloadlist.sav")).empty());
+}
+
+TEST_F(EngineListTest, AllFinishedLoadsWithoutAQuestionAndChangesAreSaved) {
+  SaveList({Task("a", KFinished)});
+  TSettings settings(Folders());
+  TfrmEngineWnd engine(settings, view_, loop_);
+  engine.SetMainWindow([] { return std::string("Main"); });
+  engine.LoadList();
+  EXPECT_TRUE(view_.boxes.empty());
+  EXPECT_EQ(engine.md().DownloadList().Count(), 1);
+  ASSERT_TRUE(engine.md().AddTask("http://127.0.0.1:1/new", "/nonexistent/new.mtd", false, 0, ""));
+  // Within about a second the file holds the new task, without any exit.
+  ASSERT_TRUE(loop_.RunUntil(
+      [&] { return ParseSavedList(ReadFile(CommonDir() + "downloadlist.sav")).size() == 2; },
+      std::chrono::seconds(5)));
 }
 
 }  // namespace
