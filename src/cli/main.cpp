@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/program_folders.h"
+#include "app/site_constants.h"
 #include "config/settings.h"
 #include "queue_command.h"
 
@@ -15,6 +16,10 @@ constexpr const char* kUsage =
     "\n"
     "Tunevale without a window.\n"
     "\n"
+    "Options:\n"
+    "  --site URL       use the services of a stand-in site (tunevale-site) at URL; the\n"
+    "                   environment variable TUNEVALE_SITE does the same\n"
+    "\n"
     "Commands:\n"
     "  queue [--json]   list the saved download queue: index, state, length, title and\n"
     "                   where the file goes (with --json: an array of objects with index,\n"
@@ -25,12 +30,20 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const std::string site = TakeSiteOption(args);
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     std::fputs(kUsage, args.empty() ? stderr : stdout);
     return args.empty() ? 2 : 0;
   }
-  const TSettings settings(DefaultSettingsFolders());
+  TSettings settings(DefaultSettingsFolders());
+  if (!site.empty()) {
+    if (const Status loaded = LoadSiteConstants(settings, site); !loaded) {
+      std::fprintf(stderr, "tunevale-cli: cannot use the site %s: %s\n", site.c_str(),
+                   loaded.error.c_str());
+      return 1;
+    }
+  }
   if (args[0] == "--version") {
     std::printf("%s\n", settings.AppVer().c_str());
     return 0;

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "app/instance_server.h"
 #include "app/program_entry.h"
 #include "app/program_folders.h"
+#include "app/site_constants.h"
 #include "end_session_watcher.h"
 #include "logging.h"
 #include "main_form.h"
@@ -16,8 +18,14 @@
 using namespace tunevale;
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> params(argv + 1, argv + argc);
+  std::vector<std::string> params(argv + 1, argv + argc);
   InitSettings(DefaultSettingsFolders());
+  if (const std::string site = TakeSiteOption(params); !site.empty()) {
+    if (const Status loaded = LoadSiteConstants(*Settings(), site); !loaded) {
+      std::fprintf(stderr, "tunevale: the services of %s cannot be used (%s); going on with "
+                   "the program's own constants.\n", site.c_str(), loaded.error.c_str());
+    }
+  }
 
   RunProgramEntry(params, *Settings(),
                   [&](const StartSwitches& switches, const InstanceChannel& channel) {
