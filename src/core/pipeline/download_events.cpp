@@ -1,0 +1,110 @@
+#include "pipeline/download_events.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "util/name_value_list.h"
+#include "util/text.h"
+
+namespace tunevale {
+
+namespace {
+
+int SecondsOf(const TDownloadItem& item) {
+  return std::max(0, ParseDecimalInt(item.Comment.Value("Long")).value_or(0));
+}
+
+}  // namespace
+
+std::string FormatLength(int seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2d:%.2d", seconds / 60, seconds % 60);
+  return text;
+}
+
+std::string RunningTasksText(int count) {
+  if (count == 0) return "No tasks.";
+  if (count == 1) return "1 task is running. ";
+  return std::to_string(count) + " tasks are running. ";
+}
+
+DownloadEvents::DownloadEvents(TMultiDownloader& md,
+                               std::function<void(const ConversionJob&)> startConversion)
+    : md_(md), startConversion_(std::move(startConversion)) {
+  md_.OnRedirectEvent = [this](TDownloadItem& sender, const std::string& content, std::string& url,
+                               TRedirOptions& options) {
+    mdRedirectEvent(sender, content, url, options);
+  };
+  md_.OnProgress = [this](TDownloadList& sender, int index, uint64_t total, uint64_t readed) {
+    mdProgress(sender, index, total, readed);
+  };
+  md_.OnStateChanged = [this](TDownloadList& sender, int index, EDownloadState state) {
+    mdStateChanged(sender, index, state);
+  };
+  md_.OnFinishedEvent = [this](TDownloadList& sender, int index, const std::string& fileName,
+                               const std::string&, uint64_t) {
+    mdFinishedEvent(sender, index, fileName);
+  };
+}
+
+DownloadEvents::~DownloadEvents() {
+  md_.OnRedirectEvent = nullptr;
+  md_.OnProgress = nullptr;
+  md_.OnStateChanged = nullptr;
+  md_.OnFinishedEvent = nullptr;
+}
+
+void DownloadEvents::mdRedirectEvent(TDownloadItem&, const std::string& resultContent,
+                                     std::string& url, TRedirOptions& redirectOption) {
+  const NameValueList answer(SplitLines(resultContent));
+  redirectOption.INeedRedirect = true;
+  redirectOption.RedirectTheme = 1;
+  const std::string redirect = answer.Value("RedirectURL");
+  url = redirect.empty() ? answer.Value("DownloadURL") : redirect;
+}
+
+void DownloadEvents::mdProgress(TDownloadList&, int index, uint64_t totalSize, uint64_t readed) {
+  if (!HasRow(index) || totalSize == 0) return;
+  view_->SetStatus(index, std::to_string(readed * 100 / totalSize) + "%");
+}
+
+void DownloadEvents::mdStateChanged(TDownloadList& sender, int index, EDownloadState currentState) {
+  std::string text;
+  int image = 0;
+  switch (currentState) {
+    case KReady: text = "Ready"; image = 1; break;
+    case KBeforeConnecting: text = "Connecting"; break;
+    case KDownloading: text = "Downloading"; break;
+    case KFinished: text = "Finished"; image = 2; break;
+    case KFailed:
+      text = "Failed";
+      image = 1;
+      md_.Schedule();
+      break;
+    default: break;
+  }
+  if (HasRow(index)) {
+    view_->SetStatus(index, text);
+    view_->SetImage(index, image);
+    if (const TDownloadItem* item = sender.Items(index)) {
+      view_->SetLength(index, FormatLength(SecondsOf(*item)));
+    }
+  }
+  int downloading = 0;
+  for (int i = 0; i < sender.Count(); ++i) {
+    if (sender.Items(i)->State() == KDownloading) ++downloading;
+  }
+  if (view_) view_->SetTaskLabel(RunningTasksText(downloading));
+}
+
+void DownloadEvents::mdFinishedEvent(TDownloadList& sender, int index,
+                                     const std::string& fileName) {
+  if (const TDownloadItem* item = sender.Items(index)) {
+    const NameValueList& comment = item->Comment;
+    startConversion_({fileName, comment.Value("SavePath"), comment.Value("ConvertType"),
+                      SecondsOf(*item), comment.Value("Title")});
+  }
+  md_.Schedule();
+}
+
+}  // namespace tunevale

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "download/multi_downloader.h"
+#include "pipeline/download_list_view.h"
+
+namespace tunevale {
+
+// What a finished download hands on: the temporary file and the task's parameters.
+struct ConversionJob {
+  std::string fileName;  // the downloaded temporary file
+  std::string savePath;
+  std::string convertType;  // "mp3" or "aac"
+  int seconds = 0;          // length limit, 0 for none
+  std::string title;
+};
+
+// The queue's event handlers: they pick the middle step of every task from the redirect
+// service's answer, keep the download list view up to date row by row, hand every finished
+// download to the converter and keep the queue moving.
+class DownloadEvents {
+ public:
+  DownloadEvents(TMultiDownloader& md, std::function<void(const ConversionJob&)> startConversion);
+  ~DownloadEvents();
+  DownloadEvents(const DownloadEvents&) = delete;
+  DownloadEvents& operator=(const DownloadEvents&) = delete;
+
+  // The main window's list; none while it does not exist.
+  void SetView(DownloadListView* view) { view_ = view; }
+
+  void mdRedirectEvent(TDownloadItem& sender, const std::string& resultContent, std::string& url,
+                       TRedirOptions& redirectOption);
+  void mdProgress(TDownloadList& sender, int index, uint64_t totalSize, uint64_t readed);
+  void mdStateChanged(TDownloadList& sender, int index, EDownloadState currentState);
+  void mdFinishedEvent(TDownloadList& sender, int index, const std::string& fileName);
+
+ private:
+  bool HasRow(int index) const { return view_ && index >= 0 && index < view_->RowCount(); }
+
+  TMultiDownloader& md_;
+  std::function<void(const ConversionJob&)> startConversion_;
+  DownloadListView* view_ = nullptr;
+};
+
+// "%.2d:%.2d" of minutes and seconds: 200 gives "03:20", 6005 "100:05".
+std::string FormatLength(int seconds);
+// The running-task label for a number of tasks transferring data.
+std::string RunningTasksText(int count);
+
+}  // namespace tunevale

@@ -1,0 +1,133 @@
+#include "pipeline/download_events.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "net/network_thread.h"
+#include "util/event_loop.h"
+
+namespace tunevale {
+namespace {
+
+struct RecordingListView : DownloadListView {
+  int RowCount() const override { return rows; }
+  void SetStatus(int row, const std::string& text) override { status[row] = text; }
+  void SetImage(int row, int image) override { images[row] = image; }
+  void SetLength(int row, const std::string& text) override { lengths[row] = text; }
+  void SetTaskLabel(const std::string& text) override { label = text; }
+
+  int rows = 0;
+  std::map<int, std::string> status;
+  std::map<int, int> images;
+  std::map<int, std::string> lengths;
+  std::string label;
+};
+
+class DownloadEventsTest : public testing::Test {
+ protected:
+  DownloadEventsTest() {
+    events_.SetView(&view_);
+    for (const char* name : {"a", "b", "c"}) {
+      md_.AddTask(std::string("http://127.0.0.1:1/") + name, std::string("/nonexistent/") + name,
+                  true, 2, "");
+    }
+    Item(0).Comment.SetValue("Long", "200");
+    view_.rows = 3;
+  }
+  TDownloadItem& Item(int index) { return *md_.DownloadList().Items(index); }
+
+  EventLoop loop_;
+  NetworkThread network_{loop_};
+  TMultiDownloader md_{network_};
+  std::vector<ConversionJob> jobs_;
+  DownloadEvents events_{md_, [this](const ConversionJob& job) { jobs_.push_back(job); }};
+  RecordingListView view_;
+};
+
+TEST_F(DownloadEventsTest, RedirectAnswerNamesTheWatchPage) {
+  struct Case {
+    const char* answer;
+    const char* url;
+  };
+  const Case cases[] = {
+      {"RedirectURL=http://a/watch?v=1\r\nDownloadURL=http://b/watch?v=1", "http://a/watch?v=1"},
+      {"RedirectURL=\nDownloadURL=http://b/watch?v=2", "http://b/watch?v=2"},
+      {"downloadurl=http://b/watch?v=3\rother=x", "http://b/watch?v=3"},
+      {"Error=unknown video", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    std::string url = "http://service/";
+    TRedirOptions options{false, 0, "kept"};
+    events_.mdRedirectEvent(Item(0), c.answer, url, options);
+    EXPECT_EQ(url, c.url) << c.answer;
+    EXPECT_EQ(options, (TRedirOptions{true, 1, "kept"}));
+  }
+}
+
+TEST_F(DownloadEventsTest, ProgressShowsThePercentageOnlyWithALength) {
+  events_.mdProgress(md_.DownloadList(), 1, 600ull << 20, 300ull << 20);
+  EXPECT_EQ(view_.status[1], "50%");
+  events_.mdProgress(md_.DownloadList(), 1, 0, 12345);
+  EXPECT_EQ(view_.status[1], "50%");
+  events_.mdProgress(md_.DownloadList(), 7, 100, 50);  // no such row
+  EXPECT_EQ(view_.status.count(7), 0u);
+}
+
+TEST_F(DownloadEventsTest, StatesPaintTheRowAndCountTheRunningTasks) {
+  Item(0).SetState(KDownloading);
+  EXPECT_EQ(view_.status[0], "Downloading");
+  EXPECT_EQ(view_.images[0], 0);
+  EXPECT_EQ(view_.lengths[0], "03:20");
+  EXPECT_EQ(view_.lengths[0], FormatLength(200));
+  EXPECT_EQ(view_.label, "1 task is running. ");
+  Item(1).SetState(KDownloading);
+  Item(2).SetState(KBeforeConnecting);
+  EXPECT_EQ(view_.label, "2 tasks are running. ");
+  EXPECT_EQ(view_.status[2], "Connecting");
+  EXPECT_EQ(view_.lengths[2], "00:00");
+  Item(0).SetState(KFinished);
+  EXPECT_EQ(view_.status[0], "Finished");
+  EXPECT_EQ(view_.images[0], 2);
+  Item(1).SetState(KAbort);  // goes on to ready at once
+  EXPECT_EQ(view_.status[1], "Ready");
+  EXPECT_EQ(view_.images[1], 1);
+  Item(2).SetState(KReady);
+  EXPECT_EQ(view_.label, "No tasks.");
+
+  // Rows that are not there yet are left alone; the label still follows.
+  view_.rows = 0;
+  view_.status.clear();
+  Item(2).SetState(KDownloading);
+  EXPECT_TRUE(view_.status.empty());
+  EXPECT_EQ(view_.label, "1 task is running. ");
+  EXPECT_EQ(FormatLength(6005), "100:05");
+}
+
+TEST_F(DownloadEventsTest, AFailedTaskLetsTheNextOneStart) {
+  md_.SetMaxTasks(1);
+  Item(0).SetState(KDownloading);
+  EXPECT_EQ(Item(1).State(), KReady);
+  Item(0).SetState(KFailed);
+  EXPECT_EQ(view_.status[0], "Failed");
+  EXPECT_EQ(view_.images[0], 1);
+  EXPECT_EQ(Item(1).State(), KBeforeConnecting);
+}
+
+TEST_F(DownloadEventsTest, FinishedDownloadGoesToTheConverterWithItsParameters) {
+  Item(0).Comment.SetValue("SavePath", "/music/Rock & Roll.mp3");
+  Item(0).Comment.SetValue("ConvertType", "mp3");
+  Item(0).Comment.SetValue("Title", "Rock & Roll");
+  events_.mdFinishedEvent(md_.DownloadList(), 0, "/tmp/Rock & Roll.mp3.mtd");
+  ASSERT_EQ(jobs_.size(), 1u);
+  EXPECT_EQ(jobs_[0].fileName, "/tmp/Rock & Roll.mp3.mtd");
+  EXPECT_EQ(jobs_[0].savePath, "/music/Rock & Roll.mp3");
+  EXPECT_EQ(jobs_[0].convertType, "mp3");
+  EXPECT_EQ(jobs_[0].seconds, 200);
+  EXPECT_EQ(jobs_[0].title, "Rock & Roll");
+  EXPECT_EQ(RunningTasksText(3), "3 tasks are running. ");
+}
+
+}  // namespace
+}  // namespace tunevale
