@@ -9,7 +9,8 @@ extern "C" {
 
 #include <cmath>
 #include <cstdio>
-#include <memory>
+
+#include "pipeline/ffmpeg_handles.h"
 
 namespace tunevale::site {
 
@@ -20,25 +21,10 @@ constexpr int kFramesPerSecond = 10;
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 
-struct CodecContextDeleter {
-  void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameDeleter {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketDeleter {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct OutputDeleter {
-  void operator()(AVFormatContext* context) const {
-    if (context->pb) avio_closep(&context->pb);
-    avformat_free_context(context);
-  }
-};
-using CodecContext = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
-using Frame = std::unique_ptr<AVFrame, FrameDeleter>;
-using Packet = std::unique_ptr<AVPacket, PacketDeleter>;
-using Output = std::unique_ptr<AVFormatContext, OutputDeleter>;
+using ffmpeg::CodecContext;
+using ffmpeg::Frame;
+using ffmpeg::Output;
+using ffmpeg::Packet;
 
 std::string ErrorText(const char* what, int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};

@@ -34,6 +34,17 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// A new file beside the path, open for writing, with the mode of the file it will replace (a
+// new file gets the usual rw-r--r--); -1 when it cannot be made.
+int OpenFileBeside(const std::string& path, std::string& temp) {
+  temp = path + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return -1;
+  struct stat old {};
+  ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+  return fd;
+}
+
 }  // namespace
 
 std::optional<std::string> ReadFileBytes(const std::string& path, size_t maxBytes) {
@@ -56,12 +67,9 @@ std::optional<std::string> ReadFileBytes(const std::string& path, size_t maxByte
 }
 
 Status WriteFileAtomically(const std::string& path, std::string_view bytes) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
+  std::string temp;
+  const int fd = OpenFileBeside(path, temp);
   if (fd < 0) return Status::Error(ErrnoText("Cannot create a file beside", path));
-  // Keep the mode of the file being replaced; a new file gets the usual rw-r--r--.
-  struct stat old {};
-  ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
   std::string failure;
   if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) failure = ErrnoText("Cannot write", path);
   if (::close(fd) != 0 && failure.empty()) failure = ErrnoText("Cannot write", path);
@@ -73,6 +81,26 @@ Status WriteFileAtomically(const std::string& path, std::string_view bytes) {
     return Status::Error(failure);
   }
   return Status::Ok();
+}
+
+Status CreateFileBeside(const std::string& path, std::string& tempPath) {
+  const int fd = OpenFileBeside(path, tempPath);
+  if (fd < 0) return Status::Error(ErrnoText("Cannot create a file beside", path));
+  ::close(fd);
+  return Status::Ok();
+}
+
+Status ReplaceWithFile(const std::string& tempPath, const std::string& path) {
+  std::string failure;
+  const int fd = ::open(tempPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) failure = ErrnoText("Cannot write", path);
+  if (fd >= 0) ::close(fd);
+  if (failure.empty() && ::rename(tempPath.c_str(), path.c_str()) != 0) {
+    failure = ErrnoText("Cannot replace", path);
+  }
+  if (failure.empty()) return Status::Ok();
+  ::unlink(tempPath.c_str());
+  return Status::Error(failure);
 }
 
 bool ForceDirectories(const std::string& folder) {

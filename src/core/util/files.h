@@ -19,6 +19,12 @@ std::optional<std::string> ReadFileBytes(const std::string& path,
 // over it, so readers see the old or the new content and never a torn one.
 Status WriteFileAtomically(const std::string& path, std::string_view bytes);
 
+// For content too large to hold in memory: an empty file is made beside the path (its name
+// comes back in tempPath), written by the caller, then flushed and renamed over the path by
+// ReplaceWithFile, which removes it instead when that fails.
+Status CreateFileBeside(const std::string& path, std::string& tempPath);
+Status ReplaceWithFile(const std::string& tempPath, const std::string& path);
+
 // Creates the folder with every missing parent; true when it exists afterwards.
 bool ForceDirectories(const std::string& folder);
 

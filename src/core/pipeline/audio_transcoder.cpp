@@ -1,0 +1,400 @@
+#include "pipeline/audio_transcoder.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pipeline/ffmpeg_handles.h"
+#include "pipeline/flv_layout.h"
+#include "util/files.h"
+
+namespace tunevale {
+
+namespace {
+
+constexpr int kProbeBytes = 4096;
+// Encoders that take any frame length (PCM) are fed blocks of this many samples.
+constexpr int kDefaultFrameSamples = 1152;
+
+Status Failure(const std::string& what, int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return Status::Error(what + ": " + text);
+}
+
+bool Supports(const AVSampleFormat* formats, AVSampleFormat format) {
+  if (!formats) return true;
+  for (; *formats != AV_SAMPLE_FMT_NONE; ++formats) {
+    if (*formats == format) return true;
+  }
+  return false;
+}
+
+// Removes the unfinished output unless it was renamed into place.
+class TempFileGuard {
+ public:
+  explicit TempFileGuard(std::string path) : path_(std::move(path)) {}
+  ~TempFileGuard() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  TempFileGuard(const TempFileGuard&) = delete;
+  TempFileGuard& operator=(const TempFileGuard&) = delete;
+  void Release() { path_.clear(); }
+
+ private:
+  std::string path_;
+};
+
+class Transcoder {
+ public:
+  Transcoder(const TInputOptions& input, const TOutputOptions& output,
+             const std::atomic<bool>& cancel)
+      : input_(input), output_(output), cancel_(cancel) {}
+  ~Transcoder() { av_channel_layout_uninit(&in_layout_); }
+  Transcoder(const Transcoder&) = delete;
+  Transcoder& operator=(const Transcoder&) = delete;
+
+  Status Run() {
+    if (Status status = OpenInput(); !status) return status;
+    if (Status status = OpenEncoder(); !status) return status;
+    std::string tempPath;
+    if (Status status = CreateFileBeside(output_.fileName, tempPath); !status) return status;
+    TempFileGuard guard(tempPath);
+    if (Status status = OpenOutput(tempPath); !status) return status;
+    if (Status status = Pump(); !status) return status;
+    if (int code = av_write_trailer(output_context_.get()); code < 0) {
+      return Failure("Cannot finish " + output_.fileName, code);
+    }
+    // A write that failed on the way (a full disk) is only remembered by the output.
+    const int writeError = output_context_->pb->error;
+    const int closed = avio_closep(&output_context_->pb);
+    if (writeError < 0 || closed < 0) {
+      return Failure("Cannot write " + output_.fileName, writeError < 0 ? writeError : closed);
+    }
+    Status replaced = ReplaceWithFile(tempPath, output_.fileName);
+    if (replaced) guard.Release();
+    return replaced;
+  }
+
+ private:
+  Status OpenInput() {
+    if (Status status = CheckInputFormat(input_); !status) return status;
+    const AVInputFormat* format = av_find_input_format(input_.format.c_str());
+    if (std::strcmp(format->name, "flv") == 0) {
+      if (Status status = CheckFlvEnding(input_.fileName); !status) return status;
+    }
+    AVFormatContext* raw = nullptr;
+    if (int code = avformat_open_input(&raw, input_.fileName.c_str(), format, nullptr); code < 0) {
+      return Failure("Cannot open " + input_.fileName, code);
+    }
+    input_context_.reset(raw);
+    if (int code = avformat_find_stream_info(raw, nullptr); code < 0) {
+      return Failure("Cannot read " + input_.fileName, code);
+    }
+    const AVCodec* decoder = nullptr;
+    audio_stream_ = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    if (audio_stream_ < 0 || !decoder) {
+      return Status::Error("The file " + input_.fileName + " has no audio");
+    }
+    // The demuxer then skips the video instead of reading it.
+    for (unsigned i = 0; i < raw->nb_streams; ++i) {
+      if (static_cast<int>(i) != audio_stream_) raw->streams[i]->discard = AVDISCARD_ALL;
+    }
+    decoder_.reset(avcodec_alloc_context3(decoder));
+    const AVStream* stream = raw->streams[audio_stream_];
+    decoder_->pkt_timebase = stream->time_base;
+    int code = avcodec_parameters_to_context(decoder_.get(), stream->codecpar);
+    if (code >= 0) code = avcodec_open2(decoder_.get(), decoder, nullptr);
+    return code < 0 ? Failure("Cannot decode the audio of " + input_.fileName, code) : Status::Ok();
+  }
+
+  Status OpenEncoder() {
+    format_ = av_guess_format(nullptr, output_.fileName.c_str(), nullptr);
+    if (!format_) return Status::Error("No audio format is known for " + output_.fileName);
+    const AVCodec* encoder = output_.audioCodec.empty()
+                                 ? avcodec_find_encoder(format_->audio_codec)
+                                 : avcodec_find_encoder_by_name(output_.audioCodec.c_str());
+    if (!encoder || encoder->type != AVMEDIA_TYPE_AUDIO) {
+      return Status::Error("No audio encoder \"" + output_.audioCodec + "\" for " +
+                           output_.fileName);
+    }
+    encoder_.reset(avcodec_alloc_context3(encoder));
+    AVCodecContext* context = encoder_.get();
+    context->sample_rate =
+        output_.audioSampleRate > 0 ? output_.audioSampleRate : decoder_->sample_rate;
+    const int channels =
+        output_.audioChannels > 0 ? output_.audioChannels : decoder_->ch_layout.nb_channels;
+    av_channel_layout_default(&context->ch_layout, channels);
+    // The decoder's sample format when the encoder takes it spares a conversion.
+    context->sample_fmt = Supports(encoder->sample_fmts, decoder_->sample_fmt)
+                              ? decoder_->sample_fmt
+                              : encoder->sample_fmts[0];
+    if (output_.audioBitrate > 0) context->bit_rate = output_.audioBitrate;
+    context->time_base = {1, context->sample_rate};
+    if (format_->flags & AVFMT_GLOBALHEADER) context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (int code = avcodec_open2(context, encoder, nullptr); code < 0) {
+      return Failure("Cannot encode with " + std::string(encoder->name), code);
+    }
+    frame_samples_ = context->frame_size > 0 ? context->frame_size : kDefaultFrameSamples;
+    if (output_.durationLimitMs > 0) {
+      sample_limit_ = av_rescale(output_.durationLimitMs, context->sample_rate, 1000);
+    }
+    fifo_.reset(av_audio_fifo_alloc(context->sample_fmt, channels, frame_samples_));
+    encoder_frame_.reset(av_frame_alloc());
+    resampled_.reset(av_frame_alloc());
+    packet_.reset(av_packet_alloc());
+    if (!fifo_ || !encoder_frame_ || !resampled_ || !packet_) {
+      return Status::Error("Out of memory");
+    }
+    encoder_frame_->format = context->sample_fmt;
+    encoder_frame_->sample_rate = context->sample_rate;
+    encoder_frame_->nb_samples = frame_samples_;
+    av_channel_layout_copy(&encoder_frame_->ch_layout, &context->ch_layout);
+    if (int code = av_frame_get_buffer(encoder_frame_.get(), 0); code < 0) {
+      return Failure("Out of memory", code);
+    }
+    return Status::Ok();
+  }
+
+  Status OpenOutput(const std::string& tempPath) {
+    AVFormatContext* raw = nullptr;
+    int code = avformat_alloc_output_context2(&raw, format_, nullptr, tempPath.c_str());
+    if (code < 0) return Failure("Cannot write " + output_.fileName, code);
+    output_context_.reset(raw);
+    AVStream* stream = avformat_new_stream(raw, nullptr);
+    if (!stream) return Status::Error("Out of memory");
+    stream->time_base = encoder_->time_base;
+    if ((code = avcodec_parameters_from_context(stream->codecpar, encoder_.get())) < 0) {
+      return Failure("Cannot write " + output_.fileName, code);
+    }
+    if ((code = avio_open(&raw->pb, tempPath.c_str(), AVIO_FLAG_WRITE)) < 0) {
+      return Failure("Cannot write " + output_.fileName, code);
+    }
+    // The tagger fills in the ID3v2.4 tag that MP3 and ADTS files begin with.
+    AVDictionary* options = nullptr;
+    if (std::strcmp(format_->name, "mp3") == 0) av_dict_set(&options, "id3v2_version", "4", 0);
+    if (std::strcmp(format_->name, "adts") == 0) av_dict_set(&options, "write_id3v2", "1", 0);
+    code = avformat_write_header(raw, &options);
+    av_dict_free(&options);
+    return code < 0 ? Failure("Cannot write " + output_.fileName, code) : Status::Ok();
+  }
+
+  // Reads, decodes, resamples and encodes until the input or the duration limit ends.
+  Status Pump() {
+    ffmpeg::Packet packet(av_packet_alloc());
+    ffmpeg::Frame decoded(av_frame_alloc());
+    if (!packet || !decoded) return Status::Error("Out of memory");
+    int code = 0;
+    while (fed_samples_ < sample_limit_ &&
+           (code = av_read_frame(input_context_.get(), packet.get())) >= 0) {
+      if (cancel_) {
+        av_packet_unref(packet.get());
+        return Status::Error("The conversion of " + input_.fileName + " was cancelled");
+      }
+      const bool audio = packet->stream_index == audio_stream_;
+      const bool corrupt = packet->flags & AV_PKT_FLAG_CORRUPT;
+      code = audio && !corrupt ? avcodec_send_packet(decoder_.get(), packet.get()) : 0;
+      av_packet_unref(packet.get());
+      if (audio && corrupt) {
+        return Status::Error("The file " + input_.fileName + " is truncated or damaged");
+      }
+      if (code < 0 && code != AVERROR_INVALIDDATA) {
+        return Failure("Cannot decode the audio of " + input_.fileName, code);
+      }
+      if (Status status = Drain(decoded.get()); !status) return status;
+    }
+    if (code < 0 && code != AVERROR_EOF) return Failure("Cannot read " + input_.fileName, code);
+    avcodec_send_packet(decoder_.get(), nullptr);
+    if (Status status = Drain(decoded.get()); !status) return status;
+    if (!resampler_) return Status::Error("The file " + input_.fileName + " has no audio");
+    if (Status status = Resample(nullptr); !status) return status;
+    if (Status status = EncodeFromFifo(true); !status) return status;
+    return Encode(nullptr);
+  }
+
+  // Takes every frame the decoder has ready through the resampler to the encoder.
+  Status Drain(AVFrame* decoded) {
+    int code = 0;
+    while ((code = avcodec_receive_frame(decoder_.get(), decoded)) >= 0) {
+      Status status = Resample(decoded);
+      av_frame_unref(decoded);
+      if (!status) return status;
+      if (status = EncodeFromFifo(false); !status) return status;
+    }
+    return code == AVERROR(EAGAIN) || code == AVERROR_EOF
+               ? Status::Ok()
+               : Failure("Cannot decode the audio of " + input_.fileName, code);
+  }
+
+  // Converts a decoded frame (nullptr: what the resampler still holds) into the fifo. A stream
+  // whose format changes part-way gets a fresh resampler.
+  Status Resample(const AVFrame* decoded) {
+    if (decoded &&
+        (!resampler_ || decoded->sample_rate != in_rate_ || decoded->format != in_format_ ||
+         av_channel_layout_compare(&decoded->ch_layout, &in_layout_) != 0)) {
+      if (resampler_) {
+        if (Status status = Resample(nullptr); !status) return status;
+      }
+      if (Status status = ConfigureResampler(decoded); !status) return status;
+    }
+    if (!resampler_) return Status::Ok();
+    AVFrame* out = resampled_.get();
+    av_frame_unref(out);
+    out->format = encoder_->sample_fmt;
+    out->sample_rate = encoder_->sample_rate;
+    av_channel_layout_copy(&out->ch_layout, &encoder_->ch_layout);
+    out->nb_samples = swr_get_out_samples(resampler_.get(), decoded ? decoded->nb_samples : 0);
+    if (out->nb_samples <= 0) return Status::Ok();
+    int code = av_frame_get_buffer(out, 0);
+    if (code >= 0) {
+      code = swr_convert(resampler_.get(), out->extended_data, out->nb_samples,
+                         decoded ? const_cast<const uint8_t**>(decoded->extended_data) : nullptr,
+                         decoded ? decoded->nb_samples : 0);
+    }
+    if (code < 0) return Failure("Cannot resample the audio of " + input_.fileName, code);
+    if (code > 0 && av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(out->extended_data),
+                                        code) < code) {
+      return Status::Error("Out of memory");
+    }
+    return Status::Ok();
+  }
+
+  Status ConfigureResampler(const AVFrame* decoded) {
+    in_rate_ = decoded->sample_rate;
+    in_format_ = decoded->format;
+    av_channel_layout_uninit(&in_layout_);
+    av_channel_layout_copy(&in_layout_, &decoded->ch_layout);
+    AVChannelLayout layout{};
+    // FLV only says "mono" or "stereo"; give such a count its usual layout.
+    if (in_layout_.order == AV_CHANNEL_ORDER_UNSPEC) {
+      av_channel_layout_default(&layout, in_layout_.nb_channels);
+    } else {
+      av_channel_layout_copy(&layout, &in_layout_);
+    }
+    SwrContext* raw = nullptr;
+    int code =
+        swr_alloc_set_opts2(&raw, &encoder_->ch_layout, encoder_->sample_fmt, encoder_->sample_rate,
+                            &layout, static_cast<AVSampleFormat>(in_format_), in_rate_, 0, nullptr);
+    av_channel_layout_uninit(&layout);
+    resampler_.reset(raw);
+    if (code >= 0) code = swr_init(raw);
+    return code < 0 ? Failure("Cannot resample the audio of " + input_.fileName, code)
+                    : Status::Ok();
+  }
+
+  // Hands whole encoder frames from the fifo to the encoder, and at the end the rest; never
+  // more than the duration limit.
+  Status EncodeFromFifo(bool final) {
+    for (;;) {
+      const int64_t allowed = sample_limit_ - fed_samples_;
+      const int available = av_audio_fifo_size(fifo_.get());
+      if (allowed <= 0 || available == 0 || (available < frame_samples_ && !final)) break;
+      const int count = static_cast<int>(std::min<int64_t>({allowed, available, frame_samples_}));
+      AVFrame* frame = encoder_frame_.get();
+      if (int code = av_frame_make_writable(frame); code < 0) return Failure("Out of memory", code);
+      frame->nb_samples = count;
+      if (av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(frame->data), count) < count) {
+        return Status::Error("Cannot resample the audio of " + input_.fileName);
+      }
+      frame->pts = fed_samples_;
+      fed_samples_ += count;
+      if (Status status = Encode(frame); !status) return status;
+    }
+    return Status::Ok();
+  }
+
+  // Sends a frame (nullptr: the end) and writes the packets that come out, as long as the
+  // file stays within the duration limit, the encoder's lead-in counted.
+  Status Encode(const AVFrame* frame) {
+    int code = avcodec_send_frame(encoder_.get(), frame);
+    if (code < 0) return Failure("Cannot encode " + output_.fileName, code);
+    AVFormatContext* output = output_context_.get();
+    AVStream* stream = output->streams[0];
+    while ((code = avcodec_receive_packet(encoder_.get(), packet_.get())) >= 0) {
+      // A reader counts whole frames, the encoder's lead-in included.
+      const int64_t duration = encoder_->frame_size > 0 ? encoder_->frame_size : packet_->duration;
+      if (written_samples_ + duration > sample_limit_) {
+        av_packet_unref(packet_.get());
+        continue;
+      }
+      written_samples_ += duration;
+      av_packet_rescale_ts(packet_.get(), encoder_->time_base, stream->time_base);
+      packet_->stream_index = 0;
+      if ((code = av_write_frame(output, packet_.get())) < 0) {
+        return Failure("Cannot write " + output_.fileName, code);
+      }
+    }
+    return code == AVERROR(EAGAIN) || code == AVERROR_EOF
+               ? Status::Ok()
+               : Failure("Cannot encode " + output_.fileName, code);
+  }
+
+  const TInputOptions& input_;
+  const TOutputOptions& output_;
+  const std::atomic<bool>& cancel_;
+
+  ffmpeg::Input input_context_;
+  ffmpeg::CodecContext decoder_;
+  int audio_stream_ = -1;
+  const AVOutputFormat* format_ = nullptr;
+  ffmpeg::CodecContext encoder_;
+  ffmpeg::Output output_context_;
+  ffmpeg::Resampler resampler_;
+  int in_rate_ = 0;
+  int in_format_ = -1;
+  AVChannelLayout in_layout_{};
+  ffmpeg::AudioFifo fifo_;
+  ffmpeg::Frame resampled_;
+  ffmpeg::Frame encoder_frame_;
+  ffmpeg::Packet packet_;
+  int frame_samples_ = kDefaultFrameSamples;
+  int64_t sample_limit_ = std::numeric_limits<int64_t>::max();
+  int64_t fed_samples_ = 0;
+  int64_t written_samples_ = 0;
+};
+
+}  // namespace
+
+bool LoadConverterLibraries() {
+  av_log_set_level(AV_LOG_ERROR);
+  return av_find_input_format("flv") && av_guess_format("mp3", nullptr, nullptr) &&
+         av_guess_format("adts", nullptr, nullptr) && avcodec_find_encoder_by_name("libmp3lame") &&
+         avcodec_find_encoder_by_name("aac");
+}
+
+Status CheckInputFormat(const TInputOptions& input) {
+  const AVInputFormat* wanted = av_find_input_format(input.format.c_str());
+  if (!wanted) return Status::Error("Unknown input format \"" + input.format + "\"");
+  std::vector<unsigned char> head(kProbeBytes + AVPROBE_PADDING_SIZE, 0);
+  FILE* file = std::fopen(input.fileName.c_str(), "rb");
+  if (!file) return Status::Error("Cannot open " + input.fileName);
+  const size_t size = std::fread(head.data(), 1, kProbeBytes, file);
+  std::fclose(file);
+  AVProbeData probe{};
+  probe.filename = input.fileName.c_str();
+  probe.buf = head.data();
+  probe.buf_size = static_cast<int>(size);
+  int score = 0;
+  if (av_probe_input_format3(&probe, 1, &score) != wanted) {
+    return Status::Error("The file " + input.fileName + " is not in " +
+                         (wanted->long_name ? wanted->long_name : wanted->name) + " format");
+  }
+  return Status::Ok();
+}
+
+Status TranscodeAudio(const TInputOptions& input, const TOutputOptions& output,
+                      const std::atomic<bool>& cancel) {
+  return Transcoder(input, output, cancel).Run();
+}
+
+}  // namespace tunevale

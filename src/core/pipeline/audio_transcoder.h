@@ -1,0 +1,29 @@
+#pragma once
+
+#include <atomic>
+
+#include "pipeline/converter_options.h"
+#include "util/status.h"
+
+namespace tunevale {
+
+// The converter's use of the FFmpeg libraries. These functions touch no program state, so the
+// converter thread may run them.
+
+// Whether the linked libraries can do what the program asks of them: read FLV and write MP3
+// with libmp3lame and ADTS AAC with FFmpeg's own AAC encoder. Their own messages are limited
+// to errors from then on: how a conversion went comes back as its Status.
+bool LoadConverterLibraries();
+
+// Whether the file is in the input's container format, judged from its first bytes only, so
+// that the UI thread may ask.
+Status CheckInputFormat(const TInputOptions& input);
+
+// Decodes the input's audio, resamples it and encodes it as the output options say. The file
+// is written beside its name and renamed into place only once complete, so a failure never
+// leaves a partial file there. An FLV that ends inside a tag, an input without audio, or a
+// cancel request ends the conversion with an error.
+Status TranscodeAudio(const TInputOptions& input, const TOutputOptions& output,
+                      const std::atomic<bool>& cancel);
+
+}  // namespace tunevale

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "pipeline/converter.h"
+#include "util/status.h"
+
+namespace tunevale {
+
+// The tag texts of one queued song.
+struct SongTags {
+  std::string title;
+  std::string artist;
+  std::string album;
+};
+
+// How the conversion of one file ended: ok once converted and tagged, else why not.
+struct ConversionReport {
+  std::string savePath;
+  Status status;
+};
+
+// What the conversion side needs of the download queue; the queue-events code implements it.
+class ConversionQueuePort {
+ public:
+  virtual ~ConversionQueuePort() = default;
+  // The tags of every queue item whose SavePath is the path, letter case included, in list
+  // order.
+  virtual std::vector<SongTags> ItemsSavingTo(const std::string& savePath) = 0;
+  // A conversion ended (converted and tagged, or failed); its items may show it.
+  virtual void ConversionEnded(const ConversionReport& report) = 0;
+  virtual void Schedule() = 0;
+};
+
+// The engine's side of conversion: a finished download goes to the converter, and each end
+// of a conversion tags the file for its queue items and lets the queue go on. Everything runs
+// on the UI thread; the converter does the work on its own thread.
+//
+// The queue-events code calls StartConversion from mdFinishedEvent with the downloaded file
+// and the task's SavePath, ConvertType and Long; an error means that no conversion begins
+// (no converter, the file is not FLV). Otherwise ConversionEnded follows once the file has
+// been written and tagged, or has failed, and then Schedule.
+class ConversionController {
+ public:
+  // Takes over the converter's OnTerminate.
+  ConversionController(TCCAVConverter& converter, const TSettings& settings,
+                       ConversionQueuePort& queue);
+
+  bool LoadConverter();
+  Status StartConversion(const std::string& inputFile, const std::string& savePath,
+                         const std::string& convertType, int lengthSeconds);
+  // MP3 with libmp3lame for "mp3", ADTS AAC with FFmpeg's AAC encoder for "aac" (letter case
+  // as given), any other type as FFmpeg chooses for the file's extension; always 44100 Hz
+  // stereo at the configured bit rate, no longer than lengthSeconds unless that is 0.
+  TOutputOptions BuildOutputOptions(const std::string& savePath, const std::string& convertType,
+                                    int lengthSeconds) const;
+  void CCAVCTerminate(int index, bool finished);
+
+ private:
+  TCCAVConverter& converter_;
+  const TSettings& settings_;
+  ConversionQueuePort& queue_;
+};
+
+}  // namespace tunevale

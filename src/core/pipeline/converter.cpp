@@ -1,0 +1,118 @@
+#include "pipeline/converter.h"
+
+#include "pipeline/audio_transcoder.h"
+
+namespace tunevale {
+
+TCCAVConverter::TCCAVConverter(Dispatcher& ui) : ui_(ui), thread_([this] { Work(); }) {}
+
+TCCAVConverter::~TCCAVConverter() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  cancel_ = true;
+  wake_.notify_one();
+  thread_.join();
+}
+
+bool TCCAVConverter::LoadLibraries() {
+  loaded_ = loaded_ || LoadConverterLibraries();
+  return loaded_;
+}
+
+int TCCAVConverter::AddInput(const TInputOptions& input, std::string* error) {
+  const Status status = CheckInputFormat(input);
+  if (!status) {
+    if (error) *error = status.error;
+    return -1;
+  }
+  tasks_.push_back({nextId_++, input, std::nullopt, TaskState::kWaiting, std::string()});
+  return TaskCount() - 1;
+}
+
+const TCCAVConverter::Task* TCCAVConverter::Find(int index) const {
+  return index >= 0 && index < TaskCount() ? &tasks_[index] : nullptr;
+}
+
+bool TCCAVConverter::SetOutput(int index, const TOutputOptions& output) {
+  if (!Find(index)) return false;
+  tasks_[index].output = output;
+  return true;
+}
+
+std::optional<TOutputOptions> TCCAVConverter::OutputOptions(int index) const {
+  const Task* task = Find(index);
+  return task ? task->output : std::nullopt;
+}
+
+std::string TCCAVConverter::LastError(int index) const {
+  const Task* task = Find(index);
+  return task ? task->error : std::string();
+}
+
+bool TCCAVConverter::DeleteTask(int index) {
+  if (!Find(index)) return false;
+  tasks_.erase(tasks_.begin() + index);
+  return true;
+}
+
+void TCCAVConverter::Start() {
+  for (Task& task : tasks_) {
+    if (task.output && (task.state == TaskState::kWaiting || task.state == TaskState::kFailed)) {
+      task.state = TaskState::kDue;
+      runOpen_ = true;
+    }
+  }
+  RunNext();
+}
+
+void TCCAVConverter::RunNext() {
+  if (converting_) return;
+  for (Task& task : tasks_) {
+    if (task.state != TaskState::kDue) continue;
+    task.state = TaskState::kRunning;
+    converting_ = true;
+    {
+      std::lock_guard lock(mutex_);
+      job_ = Job{task.id, task.input, *task.output};
+    }
+    wake_.notify_one();
+    return;
+  }
+  if (runOpen_) {
+    runOpen_ = false;
+    if (OnTerminate) OnTerminate(-1, true);
+  }
+}
+
+void TCCAVConverter::Ended(uint64_t id, const Status& status) {
+  converting_ = false;
+  for (int index = 0; index < TaskCount(); ++index) {
+    Task& task = tasks_[index];
+    if (task.id != id) continue;
+    task.state = status ? TaskState::kFinished : TaskState::kFailed;
+    task.error = status.error;
+    if (OnTerminate) OnTerminate(index, status.ok);
+    break;
+  }
+  RunNext();
+}
+
+void TCCAVConverter::Work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stopping_ || job_.has_value(); });
+    if (stopping_) return;
+    const Job job = std::move(*job_);
+    job_.reset();
+    lock.unlock();
+    const Status status = TranscodeAudio(job.input, job.output, cancel_);
+    ui_.Post([this, alive = std::weak_ptr<bool>(alive_), id = job.id, status] {
+      if (alive.lock()) Ended(id, status);
+    });
+    lock.lock();
+  }
+}
+
+}  // namespace tunevale

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tunevale {
+
+// What the converter reads: the file and the container format it must be in ("flv").
+struct TInputOptions {
+  std::string fileName;
+  std::string format;
+};
+
+// What the converter writes. The container follows from the file name's extension; a value
+// left at 0 or empty is "not set" and lets FFmpeg choose (the encoder the container prefers,
+// the input's channels and sample rate, the encoder's bit rate, the whole input).
+struct TOutputOptions {
+  std::string fileName;
+  std::string audioCodec;  // an FFmpeg encoder name: "libmp3lame", "aac"
+  int audioChannels = 0;
+  int audioSampleRate = 0;   // Hz
+  int64_t audioBitrate = 0;  // bit/s
+  int64_t durationLimitMs = 0;
+};
+
+}  // namespace tunevale

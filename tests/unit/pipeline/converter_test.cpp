@@ -1,0 +1,144 @@
+#include "pipeline/converter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "support/conversion_rig.h"
+#include "support/temp_dir.h"
+#include "unit/pipeline/flv_inputs.h"
+#include "util/event_loop.h"
+
+namespace tunevale {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FolderEntries;
+using test::Inputs;
+using test::TempDir;
+
+TOutputOptions Mp3To(const std::string& path) {
+  TOutputOptions options;
+  options.fileName = path;
+  options.audioCodec = "libmp3lame";
+  options.audioChannels = 2;
+  options.audioSampleRate = 44100;
+  options.audioBitrate = 64000;
+  return options;
+}
+
+struct Ends {
+  std::vector<std::pair<int, bool>> calls;
+  bool RunClosed() const { return !calls.empty() && calls.back().first == -1; }
+};
+
+class ConverterTest : public testing::Test {
+ protected:
+  ConverterTest() {
+    converter_.OnTerminate = [this](int index, bool finished) {
+      ends_.calls.emplace_back(index, finished);
+    };
+  }
+  bool WaitForRunEnd() {
+    return loop_.RunUntil([this] { return ends_.RunClosed(); }, 2min);
+  }
+
+  TempDir dir_;
+  EventLoop loop_;
+  TCCAVConverter converter_{loop_};
+  Ends ends_;
+};
+
+TEST_F(ConverterTest, TasksAreKeptInOrderAndReadBack) {
+  EXPECT_TRUE(converter_.LoadLibraries());
+  EXPECT_TRUE(converter_.LoadLibraries());
+  std::string error;
+  EXPECT_EQ(converter_.AddInput({Inputs().notFlv, "flv"}, &error), -1);
+  EXPECT_NE(error.find("is not in FLV"), std::string::npos) << error;
+  EXPECT_EQ(converter_.AddInput({dir_.Path("absent.flv"), "flv"}), -1);
+  EXPECT_EQ(converter_.AddInput({Inputs().mp3Mono, "no such format"}), -1);
+  EXPECT_EQ(converter_.TaskCount(), 0);
+
+  ASSERT_EQ(converter_.AddInput({Inputs().mp3Mono, "flv"}), 0);
+  ASSERT_EQ(converter_.AddInput({Inputs().aacStereo, "flv"}), 1);
+  ASSERT_EQ(converter_.AddInput({Inputs().noAudio, "flv"}), 2);
+  EXPECT_FALSE(converter_.OutputOptions(0));
+  EXPECT_TRUE(converter_.SetOutput(1, Mp3To("/music/b.mp3")));
+  EXPECT_FALSE(converter_.SetOutput(3, Mp3To("/music/d.mp3")));
+  EXPECT_FALSE(converter_.SetOutput(-1, Mp3To("/music/d.mp3")));
+  EXPECT_EQ(converter_.OutputOptions(1)->fileName, "/music/b.mp3");
+  EXPECT_EQ(converter_.OutputOptions(1)->audioBitrate, 64000);
+  EXPECT_FALSE(converter_.OutputOptions(3));
+
+  EXPECT_TRUE(converter_.DeleteTask(0));
+  EXPECT_EQ(converter_.TaskCount(), 2);
+  EXPECT_EQ(converter_.OutputOptions(0)->fileName, "/music/b.mp3");
+  EXPECT_FALSE(converter_.DeleteTask(2));
+  EXPECT_EQ(converter_.LastError(0), "");
+}
+
+TEST_F(ConverterTest, ARunConvertsInListOrderOneAtATimeAndEndsWithMinusOne) {
+  const std::string inputs[] = {Inputs().aacStereo, Inputs().noAudio, Inputs().mp3Mono};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(converter_.AddInput({inputs[i], "flv"}), i);
+    converter_.SetOutput(i, Mp3To(dir_.Path(std::to_string(i) + ".mp3")));
+  }
+  // A task without an output waits.
+  ASSERT_EQ(converter_.AddInput({Inputs().mp3Mono, "flv"}), 3);
+  std::vector<std::vector<std::string>> seenAtEnds;
+  converter_.OnTerminate = [&](int index, bool finished) {
+    ends_.calls.emplace_back(index, finished);
+    seenAtEnds.push_back(FolderEntries(dir_.Path("")));
+  };
+  converter_.Start();
+  ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_EQ(ends_.calls,
+            (std::vector<std::pair<int, bool>>{{0, true}, {1, false}, {2, true}, {-1, true}}));
+  // Each file was there when its end was reported, and the next one not yet.
+  ASSERT_EQ(seenAtEnds.size(), 4u);
+  EXPECT_EQ(seenAtEnds[0], std::vector<std::string>{"0.mp3"});
+  EXPECT_EQ(seenAtEnds[2], (std::vector<std::string>{"0.mp3", "2.mp3"}));
+  EXPECT_NE(converter_.LastError(1).find("no audio"), std::string::npos);
+  EXPECT_EQ(converter_.TaskCount(), 4);
+}
+
+TEST_F(ConverterTest, TheUiThreadGoesOnWhileAConversionRuns) {
+  ASSERT_EQ(converter_.AddInput({test::LongInput(), "flv"}), 0);
+  converter_.SetOutput(0, Mp3To(dir_.Path("long.mp3")));
+  // A timer of the UI thread: it reposts itself and notes whether the conversion had ended.
+  int ticksDuringConversion = 0;
+  std::function<void()> tick = [&] {
+    if (ends_.calls.empty()) ++ticksDuringConversion;
+    if (!ends_.RunClosed()) loop_.Post(tick);
+  };
+  converter_.Start();
+  EXPECT_TRUE(ends_.calls.empty());  // Start returns before the conversion
+  loop_.Post(tick);
+  ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_EQ(ends_.calls.front(), std::make_pair(0, true));
+  EXPECT_GT(ticksDuringConversion, 100);
+}
+
+TEST_F(ConverterTest, DestroyingTheConverterCancelsItsConversion) {
+  EventLoop loop;
+  auto converter = std::make_unique<TCCAVConverter>(loop);
+  bool reported = false;
+  converter->OnTerminate = [&](int, bool) { reported = true; };
+  ASSERT_EQ(converter->AddInput({test::LongInput(), "flv"}), 0);
+  converter->SetOutput(0, Mp3To(dir_.Path("long.mp3")));
+  converter->Start();
+  // Wait until the output is being written beside its name.
+  for (int i = 0; i < 2000 && FolderEntries(dir_.Path("")).empty(); ++i) {
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_EQ(FolderEntries(dir_.Path("")).size(), 1u);
+  converter.reset();
+  loop.ProcessPending();
+  EXPECT_FALSE(reported);
+  EXPECT_TRUE(FolderEntries(dir_.Path("")).empty());
+}
+
+}  // namespace
+}  // namespace tunevale
