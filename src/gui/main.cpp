@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
                     {
                       TfrmMainForm mainForm(*Settings(), engine);
                       engine.ApplyMaxTasks();
+                      engine.ClearTempDir();
                       engine.LoadList();
                       // Set up before the instance can be found, so that no end of the
                       // session can slip in between.

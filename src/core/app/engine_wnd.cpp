@@ -7,6 +7,7 @@
 #include "i18n/language_files.h"
 #include "i18n/skin_texts.h"
 #include "i18n/web_links.h"
+#include "pipeline/temp_folder.h"
 #include "platform/autostart.h"
 #include "platform/program_files.h"
 #include "util/files.h"
@@ -38,7 +39,10 @@ TfrmEngineWnd::TfrmEngineWnd(TSettings& settings, MessageBoxView& messageBoxView
       network_(dispatcher),
       md_(network_),
       dispatcher_(dispatcher),
-      update_(settings, network_, dlgMessage_, [this] { return BuildQueryParams(); }) {
+      update_(settings, network_, dlgMessage_, [this] { return BuildQueryParams(); }),
+      CCAVC_(dispatcher),
+      conversion_(CCAVC_, settings, *this),
+      events_(md_, [this](const ConversionJob& job) { StartConversion(job); }) {
   smLanguage_.AddTarget(*this);
   FormCreate();
 }
@@ -112,6 +116,30 @@ void TfrmEngineWnd::ShowErrorMessage(int code, std::string_view argument) {
 }
 
 void TfrmEngineWnd::ApplyMaxTasks() { md_.SetMaxTasks(Read(settings_, key::MaxTasks)); }
+
+void TfrmEngineWnd::ClearTempDir() const { tunevale::ClearTempDir(settings_); }
+
+void TfrmEngineWnd::StartConversion(const ConversionJob& job) {
+  const Status started =
+      conversion_.StartConversion(job.fileName, job.savePath, job.convertType, job.seconds);
+  if (!started) ConversionEnded({job.savePath, started});
+}
+
+std::vector<SongTags> TfrmEngineWnd::ItemsSavingTo(const std::string& savePath) {
+  std::vector<SongTags> tags;
+  TDownloadList& list = md_.DownloadList();
+  for (int i = 0; i < list.Count(); ++i) {
+    const NameValueList& comment = list.Items(i)->Comment;
+    if (comment.Value("SavePath") == savePath) {
+      tags.push_back({comment.Value("Title"), comment.Value("Artist"), comment.Value("Album")});
+    }
+  }
+  return tags;
+}
+
+void TfrmEngineWnd::ConversionEnded(const ConversionReport& report) {
+  if (OnConversionEnded) OnConversionEnded(report);
+}
 
 void TfrmEngineWnd::LoadList() {
   const std::string path = settings_.SettingsDir() + "downloadlist.sav";

@@ -16,6 +16,9 @@
 #include "i18n/query_params.h"
 #include "i18n/update_check.h"
 #include "net/network_thread.h"
+#include "pipeline/conversion_controller.h"
+#include "pipeline/converter.h"
+#include "pipeline/download_events.h"
 #include "util/dispatcher.h"
 #include "util/name_value_list.h"
 
@@ -25,7 +28,7 @@ namespace tunevale {
 // after it. It owns what every window shares (the language data and skin texts, the network
 // thread, the download queue `md`, the update check) and carries the operations the windows
 // call.
-class TfrmEngineWnd : private LanguageTarget {
+class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
  public:
   // Creation: decides the settings scope (telling the user through the view when the
   // all-users folder cannot be written), opens Setting.dat there, then sets the start
@@ -61,6 +64,12 @@ class TfrmEngineWnd : private LanguageTarget {
   TMultiDownloader& md() { return md_; }
   // The queue's limit from the setting MaxTasks.
   void ApplyMaxTasks();
+  // Empties the temporary download folder of the program's own files.
+  void ClearTempDir() const;
+  // The main window's download list, or none.
+  void SetDownloadListView(DownloadListView* view) { events_.SetView(view); }
+  // Told of every conversion that ended, converted and tagged or not.
+  std::function<void(const ConversionReport&)> OnConversionEnded;
   // Loads the saved download list and asks whether unfinished tasks go on (they start) or
   // not (the list is emptied). From then on every change is saved within a second.
   void LoadList();
@@ -81,6 +90,10 @@ class TfrmEngineWnd : private LanguageTarget {
   bool DecideSettingsScope();
   void SetAllUsersMode(bool allUsers);
   void ApplyLanguage() override;
+  std::vector<SongTags> ItemsSavingTo(const std::string& savePath) override;
+  void ConversionEnded(const ConversionReport& report) override;
+  void Schedule() override { md_.Schedule(); }
+  void StartConversion(const ConversionJob& job);
   void smLanguageChangeLanguage();
 
   TSettings& settings_;
@@ -97,6 +110,9 @@ class TfrmEngineWnd : private LanguageTarget {
   Dispatcher& dispatcher_;
   std::unique_ptr<ListSaver> listSaver_;
   UpdateCheck update_;
+  TCCAVConverter CCAVC_;
+  ConversionController conversion_;
+  DownloadEvents events_;
 };
 
 // The running program's engine, set once its creation has finished; tests build their own.
