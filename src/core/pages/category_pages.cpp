@@ -62,7 +62,7 @@ RenderedPage GetCategoryResultHtml(const NameValueList& categoryList,
   }
   AddCategory(tpl, appPath, kMoreAndOther, moreAndOther);
   tpl.Parse();
-  return {Status::Ok(), tpl.Output()};
+  return {Status::Ok(), std::move(tpl).Output()};
 }
 
 RenderedPage GetKeywordResultHtml(const NameValueList& categoryList, int categoryId,
@@ -82,7 +82,7 @@ RenderedPage GetKeywordResultHtml(const NameValueList& categoryList, int categor
     tpl.EndBlock();
   }
   tpl.Parse();
-  return {Status::Ok(), tpl.Output()};
+  return {Status::Ok(), std::move(tpl).Output()};
 }
 
 }  // namespace tunevale

@@ -136,7 +136,7 @@ RenderedPage GetHtmlResult(NameValueList& record, const std::string& templatePat
   record.Add("SCOUNT=" + std::to_string(suggestionCount));
   record.Add("VCOUNT=" + std::to_string(suggestionCount + listCount));
   tpl.Parse();
-  return {Status::Ok(), tpl.Output()};
+  return {Status::Ok(), std::move(tpl).Output()};
 }
 
 }  // namespace tunevale

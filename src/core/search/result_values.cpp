@@ -9,6 +9,24 @@
 
 namespace tunevale {
 
+namespace {
+
+// Every "<" up to the next ">", whatever lies between, line breaks included.
+std::string RemoveTags(std::string_view html) {
+  if (html.find('<') == std::string_view::npos) return std::string(html);
+  static const Regex kTag = *Regex::Compile("<(\\S*?)[^>]*>");
+  std::string text;
+  size_t from = 0;
+  for (const RegexMatch& tag : kTag.AllMatches(html)) {
+    text.append(html.substr(from, tag.begin - from));
+    from = tag.end;
+  }
+  text.append(html.substr(from));
+  return text;
+}
+
+}  // namespace
+
 std::string GetRuntimeLong(std::string_view runtime) {
   if (runtime.empty()) return std::string();
   if (const size_t close = runtime.find('>'); close != std::string_view::npos) {
@@ -23,15 +41,7 @@ std::string GetRuntimeLong(std::string_view runtime) {
 }
 
 std::string GetHtmlFixedStr(std::string_view title) {
-  static const Regex kTag = *Regex::Compile("<(\\S*?)[^>]*>");
-  std::string text;
-  size_t from = 0;
-  for (const RegexMatch& tag : kTag.AllMatches(title)) {
-    text.append(title.substr(from, tag.begin - from));
-    from = tag.end;
-  }
-  text.append(title.substr(from));
-  return ReplaceAll(FormUrlEncode(text, HexDigits::kUpper), "%", "%25");
+  return ReplaceAll(FormUrlEncode(RemoveTags(title), HexDigits::kUpper), "%", "%25");
 }
 
 std::string DecodeHtmlEntities(std::string_view text) {

@@ -52,9 +52,9 @@ class Regex {
  private:
   struct Compiled;
   explicit Regex(std::shared_ptr<const Compiled> compiled) : compiled_(std::move(compiled)) {}
-  struct StepBudget;
+  class Walk;
   std::optional<RegexMatch> MatchFrom(std::string_view subject, size_t start, bool notEmpty,
-                                      StepBudget& budget) const;
+                                      Walk& walk) const;
 
   std::shared_ptr<const Compiled> compiled_;
 };
