@@ -22,7 +22,7 @@ ul.categories {
   grid-template-columns: repeat(auto-fill, minmax(170px, 1fr));
 }
 ul.categories a {
-  display: flex; align-items: center; gap: 10px; height: 100%; padding: 14px 16px;
+  display: flex; align-items: center; gap: 10px; box-sizing: border-box; height: 100%; padding: 14px 16px;
   border: 1px solid var(--line); border-radius: 10px; background: var(--card);
   color: var(--ink); font-weight: 600; text-decoration: none; overflow-wrap: anywhere;
 }
