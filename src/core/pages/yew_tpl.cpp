@@ -48,6 +48,8 @@ Status TYewTpl::LoadTemplateText(std::string_view text) {
     text_.clear();
     markers_.clear();
   }
+  lowerNames_.clear();
+  for (const TemplateMarker& marker : markers_) lowerNames_.push_back(LowerAscii(marker.name));
   return status;
 }
 
@@ -62,27 +64,34 @@ void TYewTpl::BeginBlock(std::string_view blockName) {
   counters_[depth_] = sameBlock ? counters_[depth_] + 1 : 0;
   curPath_ = InstancePath(curPath_, blockName, counters_[depth_]);
   lastPath_ = std::move(path);
-  vars_.try_emplace(LowerAscii(curPath_));
+  const auto [entry, added] = scopeByPath_.try_emplace(LowerAscii(curPath_), scopes_.size());
+  if (added) scopes_.push_back({curScope_, {}});
+  curScope_ = entry->second;
 }
 
 void TYewTpl::SetVar(std::string_view name, std::string_view value) {
-  vars_.try_emplace(LowerAscii(curPath_ + "&" + std::string(name)), UnescapeApostrophes(value));
+  std::string lowerName = LowerAscii(name);
+  auto& vars = scopes_[curScope_].vars;
+  for (const auto& var : vars) {
+    if (var.first == lowerName) return;
+  }
+  vars.emplace_back(std::move(lowerName), UnescapeApostrophes(value));
 }
 
 void TYewTpl::EndBlock() {
   if (depth_ == 0) return;
   curPath_.resize(ParentScope(curPath_).size());
+  curScope_ = scopes_[curScope_].parent;
   --depth_;
 }
 
-bool TYewTpl::HasEntry(std::string_view key) const { return vars_.contains(LowerAscii(key)); }
-
-std::string TYewTpl::LookupVar(std::string_view scope, std::string_view name) const {
+const std::string* TYewTpl::LookupVar(size_t scope, std::string_view lowerName) const {
   while (true) {
-    const auto entry = vars_.find(LowerAscii(std::string(scope) + "&" + std::string(name)));
-    if (entry != vars_.end()) return entry->second;
-    if (scope.empty()) return std::string();
-    scope = ParentScope(scope);
+    for (const auto& var : scopes_[scope].vars) {
+      if (var.first == lowerName) return &var.second;
+    }
+    if (scope == 0) return nullptr;
+    scope = scopes_[scope].parent;
   }
 }
 
@@ -92,16 +101,17 @@ std::string TYewTpl::LookupVar(std::string_view scope, std::string_view name) co
 // marker. A block whose instance 0 is missing is walked silently once so that its own end
 // marker is found. Positions are marker indexes: position i stands for the text offset just
 // past marker i - 1.
-void TYewTpl::Parse() {
-  output_.clear();
+template <typename Write>
+void TYewTpl::Render(Write write) const {
   constexpr size_t kStates = kMaxBlockDepth + 2;
-  std::array<size_t, kStates> pos{};     // next marker to look at
-  std::array<size_t, kStates> resume{};  // where to go on once the block ahead is done
-  std::array<int, kStates> instance{};   // instance number being written
-  std::array<bool, kStates> enabled{};   // whether text at this depth is written
+  std::array<size_t, kStates> pos{};      // next marker to look at
+  std::array<size_t, kStates> resume{};   // where to go on once the block ahead is done
+  std::array<int, kStates> instance{};    // instance number being written
+  std::array<bool, kStates> enabled{};    // whether text at this depth is written
+  std::array<size_t, kStates> scopeAt{};  // the scope of the instance being written
   size_t depth = 0;
   enabled[0] = true;
-  std::string scope;
+  std::string scope;  // its path, in lower case
 
   const auto offsetOf = [this](size_t position) {
     return position == 0 ? size_t{0} : markers_[position - 1].end;
@@ -114,19 +124,26 @@ void TYewTpl::Parse() {
     switch (marker.kind) {
       case TemplateMarkerKind::kVariable:
         if (enabled[depth]) {
-          output_ += before;
-          output_ += LookupVar(scope, marker.name);
+          write(before);
+          if (const std::string* value = LookupVar(scopeAt[depth], lowerNames_[position])) {
+            write(*value);
+          }
         }
         pos[depth] = position + 1;
         break;
       case TemplateMarkerKind::kBlockBegin:
         // The text ahead of a block is written on the first pass only.
-        if (enabled[depth] && instance[depth + 1] == 0) output_ += before;
+        if (enabled[depth] && instance[depth + 1] == 0) write(before);
         ++depth;
         pos[depth] = position + 1;
         instance[depth + 1] = 0;
-        scope = InstancePath(scope, marker.name, instance[depth]);
-        enabled[depth] = HasEntry(scope);
+        scope = InstancePath(scope, lowerNames_[position], instance[depth]);
+        if (const auto found = scopeByPath_.find(scope); found != scopeByPath_.end()) {
+          enabled[depth] = true;
+          scopeAt[depth] = found->second;
+        } else {
+          enabled[depth] = false;
+        }
         if (!enabled[depth] && instance[depth] > 0) {
           scope.resize(ParentScope(scope).size());
           instance[depth] = 0;
@@ -135,7 +152,7 @@ void TYewTpl::Parse() {
         }
         break;
       case TemplateMarkerKind::kBlockEnd:
-        if (enabled[depth]) output_ += before;
+        if (enabled[depth]) write(before);
         ++instance[depth];
         scope.resize(ParentScope(scope).size());
         --depth;
@@ -143,7 +160,17 @@ void TYewTpl::Parse() {
         break;
     }
   }
-  output_ += std::string_view(text_).substr(offsetOf(pos[depth]));
+  write(std::string_view(text_).substr(offsetOf(pos[depth])));
+}
+
+void TYewTpl::Parse() {
+  // A first walk measures the page, so that it is written into one block of memory: a page
+  // of a thousand entries is a megabyte, and growing it step by step costs more than the walk.
+  size_t size = 0;
+  Render([&size](std::string_view part) { size += part.size(); });
+  output_.clear();
+  output_.reserve(size);
+  Render([this](std::string_view part) { output_ += part; });
 }
 
 }  // namespace tunevale

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "pages/template_markers.h"
@@ -43,19 +44,34 @@ class TYewTpl {
 
   // Renders the loaded template with the data filled in so far into Output.
   void Parse();
-  const std::string& Output() const { return output_; }
+  const std::string& Output() const& { return output_; }
+  // The rendered text handed over without a copy: std::move(tpl).Output().
+  std::string Output() && { return std::move(output_); }
 
  private:
-  bool HasEntry(std::string_view key) const;
-  std::string LookupVar(std::string_view scope, std::string_view name) const;
+  // The top level or one block instance, with the variables set in it.
+  struct Scope {
+    size_t parent = 0;  // the enclosing scope; the top level (0) is its own
+    // Lower-case name and first value; a scope holds a handful, so they are looked through.
+    std::vector<std::pair<std::string, std::string>> vars;
+  };
+
+  // Walks the template with the data, handing each piece of the page to write.
+  template <typename Write>
+  void Render(Write write) const;
+  // The value, or nothing when the variable is set nowhere on the way up.
+  const std::string* LookupVar(size_t scope, std::string_view lowerName) const;
 
   std::string text_;  // the template's lines, each ended by CR LF
   std::vector<TemplateMarker> markers_;
+  std::vector<std::string> lowerNames_;  // the markers' names in lower case
 
   // Scope paths name block instances: instance i of block B inside scope P is
-  // P + "@" + B + "[" + i + "]"; the top level is "". Keys are the instance paths, and a
-  // scope path + "&" + name for variables, with ASCII letters in lower case.
-  std::unordered_map<std::string, std::string> vars_;
+  // P + "@" + B + "[" + i + "]"; the top level is "". Each instance begun has a scope, found
+  // by its path with ASCII letters in lower case.
+  std::vector<Scope> scopes_{Scope{}};
+  std::unordered_map<std::string, size_t> scopeByPath_;
+  size_t curScope_ = 0;
   std::string curPath_;
   size_t depth_ = 0;
   std::string lastPath_;       // un-indexed path of the block begun last

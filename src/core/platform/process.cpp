@@ -41,12 +41,6 @@ void ReapInBackground(pid_t pid) {
   std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
 }
 
-void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
-    text.replace(at, what.size(), with);
-  }
-}
-
 }  // namespace
 
 bool RunProgram(const std::vector<std::string>& argv, bool wait, int timeoutMs) {
@@ -85,8 +79,7 @@ bool OpenUrlInBrowser(const std::string& url) {
     for (std::string& word : words) {
       if (word.empty()) continue;
       if (word.find("%s") != std::string::npos || word.find("%1") != std::string::npos) {
-        ReplaceAll(word, "%s", url);
-        ReplaceAll(word, "%1", url);
+        word = ReplaceAll(ReplaceAll(word, "%s", url), "%1", url);
         placed = true;
       }
       argv.push_back(std::move(word));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,18 +36,25 @@ class Regex {
   static std::optional<Regex> Compile(std::string_view pattern, RegexOptions options = {},
                                       std::string* error = nullptr);
 
-  // The first match that begins at or after start. A search that runs into the library's
-  // backtracking limit ends as if nothing matched.
+  // A search ends as if nothing (more) matched when it runs into the library's backtracking
+  // limit, or when it has taken kMaxSearchSteps matching steps in all. The library counts its
+  // limit per start position only, so "a(.*)b" over a long line of "a"s without a "b" would
+  // otherwise take time growing with the square of the line: hours for a page of a few MB.
+  static constexpr uint64_t kMaxSearchSteps = 20'000'000;
+
+  // The first match that begins at or after start.
   std::optional<RegexMatch> Match(std::string_view subject, size_t start = 0) const;
 
   // Every non-empty match from left to right, each search beginning where the previous
-  // match ended.
+  // match ended; the step limit counts over the whole walk.
   std::vector<RegexMatch> AllMatches(std::string_view subject) const;
 
  private:
   struct Compiled;
   explicit Regex(std::shared_ptr<const Compiled> compiled) : compiled_(std::move(compiled)) {}
-  std::optional<RegexMatch> MatchFrom(std::string_view subject, size_t start, bool notEmpty) const;
+  class Walk;
+  std::optional<RegexMatch> MatchFrom(std::string_view subject, size_t start, bool notEmpty,
+                                      Walk& walk) const;
 
   std::shared_ptr<const Compiled> compiled_;
 };

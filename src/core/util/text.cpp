@@ -166,6 +166,20 @@ std::string BytesToHex(const void* bytes, size_t count) {
   return hex;
 }
 
+std::string ReplaceAll(std::string_view text, std::string_view what, std::string_view with) {
+  if (what.empty()) return std::string(text);
+  std::string result;
+  result.reserve(text.size());
+  size_t from = 0;
+  for (size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, from)) {
+    result.append(text.substr(from, at - from));
+    result.append(with);
+    from = at + what.size();
+  }
+  result.append(text.substr(from));
+  return result;
+}
+
 std::string MakeValidFileName(std::string_view text) {
   static constexpr std::string_view kRemoved = "\\:/\"'|?*><\r\n";
   std::string result;

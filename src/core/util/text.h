@@ -40,6 +40,9 @@ uint16_t PackVersion(std::string_view version);
 
 std::string BytesToHex(const void* bytes, size_t count);
 
+// Every occurrence of `what` (exact bytes, left to right, not overlapping) replaced by `with`.
+std::string ReplaceAll(std::string_view text, std::string_view what, std::string_view with);
+
 // Trims the ends and removes the characters that cannot stand in a file name on any system
 // the files may be copied to: \ : / " ' | ? * > < CR LF.
 std::string MakeValidFileName(std::string_view text);

@@ -29,6 +29,28 @@ std::string AppendUrlQuery(std::string_view url, std::string_view query) {
   return result;
 }
 
+std::string FormUrlEncode(std::string_view text, HexDigits digits) {
+  static constexpr std::string_view kKept = "!$'()*-.@_";
+  const char* hex = digits == HexDigits::kUpper ? "0123456789ABCDEF" : "0123456789abcdef";
+  std::string encoded;
+  encoded.reserve(text.size() * 3);
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool alphanumeric =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (alphanumeric || kKept.find(c) != std::string_view::npos) {
+      encoded += c;
+    } else if (c == ' ') {
+      encoded += '+';
+    } else {
+      encoded += '%';
+      encoded += hex[byte >> 4];
+      encoded += hex[byte & 0xF];
+    }
+  }
+  return encoded;
+}
+
 std::optional<std::string> FormUrlDecode(std::string_view value) {
   std::string decoded;
   decoded.reserve(value.size());

@@ -11,6 +11,13 @@ namespace tunevale {
 // Joins a query to a URL with "?" or "&"; the query is appended unchanged.
 std::string AppendUrlQuery(std::string_view url, std::string_view query);
 
+enum class HexDigits { kUpper, kLower };
+
+// Form-URL encoding: ASCII letters, digits and ! $ ' ( ) * - . @ _ as they are, a blank as
+// "+", every other byte as "%" and two hexadecimal digits. Search requests and result links
+// write the digits in upper case, download requests in lower case.
+std::string FormUrlEncode(std::string_view text, HexDigits digits);
+
 // Form-URL decoding: "+" is a blank, "%XX" a byte, "%%" a "%"; nothing for a broken "%".
 std::optional<std::string> FormUrlDecode(std::string_view value);
 

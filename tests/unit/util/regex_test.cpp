@@ -65,5 +65,22 @@ TEST(Regex, ListsNonEmptyMatchesWithoutOverlap) {
   EXPECT_TRUE(Regex::Compile("x")->AllMatches("").empty());
 }
 
+TEST(Regex, AHostileSubjectEndsTheSearchInsteadOfRunningForHours) {
+  // Every "<i>" starts an attempt that runs to the end of the line before it fails: steps
+  // growing with the square of the length, which only the limit over all starts stops.
+  std::string subject;
+  while (subject.size() < (2u << 20)) subject += "<i>";
+  const Regex pattern = *Regex::Compile("<i>(.*)</i>");
+  EXPECT_TRUE(pattern.AllMatches(subject).empty());
+  EXPECT_FALSE(pattern.Match(subject));
+
+  // Ordinary pages stay far below the limit: every entry of a large page is found.
+  std::string page;
+  for (int i = 0; i < 20000; ++i) page += "<i>" + std::to_string(i) + "</i>\n";
+  const auto matches = pattern.AllMatches(page);
+  ASSERT_EQ(matches.size(), 20000u);
+  EXPECT_EQ(matches.back().Group(1), "19999");
+}
+
 }  // namespace
 }  // namespace tunevale

@@ -82,6 +82,13 @@ TEST(StartsWithText, ComparesAsciiLettersWithoutCase) {
   EXPECT_FALSE(StartsWithText("\xC3\x84x", "\xC3\xA4"));
 }
 
+TEST(ReplaceAll, ReplacesLeftToRightWithoutRescanning) {
+  EXPECT_EQ(ReplaceAll("a%b%%", "%", "%25"), "a%25b%25%25");
+  EXPECT_EQ(ReplaceAll("aaa", "aa", "a"), "aa");
+  EXPECT_EQ(ReplaceAll("x", "", "y"), "x");
+  EXPECT_EQ(ReplaceAll("", "a", "b"), "");
+}
+
 TEST(MakeValidFileName, TrimsAndRemovesForbiddenCharacters) {
   EXPECT_EQ(MakeValidFileName("  AC/DC: \"Back\" <in> |Black|?*\r\n"), "ACDC Back in Black");
   EXPECT_EQ(MakeValidFileName("\t don't\\stop \t"), "dontstop");

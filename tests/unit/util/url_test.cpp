@@ -25,6 +25,27 @@ TEST(AppendUrlQuery, JoinsWithTheRightSeparator) {
   }
 }
 
+TEST(FormUrlEncode, KeepsTheSafeSetAndWritesHexInTheAskedCase) {
+  struct Case {
+    std::string text;
+    const char* upper;
+    const char* lower;
+  };
+  const Case cases[] = {
+      {"a b&c", "a+b%26c", "a+b%26c"},
+      {"AZaz09!$'()*-.@_", "AZaz09!$'()*-.@_", "AZaz09!$'()*-.@_"},
+      {"50% /?=+~", "50%25+%2F%3F%3D%2B%7E", "50%25+%2f%3f%3d%2b%7e"},
+      {"Zo\xc3\xab", "Zo%C3%AB", "Zo%c3%ab"},
+      {std::string("\0\n\x7f\xff", 4), "%00%0A%7F%FF", "%00%0a%7f%ff"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormUrlEncode(c.text, HexDigits::kUpper), c.upper) << c.text;
+    EXPECT_EQ(FormUrlEncode(c.text, HexDigits::kLower), c.lower) << c.text;
+    EXPECT_EQ(FormUrlDecode(c.upper), c.text);
+  }
+}
+
 TEST(FormUrlDecode, DecodesPlusPercentAndRefusesBrokenEscapes) {
   EXPECT_EQ(FormUrlDecode("a+b%20c%2Fd%e4"), std::string("a b c/d\xE4"));
   EXPECT_EQ(FormUrlDecode("100%%"), "100%");
