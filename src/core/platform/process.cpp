@@ -41,6 +41,20 @@ void ReapInBackground(pid_t pid) {
   std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
 }
 
+// Both placeholders in one pass, so that a "%1" inside the address stays as it is.
+std::string FillAddress(const std::string& word, const std::string& url) {
+  std::string filled;
+  for (size_t i = 0; i < word.size();) {
+    if (word.compare(i, 2, "%s") == 0 || word.compare(i, 2, "%1") == 0) {
+      filled += url;
+      i += 2;
+    } else {
+      filled += word[i++];
+    }
+  }
+  return filled;
+}
+
 }  // namespace
 
 bool RunProgram(const std::vector<std::string>& argv, bool wait, int timeoutMs) {
@@ -79,7 +93,7 @@ bool OpenUrlInBrowser(const std::string& url) {
     for (std::string& word : words) {
       if (word.empty()) continue;
       if (word.find("%s") != std::string::npos || word.find("%1") != std::string::npos) {
-        word = ReplaceAll(ReplaceAll(word, "%s", url), "%1", url);
+        word = FillAddress(word, url);
         placed = true;
       }
       argv.push_back(std::move(word));
