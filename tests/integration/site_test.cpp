@@ -71,9 +71,11 @@ class SiteTest : public testing::Test {
 TEST_F(SiteTest, ConstantsPointTheServicesAtTheSite) {
   const std::string text = Body("/const.dat");
   for (const char* key : {"URL.SearchURL", "URL.DownloadURL", "URL.HomeURL", "URL.InfoURL",
-                          "URL.Categories", "URL.help", "URL.home", "URL.Redirect"}) {
+                          "URL.Categories", "URL.help", "URL.home", "URL.Redirect",
+                          "URL.UpdateURL"}) {
     EXPECT_NE(text.find(std::string(key) + "=" + site_.Base() + "/"), std::string::npos) << key;
   }
+  EXPECT_NE(text.find("URL.VideoSite=" + site_.Base() + "\r\n"), std::string::npos);
   EXPECT_NE(text.find("/search?SC_KEY=%SC_KEY%&PAGE=%PAGE%"), std::string::npos);
   EXPECT_NE(text.find("/client/download.php?SC_KEY=%SC_KEY%&ID=%YT_ID%&TITLE=%YT_TITLE%"
                       "&LONG=%YT_LONG%"),

@@ -40,6 +40,7 @@ TfrmEngineWnd::TfrmEngineWnd(TSettings& settings, MessageBoxView& messageBoxView
       md_(network_),
       dispatcher_(dispatcher),
       update_(settings, network_, dlgMessage_, [this] { return BuildQueryParams(); }),
+      search_(settings, network_, [this](std::string_view key) { return GetLangText(key); }),
       CCAVC_(dispatcher),
       conversion_(CCAVC_, settings, *this),
       events_(md_, [this](const ConversionJob& job) { StartConversion(job); }) {

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "app/engine_search.h"
 #include "config/settings.h"
 #include "download/list_saver.h"
 #include "download/multi_downloader.h"
@@ -60,7 +61,10 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
                      MessageKind kind, MessageButtons buttons, int defaultResult);
   void ShowErrorMessage(int code, std::string_view argument);
 
+  TSettings& Settings() { return settings_; }
   NetworkThread& Network() { return network_; }
+  // Searching and the pages in the browsers.
+  TEngineSearch& Search() { return search_; }
   TMultiDownloader& md() { return md_; }
   // The queue's limit from the setting MaxTasks.
   void ApplyMaxTasks();
@@ -110,6 +114,7 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   Dispatcher& dispatcher_;
   std::unique_ptr<ListSaver> listSaver_;
   UpdateCheck update_;
+  TEngineSearch search_;
   TCCAVConverter CCAVC_;
   ConversionController conversion_;
   DownloadEvents events_;

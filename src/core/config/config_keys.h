@@ -55,6 +55,8 @@ inline constexpr ConstText URLDownloadURL{
     "http://127.0.0.1:8080/client/download.php?SC_KEY=%SC_KEY%&ID=%YT_ID%&TITLE=%YT_TITLE%"
     "&LONG=%YT_LONG%"};
 inline constexpr ConstText URLHomeURL{"URL.HomeURL", ""};
+// The video site's base address; a preview fetches its watch pages below it.
+inline constexpr ConstText URLVideoSite{"URL.VideoSite", "http://127.0.0.1:8080"};
 inline constexpr ConstText URLInfoURL{"URL.InfoURL", ""};
 inline constexpr ConstText URLRedirect{"URL.Redirect", ""};
 inline constexpr ConstText URLHelp{"URL.help", ""};
@@ -107,6 +109,13 @@ inline constexpr SettingBool ShowMp3TagEdit{"ShowMp3TagEdit", false};
 inline constexpr UserFlagBool AllUsers{"AllUsers", true};
 
 }  // namespace key
+
+// Names of the web links the program opens or asks ("URL." + name).
+namespace weblink {
+inline constexpr std::string_view Categories = "Categories";
+inline constexpr std::string_view help = "help";
+inline constexpr std::string_view home = "home";
+}  // namespace weblink
 
 // Identifiers of message boxes whose "don't show again" choice Setting.dat remembers.
 enum ShowAgainId : int {

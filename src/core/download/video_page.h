@@ -20,4 +20,9 @@ SplitAddress SplitURL(std::string_view address);
 std::string ResolveVideoPage(std::string_view page, std::string_view videoId,
                              std::string_view watchPageAddress);
 
+// The stream a preview plays: the video id and "t" of the page's own fullscreen address
+// (within 102400 characters), on the watch page's host. A page without them still gives an
+// address, with empty values, which the player then cannot play.
+std::string PreviewStreamAddress(std::string_view page, std::string_view watchPageAddress);
+
 }  // namespace tunevale

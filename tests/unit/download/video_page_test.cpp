@@ -51,5 +51,18 @@ TEST(ResolveVideoPage, NothingWithoutAToken) {
             "http://h/get_video?video_id=abc&t=early");
 }
 
+TEST(PreviewStreamAddress, TakesTheIdFromThePageAndNeedsNoToken) {
+  const std::string page =
+      "var fullscreenUrl = '/watch_fullscreen?video_id=abc&l=200&t=tok&fs=1';";
+  EXPECT_EQ(PreviewStreamAddress(page, "http://127.0.0.1:9000/watch?v=xyz"),
+            "http://127.0.0.1:9000/get_video?video_id=abc&t=tok");
+  EXPECT_EQ(PreviewStreamAddress("<html>no player</html>", "http://h/watch?v=abc"),
+            "http://h/get_video?video_id=&t=");
+  // It looks further into the page than the download step does.
+  const std::string far = "var fullscreenUrl = '/x?video_id=abc&pad=" + std::string(20000, 'x') +
+                          "&t=late';";
+  EXPECT_EQ(PreviewStreamAddress(far, "http://h/w"), "http://h/get_video?video_id=abc&t=late");
+}
+
 }  // namespace
 }  // namespace tunevale

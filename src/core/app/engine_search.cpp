@@ -1,0 +1,143 @@
+#include "app/engine_search.h"
+
+#include "download/video_page.h"
+#include "i18n/lang_keys.h"
+#include "pages/category_pages.h"
+#include "pages/result_page.h"
+#include "search/category_keywords.h"
+#include "search/category_page_request.h"
+#include "search/result_scraping.h"
+#include "search/search_request.h"
+#include "util/text.h"
+#include "util/url.h"
+
+namespace tunevale {
+
+TEngineSearch::TEngineSearch(TSettings& settings, NetworkThread& network,
+                             std::function<std::string(std::string_view)> langText)
+    : settings_(settings),
+      langText_(std::move(langText)),
+      idYouTube_(network),
+      idYoutubeCategory_(network),
+      idURL_(network) {
+  idYouTube_.OnDoneString = [this](THTTPGet&, const std::string& page) {
+    idYouTubeDoneString(page);
+  };
+  // A result page that cannot be fetched would leave the loading page turning for ever.
+  idYouTube_.OnError = [this](THTTPGet&, const std::string& error) {
+    ShowLoading(wbMain_, error);
+  };
+  idYoutubeCategory_.OnDoneString = [this](THTTPGet&, const std::string& page) {
+    idYoutubeCategoryDoneString(page);
+  };
+  idYoutubeCategory_.OnError = [this](THTTPGet&, const std::string& error) {
+    ShowLoading(wbCategory_, error);
+  };
+  idURL_.OnDoneString = [this](THTTPGet&, const std::string& page) { idURLDoneString(page); };
+}
+
+void TEngineSearch::SetViews(BrowserView* wbMain, BrowserView* wbCategory, PlayerView* player) {
+  wbMain_ = wbMain;
+  wbCategory_ = wbCategory;
+  player_ = player;
+}
+
+std::string TEngineSearch::TemplatePath(std::string_view key) const {
+  return settings_.ProgramDir() + langText_(key);
+}
+
+void TEngineSearch::ShowLoading(BrowserView* browser, std::string_view failure) {
+  if (!browser) return;
+  std::string address = "file://" + settings_.ProgramDir() + "res/loading.html";
+  if (!failure.empty()) address += "#failed=" + FormUrlEncode(failure, HexDigits::kUpper);
+  browser->Navigate(address);
+}
+
+void TEngineSearch::Show(BrowserView* browser, const RenderedPage& page) {
+  if (!browser) return;
+  if (page.status) {
+    browser->LoadHtml(page.html);
+  } else {
+    ShowLoading(browser, page.status.error);
+  }
+}
+
+void TEngineSearch::HandleSearchResponse(const std::string& answer) {
+  resultList_ = NameValueList(SplitLines(answer));
+  const SearchAnswerStep step = NextSearchStep(resultList_);
+  switch (step.kind) {
+    case SearchAnswerKind::kShowPage:
+      if (wbMain_) wbMain_->Navigate(step.address);
+      return;
+    case SearchAnswerKind::kFetchResultPage:
+      idYouTube_.URL = step.address;
+      idYouTube_.Start();
+      return;
+    case SearchAnswerKind::kRenderAnswer:
+      RenderResult();
+      return;
+  }
+}
+
+void TEngineSearch::idYouTubeDoneString(const std::string& page) {
+  const Status scraped =
+      ScrapeResultPage(page, ReadResultPatterns(resultList_, settings_), resultList_);
+  if (!scraped) {
+    ShowLoading(wbMain_, scraped.error);
+    return;
+  }
+  RenderResult();
+}
+
+void TEngineSearch::RenderResult() {
+  Show(wbMain_, GetHtmlResult(resultList_, TemplatePath(langkey::ResultFileTpl),
+                              settings_.ProgramDir()));
+}
+
+void TEngineSearch::ShowCategoryList(const std::string& answer) {
+  categoryList_ = NameValueList(SplitLines(answer));
+  Show(wbCategory_, GetCategoryResultHtml(*categoryList_, TemplatePath(langkey::CategoryFileTpl),
+                                          settings_.ProgramDir()));
+}
+
+void TEngineSearch::OpenCategoryPage(std::string_view idText, std::string_view pageText) {
+  if (!categoryList_) return;
+  const auto request = MakeCategoryPageRequest(*categoryList_, idText, pageText);
+  if (!request) return;
+  ShowLoading(wbCategory_);
+  categoryId_ = request->categoryId;
+  categoryPage_ = request->categoryPage;
+  idYoutubeCategory_.URL = request->address;
+  idYoutubeCategory_.Start();
+}
+
+void TEngineSearch::idYoutubeCategoryDoneString(const std::string& page) {
+  if (!categoryList_) return;
+  if (const Status scraped = ScrapeCategoryKeywords(page, *categoryList_); !scraped) {
+    ShowLoading(wbCategory_, scraped.error);
+    return;
+  }
+  Show(wbCategory_, GetKeywordResultHtml(*categoryList_, categoryId_, categoryPage_,
+                                         TemplatePath(langkey::KeywordListFileTpl)));
+}
+
+void TEngineSearch::FetchVideoPage(const std::string& address) {
+  idURL_.URL = address;
+  idURL_.Start();
+}
+
+void TEngineSearch::idURLDoneString(const std::string& page) {
+  SendPlayUrl(PreviewStreamAddress(page, idURL_.URL));
+}
+
+void TEngineSearch::SendPlayUrl(const std::string& address) { PlayerCommand("Play," + address); }
+
+void TEngineSearch::PlayerCommand(const std::string& command) {
+  if (player_) player_->SetCallbackVar(command);
+}
+
+void TEngineSearch::ExecPageScript(const std::string& statement) {
+  if (wbMain_) wbMain_->ExecScript(statement);
+}
+
+}  // namespace tunevale

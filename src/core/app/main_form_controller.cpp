@@ -1,0 +1,159 @@
+#include "app/main_form_controller.h"
+
+#include "app/engine_wnd.h"
+#include "config/key_access.h"
+#include "i18n/lang_keys.h"
+#include "pages/page_command.h"
+#include "pages/play_by_index.h"
+#include "search/keyword_history.h"
+#include "search/search_request.h"
+
+namespace tunevale {
+
+namespace {
+
+constexpr int kResultPage = 1;
+
+}  // namespace
+
+TMainFormController::TMainFormController(TfrmEngineWnd& engine, MainFormView& view,
+                                         Dispatcher& dispatcher)
+    : engine_(engine),
+      view_(view),
+      dispatcher_(dispatcher),
+      idSearch_(engine.Network()),
+      idCategory_(engine.Network()) {
+  idSearch_.OnDoneString = [this](THTTPGet&, const std::string& answer) {
+    idSearchDoneString(answer);
+  };
+  idSearch_.OnError = [this](THTTPGet&, const std::string& error) { idSearchError(error); };
+  idCategory_.UseCache = false;
+  idCategory_.OnDoneString = [this](THTTPGet&, const std::string& answer) {
+    engine_.Search().ShowCategoryList(answer);
+  };
+}
+
+void TMainFormController::btnSearchNowClick() {
+  std::string text = view_.KeywordText();
+  if (text.empty() || text == engine_.GetLangText(langkey::BLANKKEYWORD_TEXT)) {
+    engine_.ShowMessageBox(langkey::ERRORMSG_1014, {}, 0, MessageKind::Error, MessageButtons::Ok,
+                           0);
+    return;
+  }
+  text = RemoveAdvancedSearchPrefix(text);
+  view_.SetKeywordText(text);
+  BeginSearchFromPanel(text);
+}
+
+void TMainFormController::btnAdvSearchClick() {
+  const AdvancedSearchFields fields = view_.AdvancedFields();
+  if (IsAdvancedSearchEmpty(fields)) {
+    engine_.ShowMessageBox(langkey::ERRORMSG_1015, {}, 0, MessageKind::Information,
+                           MessageButtons::Ok, 0);
+    return;
+  }
+  const std::string keyword = ComposeAdvancedKeyword(fields);
+  view_.SetKeywordText(std::string(kAdvancedSearchPrefix) + keyword);
+  BeginSearchFromPanel(keyword);
+}
+
+void TMainFormController::BeginSearchFromPanel(const std::string& keyword) {
+  currentKeyword_ = keyword;
+  currentPage_ = 1;
+  playIndex_ = -1;
+  AddKeywordHistory(engine_.Settings(), currentKeyword_);
+  view_.SetKeywordItems(FillKeywordList(engine_.Settings()));
+  StartSearch(currentKeyword_, currentPage_);
+  view_.SetActivePage(kResultPage);
+}
+
+void TMainFormController::ShowLoading() { engine_.Search().ShowLoading(engine_.Search().wbMain()); }
+
+void TMainFormController::StartSearch(const std::string& keyword, int page) {
+  ShowLoading();
+  idSearch_.Abort();
+  ++searchGeneration_;
+  searchFailures_ = 0;
+  idSearch_.URL = BuildSearchUrl(Read(engine_.Settings(), key::URLSearchURL), keyword, page,
+                                 engine_.BuildQueryParams());
+  idSearch_.Start();
+}
+
+void TMainFormController::idSearchDoneString(const std::string& answer) {
+  searchFailures_ = 0;
+  engine_.Search().HandleSearchResponse(answer);
+}
+
+void TMainFormController::idSearchError(const std::string& error) {
+  // The same request again after a growing pause, a few times; then the search has failed.
+  const auto delay = SearchRetryDelay(++searchFailures_);
+  if (!delay) {
+    engine_.Search().ShowLoading(engine_.Search().wbMain(), error);
+    return;
+  }
+  dispatcher_.PostAfter(*delay, [this, generation = searchGeneration_] {
+    if (generation == searchGeneration_ && !idSearch_.Busy()) idSearch_.Start();
+  });
+}
+
+bool TMainFormController::wbMainBeforeNavigate2(const std::string& url) {
+  const PageCommand command = ParsePageCommand(url, currentKeyword_);
+  switch (command.kind) {
+    case PageCommandKind::kNotACommand:
+      return false;
+    case PageCommandKind::kOpenCategoryPage:
+      engine_.Search().OpenCategoryPage(command.categoryId, command.categoryPage);
+      return true;
+    case PageCommandKind::kReloadCategoryList:
+      engine_.Search().ShowLoading(engine_.Search().wbCategory());
+      RequestCategoryList();
+      return true;
+    case PageCommandKind::kRunCommand:
+      if (command.playIndex) playIndex_ = *command.playIndex;
+      if (command.currentKeyword) currentKeyword_ = *command.currentKeyword;
+      return RunPageCommand(command.record);
+  }
+  return false;
+}
+
+bool TMainFormController::RunPageCommand(const TUrlInfo& record) {
+  currentUrlInfo_ = record;
+  TEngineSearch& search = engine_.Search();
+  switch (record.Action) {
+    case kActionPlay:
+      search.PlayerCommand("Stop,");
+      search.PlayerCommand("Title," + record.Title);
+      search.PlayerCommand("Wait,");
+      search.FetchVideoPage(Read(engine_.Settings(), key::URLVideoSite) + "/watch?v=" + record.Id);
+      search.ExecPageScript(ShowIconScript(record.PId));
+      return true;
+    case kActionDownload:
+      if (BeginDownload) BeginDownload(record);
+      return true;
+    case kActionFlipPage:
+      StartSearch(currentKeyword_, record.Page);
+      return true;
+    case kActionSearch:
+      view_.SetKeywordText(currentKeyword_);
+      StartSearch(currentKeyword_, 0);
+      view_.SetActivePage(kResultPage);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TMainFormController::PlayByIndex(int entry, bool backwards) {
+  const auto record =
+      PlayByIndexRecord(engine_.Search().ResultList(), entry, backwards, currentUrlInfo_);
+  if (!record) return;
+  playIndex_ = record->PId;
+  RunPageCommand(*record);
+}
+
+void TMainFormController::RequestCategoryList() {
+  idCategory_.URL = engine_.GetWebUrl(weblink::Categories, true);
+  idCategory_.Start();
+}
+
+}  // namespace tunevale

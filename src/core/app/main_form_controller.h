@@ -1,0 +1,66 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/engine_search.h"
+#include "app/main_form_view.h"
+#include "config/settings.h"
+#include "net/http_get.h"
+#include "pages/url_info.h"
+#include "util/dispatcher.h"
+
+namespace tunevale {
+
+class TfrmEngineWnd;
+
+// What the main window does without being a window: the search panel, the page commands of
+// the browsers, the preview stepping. The Qt window forwards its widgets' signals here; the
+// command-line program drives it the same way.
+class TMainFormController {
+ public:
+  TMainFormController(TfrmEngineWnd& engine, MainFormView& view, Dispatcher& dispatcher);
+
+  // The download command: the dialog, then the queue.
+  std::function<void(const TUrlInfo& record)> BeginDownload;
+
+  void btnSearchNowClick();
+  void btnAdvSearchClick();
+  // keyword: UTF-8. Shows the loading page and asks the search service.
+  void StartSearch(const std::string& keyword, int page);
+  void ShowLoading();
+
+  // The before-navigate handler of all three browsers; true cancels the navigation.
+  bool wbMainBeforeNavigate2(const std::string& url);
+  bool RunPageCommand(const TUrlInfo& record);
+  void PlayByIndex(int entry, bool backwards);
+
+  void RequestCategoryList();
+  // Whether the category list was ever asked for in this run.
+  bool CategoryListRequested() const { return !idCategory_.URL.empty(); }
+
+  const std::string& CurrentKeyword() const { return currentKeyword_; }
+  int CurrentPage() const { return currentPage_; }
+  int PlayIndex() const { return playIndex_; }
+  const TUrlInfo& CurrentUrlInfo() const { return currentUrlInfo_; }
+
+ private:
+  void idSearchDoneString(const std::string& answer);
+  void idSearchError(const std::string& error);
+  void BeginSearchFromPanel(const std::string& keyword);
+
+  TfrmEngineWnd& engine_;
+  MainFormView& view_;
+  Dispatcher& dispatcher_;
+  THTTPGet idSearch_;
+  THTTPGet idCategory_;
+  std::string currentKeyword_;
+  int currentPage_ = 1;
+  int playIndex_ = -1;
+  TUrlInfo currentUrlInfo_;
+  int searchFailures_ = 0;
+  // Tells a delayed retry whether its search is still the one running.
+  unsigned searchGeneration_ = 0;
+};
+
+}  // namespace tunevale

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "search/search_keyword.h"
+
+namespace tunevale {
+
+// The parts of the main window the search drives.
+class MainFormView {
+ public:
+  virtual ~MainFormView() = default;
+  // The search box `cbKeyword`: its text and its drop-down list (the keyword history).
+  virtual std::string KeywordText() const = 0;
+  virtual void SetKeywordText(const std::string& text) = 0;
+  virtual void SetKeywordItems(const std::vector<std::string>& items) = 0;
+  // The advanced search panel.
+  virtual AdvancedSearchFields AdvancedFields() const = 0;
+  // The page control `pcMain`: 0 hot songs, 1 results, 2 categories.
+  virtual void SetActivePage(int page) = 0;
+};
+
+}  // namespace tunevale
