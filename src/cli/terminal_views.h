@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/browser_view.h"
+#include "app/main_form_view.h"
+#include "download/download_list.h"
+#include "i18n/message_box_view.h"
+#include "pipeline/download_list_view.h"
+
+namespace tunevale {
+
+// Message boxes as lines on standard error. The command line has nobody to ask, so every
+// question is answered with its first button (OK or Yes): go on.
+class TerminalMessageBoxView : public MessageBoxView {
+ public:
+  MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& request) override;
+  void ShowPlainMessage(const std::string& caption, const std::string& text) override;
+};
+
+// The download list as one line per task: redrawn in place on a terminal, else a line for
+// every change of a task's state (progress percentages are left out then).
+class TerminalListView : public DownloadListView {
+ public:
+  TerminalListView(const TDownloadList& list, std::FILE* out);
+
+  int RowCount() const override { return list_.Count(); }
+  void SetStatus(int row, const std::string& text) override;
+  void SetImage(int, int) override {}
+  void SetLength(int, const std::string&) override {}
+  void SetTaskLabel(const std::string&) override {}
+
+ private:
+  void Redraw();
+  std::string Title(int row) const;
+
+  const TDownloadList& list_;
+  std::FILE* out_;
+  bool terminal_;
+  std::map<int, std::string> status_;
+  int drawnLines_ = 0;
+};
+
+// The search box and panel of a window that does not exist.
+class TerminalMainFormView : public MainFormView {
+ public:
+  std::string KeywordText() const override { return keyword_; }
+  void SetKeywordText(const std::string& text) override { keyword_ = text; }
+  void SetKeywordItems(const std::vector<std::string>&) override {}
+  AdvancedSearchFields AdvancedFields() const override { return {}; }
+  void SetActivePage(int) override {}
+
+ private:
+  std::string keyword_;
+};
+
+// A browser that shows nothing; the command line reads the records instead.
+class HiddenBrowserView : public BrowserView {
+ public:
+  void Navigate(const std::string&) override {}
+  void LoadHtml(const std::string&) override { ++pagesLoaded; }
+  void ExecScript(const std::string&) override {}
+  int pagesLoaded = 0;
+};
+
+}  // namespace tunevale
