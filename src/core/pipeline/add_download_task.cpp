@@ -1,0 +1,70 @@
+#include "pipeline/add_download_task.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "config/key_access.h"
+#include "util/text.h"
+#include "util/url.h"
+
+namespace tunevale {
+
+namespace {
+
+constexpr uint8_t kRedirectByOwner = 2;
+
+// A parameter is one line of the task's list: a line break from a page's text would split it
+// and lose the parameters after it once the list is saved and read back.
+std::string OneLine(std::string value) {
+  std::replace(value.begin(), value.end(), '\r', ' ');
+  std::replace(value.begin(), value.end(), '\n', ' ');
+  return value;
+}
+
+void StoreParameters(const TUrlInfo& record, NameValueList& comment) {
+  const std::pair<std::string_view, std::string> fields[] = {
+      {"Action", std::to_string(record.Action)},
+      {"Id", record.Id},
+      {"SC_Key", record.SC_Key},
+      {"Title", record.Title},
+      {"Long", std::to_string(record.Long)},
+      {"SavePath", record.SavePath},
+      {"Page", std::to_string(record.Page)},
+      {"ConvertType", record.ConvertType},
+      {"Popularity", record.Popularity},
+      {"PId", std::to_string(record.PId)},
+      {"TempPath", record.TempPath},
+      {"Artist", record.Artist},
+      {"Album", record.Album},
+  };
+  for (const auto& [name, value] : fields) comment.SetValue(name, OneLine(value));
+}
+
+}  // namespace
+
+std::string DownloadServiceUrl(const TUrlInfo& record, std::string_view urlTemplate,
+                               std::string_view queryParams) {
+  // The id is encoded too: an id with "&" or "#" from a page would otherwise change the
+  // request. Ids of letters, digits, "-" and "_" stay as they are.
+  std::string url =
+      ReplaceAll(urlTemplate, "%SC_KEY%", FormUrlEncode(record.SC_Key, HexDigits::kLower));
+  url = ReplaceAll(url, "%YT_ID%", FormUrlEncode(record.Id, HexDigits::kLower));
+  url = ReplaceAll(url, "%YT_TITLE%", FormUrlEncode(record.Title, HexDigits::kLower));
+  url = ReplaceAll(url, "%YT_LONG%", std::to_string(record.Long));
+  return url + std::string(queryParams);
+}
+
+bool AddDownloadTask(const TUrlInfo& record, const TSettings& settings, TMultiDownloader& md,
+                     std::string_view queryParams) {
+  const std::string url =
+      DownloadServiceUrl(record, Read(settings, key::URLDownloadURL), queryParams);
+  const bool accepted = md.AddTask(url, record.TempPath, true, kRedirectByOwner, "");
+  if (accepted) {
+    TDownloadList& list = md.DownloadList();
+    StoreParameters(record, list.Items(list.Count() - 1)->Comment);
+  }
+  md.Schedule();
+  return accepted;
+}
+
+}  // namespace tunevale

@@ -1,0 +1,63 @@
+#include "pipeline/begin_download.h"
+
+#include "config/key_access.h"
+#include "pipeline/add_download_task.h"
+#include "pipeline/prepare_download.h"
+#include "pipeline/temp_folder.h"
+#include "pipeline/unique_path.h"
+#include "util/paths.h"
+
+namespace tunevale {
+
+namespace {
+
+constexpr char kTempFileExt[] = ".mtd";
+
+bool ShowListWhenAddTask(const TSettings& settings) {
+  return Read(settings, key::DownloadListShowListWhenAddTask,
+              Read(settings, key::DownloadListShowListWhenAddTaskDefault));
+}
+
+}  // namespace
+
+BeginDownloadResult BeginDownload(TUrlInfo record, PrepareDownloadView& view, TSettings& settings,
+                                  TMessageBoxes& boxes, TMultiDownloader& md,
+                                  std::string_view queryParams) {
+  const PrepareDownloadDefaults defaults = LoadDialogSettings(settings, record);
+  const PrepareDownloadActions actions{
+      [&boxes](const PrepareDownloadChoice& choice) { return CheckDownloadChoice(choice, boxes); },
+      [&settings](bool shown) { Write(settings, key::ShowMp3TagEdit, shown); },
+  };
+  const auto choice = view.Execute(record, defaults, actions);
+  if (!choice) return {BeginDownloadOutcome::kCancelled, std::move(record), false};
+  // A settings write that failed is kept and goes out with the next one.
+  SaveDialogSettings(settings, *choice);
+  BeginDownloadResult result{BeginDownloadOutcome::kQueued, std::move(record),
+                             ShowListWhenAddTask(settings)};
+
+  TUrlInfo& song = result.record;
+  const TDownloadList& list = md.DownloadList();
+  song.Title = choice->title;
+  song.Artist = choice->artist;
+  song.Album = choice->album;
+  song.SavePath =
+      MakeUniquePath(GetTargetPath(choice->folder, choice->fileName, "." + choice->format), list);
+  song.ConvertType = choice->format;
+
+  // Relative to the working folder the file would land wherever the program was started.
+  const std::string tempDir = GetTempDir(settings);
+  if (tempDir.empty()) {
+    result.outcome = BeginDownloadOutcome::kNoTempFolder;
+    return result;
+  }
+  // A folder that cannot be made lets the task's last step fail, where the list shows it.
+  CreateTempDir(tempDir);
+  song.TempPath = MakeUniquePath(tempDir + ExtractFileName(song.SavePath) + kTempFileExt, list);
+
+  if (!AddDownloadTask(song, settings, md, queryParams)) {
+    result.outcome = BeginDownloadOutcome::kRefused;
+  }
+  return result;
+}
+
+}  // namespace tunevale

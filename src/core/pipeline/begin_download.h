@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string_view>
+
+#include "config/settings.h"
+#include "download/multi_downloader.h"
+#include "i18n/message_boxes.h"
+#include "pages/url_info.h"
+#include "pipeline/prepare_download_view.h"
+
+namespace tunevale {
+
+enum class BeginDownloadOutcome {
+  kQueued,
+  kCancelled,     // the user cancelled the dialog: nothing changed
+  kRefused,       // the queue holds the song's service address or temporary file already
+  kNoTempFolder,  // "TemporaryDir" names no absolute folder (or no settings folder yet)
+};
+
+struct BeginDownloadResult {
+  BeginDownloadOutcome outcome = BeginDownloadOutcome::kCancelled;
+  // Completed with the dialog's title, artist, album and format and the unique save and
+  // temporary paths; as given when cancelled.
+  TUrlInfo record;
+  // The user confirmed and the setting "DownloadList.ShowListWhenAddTask" asks for the
+  // download list panel.
+  bool showDownloadList = false;
+};
+
+// Confirms and queues one song: the prepare-download dialog, its settings saved on OK, the
+// save path (GetTargetPath, then MakeUniquePath) and the temporary file (the temporary folder,
+// made when missing, + the save path's file name + ".mtd", through MakeUniquePath), then
+// AddDownloadTask with the common query parameters. Refreshing the list and marking the entry
+// on its page (ShowDIconScript of the record's PId) are the caller's, unless cancelled.
+BeginDownloadResult BeginDownload(TUrlInfo record, PrepareDownloadView& view, TSettings& settings,
+                                  TMessageBoxes& boxes, TMultiDownloader& md,
+                                  std::string_view queryParams);
+
+}  // namespace tunevale

@@ -1,0 +1,218 @@
+#include "pipeline/prepare_download.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include "config/key_access.h"
+#include "i18n/lang_keys.h"
+#include "platform/shell_folders.h"
+#include "util/files.h"
+#include "util/paths.h"
+#include "util/text.h"
+
+namespace tunevale {
+
+namespace {
+
+// A count edited by hand into the billions must not stall the dialog.
+constexpr int kMaxStoredEntries = 1000;
+
+void AppendUtf8(uint32_t code, std::string& out) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// "#65" as a Unicode scalar value; nothing for anything else.
+std::optional<uint32_t> NumericReference(std::string_view name) {
+  if (name.size() < 2 || name.size() > 8 || name[0] != '#') return std::nullopt;
+  uint32_t code = 0;
+  for (char c : name.substr(1)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    code = code * 10 + static_cast<uint32_t>(c - '0');
+  }
+  if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
+  return code;
+}
+
+std::optional<std::string> DecodeCharacterReferences(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '&') {
+      out += text[i];
+      continue;
+    }
+    const size_t end = text.find(';', i);
+    if (end == std::string_view::npos) return std::nullopt;
+    const std::string_view name = text.substr(i + 1, end - i - 1);
+    if (name == "amp") {
+      out += '&';
+    } else if (name == "lt") {
+      out += '<';
+    } else if (name == "gt") {
+      out += '>';
+    } else if (name == "quot") {
+      out += '"';
+    } else if (const auto code = NumericReference(name)) {
+      AppendUtf8(*code, out);
+    } else {
+      return std::nullopt;
+    }
+    i = end;
+  }
+  return out;
+}
+
+std::vector<std::string> ReadList(const TSettings& settings, const SettingList& list) {
+  std::vector<std::string> entries;
+  const int count = std::clamp(Read(settings, list.count), 0, kMaxStoredEntries);
+  for (int i = 0; i < count; ++i) {
+    std::string entry = ReadItem(settings, list, i);
+    if (!entry.empty()) entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+std::string ConvertTypeAt(int index) {
+  const bool known = index >= 0 && index < static_cast<int>(kConvertTypes.size());
+  return std::string(kConvertTypes[known ? index : 0]);
+}
+
+int ConvertTypeIndex(std::string_view convertType) {
+  const auto found = std::find(kConvertTypes.begin(), kConvertTypes.end(), convertType);
+  return found == kConvertTypes.end() ? 0 : static_cast<int>(found - kConvertTypes.begin());
+}
+
+// Every write rewrites the whole settings file, so list entries that did not change are not
+// written again. The first failure is reported; the other writes still go on, since a value
+// whose flush failed is kept and written with the next one.
+class DialogSettingsWriter {
+ public:
+  explicit DialogSettingsWriter(TSettings& settings) : settings_(settings) {}
+
+  void Scalar(Status status) { Keep(std::move(status)); }
+
+  void Entries(const SettingList& list, const std::vector<std::string>& entries) {
+    for (size_t i = 0; i < entries.size(); ++i) Entry(list, static_cast<int>(i), entries[i]);
+    Keep(Write(settings_, list.count, static_cast<int>(entries.size())));
+  }
+
+  // The entries, and the confirmed text after them unless they hold it already.
+  void History(const SettingList& list, std::vector<std::string> entries,
+               const std::string& confirmed) {
+    if (std::find(entries.begin(), entries.end(), confirmed) == entries.end()) {
+      entries.push_back(confirmed);
+    }
+    Entries(list, entries);
+  }
+
+  Status Result() const { return result_; }
+
+ private:
+  void Entry(const SettingList& list, int index, const std::string& value) {
+    if (ReadItem(settings_, list, index) != value) Keep(WriteItem(settings_, list, index, value));
+  }
+  void Keep(Status status) {
+    if (result_ && !status) result_ = std::move(status);
+  }
+
+  TSettings& settings_;
+  Status result_;
+};
+
+}  // namespace
+
+PrepareDownloadDefaults LoadDialogSettings(TSettings& settings, const TUrlInfo& song) {
+  PrepareDownloadDefaults defaults;
+  defaults.folder = Read(settings, key::MusicSaveTo, GetUserShellFolder(ShellFolder::Desktop));
+  defaults.format = ConvertTypeAt(Read(settings, key::MusicConvertingType));
+  defaults.autoRename = Read(settings, key::AutoRename);
+  defaults.recentFolders = ReadList(settings, key::SaveTo);
+  defaults.artists = ReadList(settings, key::Artists);
+  defaults.albums = ReadList(settings, key::Albums);
+  defaults.showTagEdit = Read(settings, key::ShowMp3TagEdit);
+  Write(settings, key::ShowMp3TagEdit, defaults.showTagEdit);
+  defaults.title = DecodeEntryTitle(song.Title);
+  defaults.fileName = FileNameFromTags("", defaults.title, defaults.format);
+  return defaults;
+}
+
+PrepareDownloadChoice ProposedChoice(const PrepareDownloadDefaults& defaults) {
+  PrepareDownloadChoice choice;
+  choice.title = defaults.title;
+  choice.format = defaults.format;
+  choice.folder = defaults.folder;
+  choice.fileName = defaults.fileName;
+  choice.autoRename = defaults.autoRename;
+  choice.recentFolders = defaults.recentFolders;
+  choice.artists = defaults.artists;
+  choice.albums = defaults.albums;
+  return choice;
+}
+
+std::string DecodeEntryTitle(std::string_view title) {
+  return DecodeCharacterReferences(title).value_or(std::string(title));
+}
+
+std::string FileNameFromTags(std::string_view artist, std::string_view title,
+                             std::string_view convertType) {
+  std::string name;
+  if (!artist.empty()) name.append(artist).append("-");
+  return name.append(title).append(".").append(convertType);
+}
+
+void AddBrowsedFolder(const std::string& chosen, std::string& folderText,
+                      std::vector<std::string>& recentFolders) {
+  if (chosen.empty() || chosen == folderText) return;
+  folderText = chosen;
+  recentFolders.insert(recentFolders.begin(), chosen);
+  if (recentFolders.size() > kMaxRecentFolders) recentFolders.resize(kMaxRecentFolders);
+}
+
+std::string GetTargetPath(std::string_view folder, std::string_view fileName,
+                          std::string_view extension) {
+  const std::string name = MakeValidFileName(fileName);
+  const bool hasExtension =
+      name.size() >= extension.size() &&
+      SameText(std::string_view(name).substr(name.size() - extension.size()), extension);
+  return IncludeTrailingSlash(folder) + name + (hasExtension ? "" : std::string(extension));
+}
+
+PrepareDownloadCheck CheckDownloadChoice(const PrepareDownloadChoice& choice,
+                                         TMessageBoxes& boxes) {
+  // A name of nothing but characters a file name cannot hold would leave only the extension.
+  if (MakeValidFileName(choice.fileName).empty()) return PrepareDownloadCheck::kFocusFileName;
+  if (choice.folder.empty()) return PrepareDownloadCheck::kFocusFolder;
+  if (!ForceDirectories(choice.folder)) {
+    boxes.ShowMessageBox(langkey::MSG_CANNOT_CREATEDIR, {}, kShowAgainCannotCreateDir,
+                         MessageKind::Error, MessageButtons::Ok, kResultNone);
+    return PrepareDownloadCheck::kFocusFolder;
+  }
+  return PrepareDownloadCheck::kAccepted;
+}
+
+Status SaveDialogSettings(TSettings& settings, const PrepareDownloadChoice& choice) {
+  DialogSettingsWriter writer(settings);
+  writer.Scalar(Write(settings, key::MusicSaveTo, choice.folder));
+  writer.Scalar(Write(settings, key::MusicConvertingType, ConvertTypeIndex(choice.format)));
+  writer.Scalar(Write(settings, key::AutoRename, choice.autoRename));
+  writer.Entries(key::SaveTo, choice.recentFolders);
+  writer.History(key::Artists, choice.artists, choice.artist);
+  writer.History(key::Albums, choice.albums, choice.album);
+  return writer.Result();
+}
+
+}  // namespace tunevale

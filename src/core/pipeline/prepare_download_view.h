@@ -1,0 +1,68 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pages/url_info.h"
+
+namespace tunevale {
+
+// What the prepare-download dialog starts with: the song's title and file name as proposed,
+// and what it reads from the settings at creation.
+struct PrepareDownloadDefaults {
+  std::string title;     // the song's title, decoded
+  std::string fileName;  // title + "." + format
+  std::string folder;    // the last save folder, else the desktop
+  std::string format;    // "mp3" or "aac"
+  bool autoRename = true;
+  std::vector<std::string> recentFolders;  // newest first
+  std::vector<std::string> artists;        // oldest first
+  std::vector<std::string> albums;         // oldest first
+  bool showTagEdit = false;                // the tag section is open
+
+  bool operator==(const PrepareDownloadDefaults&) const = default;
+};
+
+// What the user confirmed with OK. The lists are the dialog's lists as they stand then: with
+// the folders browsed to, empty once cleared.
+struct PrepareDownloadChoice {
+  std::string title;
+  std::string artist;
+  std::string album;
+  std::string format;  // "mp3" or "aac"
+  std::string folder;
+  std::string fileName;
+  bool autoRename = true;
+  std::vector<std::string> recentFolders;
+  std::vector<std::string> artists;
+  std::vector<std::string> albums;
+
+  bool operator==(const PrepareDownloadChoice&) const = default;
+};
+
+// The answer to OK: close, or stay open with the focus on the field at fault.
+enum class PrepareDownloadCheck { kAccepted, kFocusFileName, kFocusFolder };
+
+// What the dialog calls while it is open.
+struct PrepareDownloadActions {
+  // OK was pressed: the dialog closes with the choice only when it is accepted.
+  std::function<PrepareDownloadCheck(const PrepareDownloadChoice&)> btnDownloadClick;
+  // The tag section was opened (true) or closed; the next dialog opens the same way.
+  std::function<void(bool)> ShowTagInput;
+};
+
+// The prepare-download dialog (`TfrmPrepareDownload`), which a front end implements.
+class PrepareDownloadView {
+ public:
+  // Modal. The choice once OK has been accepted; nothing when the user cancelled.
+  virtual std::optional<PrepareDownloadChoice> Execute(const TUrlInfo& song,
+                                                       const PrepareDownloadDefaults& defaults,
+                                                       const PrepareDownloadActions& actions) = 0;
+
+ protected:
+  ~PrepareDownloadView() = default;
+};
+
+}  // namespace tunevale

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "download/multi_downloader.h"
+#include "i18n/lang_data.h"
+#include "i18n/message_boxes.h"
+#include "i18n/multi_lang.h"
+#include "i18n/skin_texts.h"
+#include "net/network_thread.h"
+#include "pipeline/prepare_download.h"
+#include "support/recording_message_box_view.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+#include "util/event_loop.h"
+
+namespace tunevale::test {
+
+// A prepare-download dialog that confirms what it proposes, changed by `edit`, through its OK
+// check; when the check refuses, the user gives up. Records what it was given.
+class RecordingPrepareDownloadView final : public PrepareDownloadView {
+ public:
+  std::optional<PrepareDownloadChoice> Execute(const TUrlInfo& song,
+                                               const PrepareDownloadDefaults& shown,
+                                               const PrepareDownloadActions& actions) override {
+    songs.push_back(song);
+    defaults.push_back(shown);
+    if (toggleTagSection) actions.ShowTagInput(!shown.showTagEdit);
+    if (cancel) return std::nullopt;
+    PrepareDownloadChoice choice = ProposedChoice(shown);
+    if (edit) edit(choice);
+    checks.push_back(actions.btnDownloadClick(choice));
+    if (checks.back() != PrepareDownloadCheck::kAccepted) return std::nullopt;
+    return choice;
+  }
+
+  bool cancel = false;
+  bool toggleTagSection = false;
+  std::function<void(PrepareDownloadChoice&)> edit;
+  std::vector<TUrlInfo> songs;
+  std::vector<PrepareDownloadDefaults> defaults;
+  std::vector<PrepareDownloadCheck> checks;
+};
+
+// Settings of their own, a home without a desktop folder of its own (so the home is the
+// desktop), message boxes and a queue on a real network thread whose UI thread is `loop`.
+class AddTaskTest : public testing::Test {
+ protected:
+  AddTaskTest()
+      : home_("HOME", dir_.Path("home")),
+        configHome_("XDG_CONFIG_HOME", dir_.Path("config")),
+        settings_({dir_.Path("program"), dir_.Path("user"), dir_.Path("common")}),
+        language_(TLangData::Parse("[ResString]\n"
+                                   "MSG_CANNOT_CREATEDIR=The folder cannot be created.\n"),
+                  TLangData()),
+        skinTexts_(BuiltInSkinTexts()),
+        boxes_(settings_, language_, skinTexts_, boxView_) {
+    settings_.SelectSettingsScope(false);
+    boxes_.SetMainWindow([] { return std::string("Tunevale"); });
+  }
+
+  TDownloadItem& Item(int index) { return *md_.DownloadList().Items(index); }
+  int Count() { return md_.DownloadList().Count(); }
+
+  TempDir dir_;
+  ScopedEnv home_;
+  ScopedEnv configHome_;
+  TSettings settings_;
+  TMultiLang language_;
+  NameValueList skinTexts_;
+  RecordingMessageBoxView boxView_;
+  TMessageBoxes boxes_;
+  EventLoop loop_;
+  NetworkThread network_{loop_};
+  TMultiDownloader md_{network_};
+  RecordingPrepareDownloadView view_;
+};
+
+}  // namespace tunevale::test
