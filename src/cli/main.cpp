@@ -5,6 +5,7 @@
 #include "app/program_folders.h"
 #include "app/site_constants.h"
 #include "config/settings.h"
+#include "download_command.h"
 #include "queue_command.h"
 
 using namespace tunevale;
@@ -21,9 +22,16 @@ constexpr const char* kUsage =
     "                   environment variable TUNEVALE_SITE does the same\n"
     "\n"
     "Commands:\n"
+    "  download [--format mp3|aac] [--to DIR] [--artist A] [--album B] [--jobs N]\n"
+    "           (--id ID --title T [--seconds S] | --search KEYWORDS --entry N)...\n"
+    "                   queue songs (by video id, or by entry number of a search's result\n"
+    "                   page, suggestions first), download, convert and tag them; prints the\n"
+    "                   path of every finished file; exit status 0 only when all were made\n"
     "  queue [--json]   list the saved download queue: index, state, length, title and\n"
     "                   where the file goes (with --json: an array of objects with index,\n"
     "                   state, title, savePath, seconds and url)\n"
+    "  queue --run      run the saved download queue to its end (resumes an interrupted\n"
+    "                   download run)\n"
     "  --version        print the version of Tunevale\n"
     "  --help           show this text\n";
 
@@ -48,9 +56,10 @@ int main(int argc, char** argv) {
     std::printf("%s\n", settings.AppVer().c_str());
     return 0;
   }
-  if (args[0] == "queue") {
-    return RunQueueCommand(std::vector<std::string>(args.begin() + 1, args.end()), settings);
-  }
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (args[0] == "queue" && rest == std::vector<std::string>{"--run"}) return RunQueueToEnd(settings);
+  if (args[0] == "queue") return RunQueueCommand(rest, settings);
+  if (args[0] == "download") return RunDownloadCommand(rest, settings);
   std::fprintf(stderr, "tunevale-cli: unknown argument '%s'\n\n%s", args[0].c_str(), kUsage);
   return 2;
 }

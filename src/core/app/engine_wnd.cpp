@@ -121,6 +121,7 @@ void TfrmEngineWnd::ApplyMaxTasks() { md_.SetMaxTasks(Read(settings_, key::MaxTa
 void TfrmEngineWnd::ClearTempDir() const { tunevale::ClearTempDir(settings_); }
 
 void TfrmEngineWnd::StartConversion(const ConversionJob& job) {
+  ++conversionsPending_;
   const Status started =
       conversion_.StartConversion(job.fileName, job.savePath, job.convertType, job.seconds);
   if (!started) ConversionEnded({job.savePath, started});
@@ -139,6 +140,7 @@ std::vector<SongTags> TfrmEngineWnd::ItemsSavingTo(const std::string& savePath) 
 }
 
 void TfrmEngineWnd::ConversionEnded(const ConversionReport& report) {
+  if (conversionsPending_ > 0) --conversionsPending_;
   if (OnConversionEnded) OnConversionEnded(report);
 }
 

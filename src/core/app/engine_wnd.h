@@ -74,6 +74,9 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   void SetDownloadListView(DownloadListView* view) { events_.SetView(view); }
   // Told of every conversion that ended, converted and tagged or not.
   std::function<void(const ConversionReport&)> OnConversionEnded;
+  // Conversions handed to the converter that have not ended yet.
+  int ConversionsPending() const { return conversionsPending_; }
+  TMessageBoxes& MessageBoxes() { return dlgMessage_; }
   // Loads the saved download list and asks whether unfinished tasks go on (they start) or
   // not (the list is emptied). From then on every change is saved within a second.
   void LoadList();
@@ -114,6 +117,7 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   Dispatcher& dispatcher_;
   std::unique_ptr<ListSaver> listSaver_;
   UpdateCheck update_;
+  int conversionsPending_ = 0;
   TEngineSearch search_;
   TCCAVConverter CCAVC_;
   ConversionController conversion_;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/engine_wnd.h"
+#include "app/main_form_controller.h"
+#include "terminal_views.h"
+#include "util/event_loop.h"
+
+namespace tunevale {
+
+// The program without a window: the engine and the main-form controller on an event loop of
+// their own, with terminal views. The saved download list is loaded (unfinished tasks go on)
+// and saved again at the end.
+class CliSession {
+ public:
+  explicit CliSession(TSettings& settings);
+  ~CliSession();
+
+  TfrmEngineWnd& Engine() { return engine_; }
+  TMainFormController& Controller() { return controller_; }
+  EventLoop& Loop() { return loop_; }
+  HiddenBrowserView& ResultBrowser() { return wbMain_; }
+
+  // Runs the loop until the condition holds; false when it never did in time.
+  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+  // No task left to start or running, and no conversion left.
+  bool QueueIdle();
+
+ private:
+  EventLoop loop_;
+  TerminalMessageBoxView boxes_;
+  TfrmEngineWnd engine_;
+  TerminalListView list_;
+  TerminalMainFormView form_;
+  HiddenBrowserView wbMain_;
+  TMainFormController controller_;
+};
+
+}  // namespace tunevale

@@ -1,0 +1,247 @@
+#include "download_command.h"
+
+#include <cstdio>
+#include <map>
+#include <optional>
+
+#include "cli_session.h"
+#include "pages/play_by_index.h"
+#include "pipeline/begin_download.h"
+#include "pipeline/prepare_download.h"
+#include "util/text.h"
+
+namespace tunevale {
+
+namespace {
+
+constexpr auto kSearchTimeout = std::chrono::seconds(120);
+constexpr auto kQueueTimeout = std::chrono::hours(12);
+
+struct SongRequest {
+  std::string id;
+  std::string title;
+  int seconds = 0;
+  std::string search;
+  int entry = -1;
+};
+
+struct DownloadOptions {
+  std::string format = "mp3";
+  std::string folder;
+  std::string artist;
+  std::string album;
+  int jobs = 0;  // 0: the setting MaxTasks
+  std::vector<SongRequest> songs;
+};
+
+std::optional<DownloadOptions> ParseDownloadOptions(const std::vector<std::string>& args) {
+  DownloadOptions options;
+  for (size_t i = 0; i < args.size(); i += 2) {
+    if (i + 1 >= args.size()) return std::nullopt;
+    const std::string& name = args[i];
+    const std::string& value = args[i + 1];
+    // --id and --search begin a song; --title, --seconds and --entry belong to the last one.
+    if (name == "--id" || name == "--search") {
+      options.songs.push_back({});
+      (name == "--id" ? options.songs.back().id : options.songs.back().search) = value;
+    } else if (name == "--title" || name == "--seconds" || name == "--entry") {
+      if (options.songs.empty()) return std::nullopt;
+      SongRequest& song = options.songs.back();
+      if (name == "--title") song.title = value;
+      if (name == "--seconds") song.seconds = ParseDecimalInt(value).value_or(-1);
+      if (name == "--entry") song.entry = ParseDecimalInt(value).value_or(-1);
+      if (song.seconds < 0) return std::nullopt;
+    } else if (name == "--format" && (value == "mp3" || value == "aac")) {
+      options.format = value;
+    } else if (name == "--to") {
+      options.folder = value;
+    } else if (name == "--artist") {
+      options.artist = value;
+    } else if (name == "--album") {
+      options.album = value;
+    } else if (name == "--jobs") {
+      options.jobs = ParseDecimalInt(value).value_or(0);
+      if (options.jobs < 1) return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
+  }
+  for (const SongRequest& song : options.songs) {
+    const bool byId = !song.id.empty() && !song.title.empty() && song.search.empty();
+    const bool bySearch = !song.search.empty() && song.entry >= 0 && song.id.empty();
+    if (!byId && !bySearch) return std::nullopt;
+  }
+  if (options.songs.empty()) return std::nullopt;
+  return options;
+}
+
+// The download dialog, answered from the command line's options.
+class OptionsPrepareView : public PrepareDownloadView {
+ public:
+  explicit OptionsPrepareView(const DownloadOptions& options) : options_(options) {}
+
+  std::optional<PrepareDownloadChoice> Execute(const TUrlInfo&,
+                                               const PrepareDownloadDefaults& defaults,
+                                               const PrepareDownloadActions& actions) override {
+    PrepareDownloadChoice choice;
+    choice.title = defaults.title;
+    choice.artist = options_.artist;
+    choice.album = options_.album;
+    choice.format = options_.format;
+    choice.folder = options_.folder.empty() ? defaults.folder : options_.folder;
+    choice.fileName = FileNameFromTags(choice.artist, choice.title, choice.format);
+    choice.autoRename = defaults.autoRename;
+    choice.recentFolders = defaults.recentFolders;
+    choice.artists = defaults.artists;
+    choice.albums = defaults.albums;
+    if (actions.btnDownloadClick(choice) != PrepareDownloadCheck::kAccepted) return std::nullopt;
+    return choice;
+  }
+
+ private:
+  const DownloadOptions& options_;
+};
+
+// The record of result entry `entry` of a search, as its download link carries it.
+std::optional<TUrlInfo> SearchEntry(CliSession& session, const SongRequest& song) {
+  const int pages = session.ResultBrowser().pagesLoaded;
+  session.Controller().StartSearch(song.search, 1);
+  if (!session.RunUntil([&] { return session.ResultBrowser().pagesLoaded > pages; },
+                        kSearchTimeout)) {
+    std::fprintf(stderr, "tunevale-cli: the search for '%s' gave no result page\n",
+                 song.search.c_str());
+    return std::nullopt;
+  }
+  auto record = PlayByIndexRecord(session.Engine().Search().ResultList(), song.entry, false, {});
+  if (!record) {
+    std::fprintf(stderr, "tunevale-cli: the search for '%s' has no entry %d\n",
+                 song.search.c_str(), song.entry);
+    return std::nullopt;
+  }
+  record->SC_Key = song.search;
+  return record;
+}
+
+const char* NotQueuedReason(BeginDownloadOutcome outcome) {
+  switch (outcome) {
+    case BeginDownloadOutcome::kCancelled: return "no file name or folder could be used";
+    case BeginDownloadOutcome::kRefused: return "it is in the download queue already";
+    case BeginDownloadOutcome::kNoTempFolder: return "there is no temporary folder";
+    case BeginDownloadOutcome::kQueued: break;
+  }
+  return "";
+}
+
+// Ends of the conversions, by save path: empty text for a made file, else why not.
+using Outcomes = std::map<std::string, std::string>;
+
+void RecordOutcome(const ConversionReport& report, Outcomes& outcomes) {
+  outcomes[report.savePath] = report.status ? std::string() : report.status.error;
+  if (report.status) {
+    std::printf("%s\n", report.savePath.c_str());
+    std::fflush(stdout);
+  } else {
+    std::fprintf(stderr, "tunevale-cli: %s was not made: %s\n", report.savePath.c_str(),
+                 report.status.error.c_str());
+  }
+}
+
+bool TaskFailed(TMultiDownloader& md, const std::string& savePath) {
+  TDownloadList& list = md.DownloadList();
+  for (int i = 0; i < list.Count(); ++i) {
+    const TDownloadItem* item = list.Items(i);
+    if (item->Comment.Value("SavePath") == savePath) return item->State() == KFailed;
+  }
+  return false;
+}
+
+}  // namespace
+
+int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings) {
+  const auto options = ParseDownloadOptions(args);
+  if (!options) {
+    std::fputs("Usage: tunevale-cli download [--format mp3|aac] [--to DIR] [--artist A] "
+               "[--album B] [--jobs N]\n"
+               "         (--id ID --title T [--seconds S] | --search KEYWORDS --entry N)...\n",
+               stderr);
+    return 2;
+  }
+  CliSession session(settings);
+  TfrmEngineWnd& engine = session.Engine();
+  if (options->jobs > 0) engine.md().SetMaxTasks(options->jobs);
+  Outcomes outcomes;
+  engine.OnConversionEnded = [&](const ConversionReport& report) { RecordOutcome(report, outcomes); };
+
+  OptionsPrepareView view(*options);
+  std::vector<std::string> wanted;
+  bool allQueued = true;
+  session.Controller().BeginDownload = [&](const TUrlInfo& record) {
+    const BeginDownloadResult result = BeginDownload(record, view, settings, engine.MessageBoxes(),
+                                                     engine.md(), engine.BuildQueryParams());
+    if (result.outcome == BeginDownloadOutcome::kQueued) {
+      wanted.push_back(result.record.SavePath);
+    } else {
+      allQueued = false;
+      std::fprintf(stderr, "tunevale-cli: '%s' was not queued: %s\n", record.Title.c_str(),
+                   NotQueuedReason(result.outcome));
+    }
+  };
+  for (const SongRequest& song : options->songs) {
+    std::optional<TUrlInfo> record;
+    if (song.search.empty()) {
+      record = TUrlInfo{};
+      record->Id = song.id;
+      record->Title = song.title;
+      record->Long = song.seconds;
+    } else {
+      record = SearchEntry(session, song);
+    }
+    if (!record) {
+      allQueued = false;
+      continue;
+    }
+    record->Action = kActionDownload;
+    session.Controller().RunPageCommand(*record);
+  }
+
+  session.RunUntil(
+      [&] {
+        for (const std::string& path : wanted) {
+          if (!outcomes.count(path) && !TaskFailed(engine.md(), path)) return false;
+        }
+        return true;
+      },
+      kQueueTimeout);
+  bool allMade = allQueued;
+  for (const std::string& path : wanted) {
+    const auto outcome = outcomes.find(path);
+    if (outcome == outcomes.end()) {
+      std::fprintf(stderr, "tunevale-cli: the download for %s failed\n", path.c_str());
+      allMade = false;
+    } else if (!outcome->second.empty()) {
+      allMade = false;
+    }
+  }
+  engine.OnConversionEnded = nullptr;
+  return allMade ? 0 : 1;
+}
+
+int RunQueueToEnd(TSettings& settings) {
+  CliSession session(settings);
+  TfrmEngineWnd& engine = session.Engine();
+  Outcomes outcomes;
+  engine.OnConversionEnded = [&](const ConversionReport& report) { RecordOutcome(report, outcomes); };
+  session.RunUntil([&] { return session.QueueIdle(); }, kQueueTimeout);
+  engine.OnConversionEnded = nullptr;
+  TDownloadList& list = engine.md().DownloadList();
+  bool allMade = true;
+  for (int i = 0; i < list.Count(); ++i) {
+    if (list.Items(i)->State() == KFailed) allMade = false;
+  }
+  for (const auto& [path, error] : outcomes) {
+    if (!error.empty()) allMade = false;
+  }
+  return allMade ? 0 : 1;
+}
+
+}  // namespace tunevale

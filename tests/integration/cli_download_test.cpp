@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+
+#include "download/saved_list.h"
+#include "support/child_process.h"
+#include "support/media_tools.h"
+#include "support/site_process.h"
+#include "support/temp_dir.h"
+#include "util/text.h"
+
+namespace tunevale {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The command-line program in a home of its own against a stand-in site: search, download,
+// convert and tag, checked with ffprobe and mutagen.
+class CliDownloadTest : public testing::Test {
+ protected:
+  explicit CliDownloadTest(std::vector<std::string> siteArgs = {}) : site_(std::move(siteArgs)) {}
+
+  std::map<std::string, std::string> Env() const {
+    return {{"HOME", dir_.Path("home")},
+            {"XDG_DATA_HOME", dir_.Path("data")},
+            {"XDG_CONFIG_HOME", dir_.Path("config")},
+            {"TUNEVALE_COMMON_DATA_DIR", dir_.Path("machine")},
+            {"TUNEVALE_SITE", site_.Base()}};
+  }
+  std::vector<std::string> Cli(std::vector<std::string> args) const {
+    args.insert(args.begin(), TUNEVALE_CLI);
+    return args;
+  }
+  test::RunResult Run(const std::vector<std::string>& args) {
+    return test::RunToEnd(Cli(args), Env(), 120s);
+  }
+  // Id and title of every entry of the site's first result page for everything.
+  std::vector<std::pair<std::string, std::string>> Catalogue() {
+    httplib::Client client(site_.Base());
+    const std::string page = client.Get("/results?search_query=&page=1")->body;
+    std::vector<std::pair<std::string, std::string>> songs;
+    for (size_t at = page.find("track('VidVert');\">"); at != std::string::npos;
+         at = page.find("track('VidVert');\">", at + 1)) {
+      const size_t idAt = page.rfind("/watch?v=", at) + 9;
+      const size_t titleAt = at + 19;
+      songs.emplace_back(page.substr(idAt, 11), page.substr(titleAt, page.find("</a>", titleAt) - titleAt));
+    }
+    return songs;
+  }
+  void Fault(const std::string& target, const std::string& kind) {
+    httplib::Client client(site_.Base());
+    ASSERT_EQ(client.Get(("/_fault?target=" + target + "&kind=" + kind).c_str())->status, 200);
+  }
+
+  test::TempDir dir_;
+  test::SiteProcess site_;
+};
+
+TEST_F(CliDownloadTest, SongsBecomeTaggedFilesInBothFormats) {
+  // A title beyond Latin-1 from the catalogue, given by id; the other songs found by search.
+  std::pair<std::string, std::string> wide;
+  for (const auto& song : Catalogue()) {
+    if (song.second.find("\xE5\xA4\x9C") != std::string::npos ||
+        song.second.find("\xCE\xA9") != std::string::npos ||
+        song.second.find("\xF0\x9F") != std::string::npos) {
+      wide = song;
+    }
+  }
+  ASSERT_FALSE(wide.first.empty());
+  // Other songs for the second format: the queue refuses a song it holds already.
+  for (const auto& [format, first] : {std::pair<std::string, int>{"mp3", 0}, {"aac", 1}}) {
+    const std::string folder = dir_.Path("music-" + format);
+    const std::string title = wide.second + (format == "aac" ? " (AAC)" : "");
+    const test::RunResult result =
+        Run({"download", "--format", format, "--to", folder, "--jobs", "2", "--artist",
+             "Αθηνά & Co", "--album", "東京の夜", "--search", "love", "--entry",
+             std::to_string(first), "--search", "love", "--entry", std::to_string(first + 4),
+             "--id", wide.first, "--title", title, "--seconds", "2"});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const std::vector<std::string> files = SplitLines(result.stdoutText);
+    ASSERT_EQ(files.size(), 3u) << result.output;
+    for (const std::string& file : files) {
+      EXPECT_TRUE(StartsWithText(file, folder + "/")) << file;
+      const auto audio = test::ProbeAudio(file);
+      ASSERT_TRUE(audio) << file;
+      EXPECT_EQ(audio->codec, format) << file;
+      EXPECT_EQ(audio->sampleRate, 44100);
+      EXPECT_EQ(audio->channels, 2);
+      EXPECT_NEAR(audio->bitRate, 64000, 12000) << file;
+      const auto tag = test::ReadId3(file);
+      ASSERT_TRUE(tag) << file;
+      EXPECT_EQ(tag->frames.at("TPE1").text, "Αθηνά & Co");
+      EXPECT_EQ(tag->frames.at("TALB").text, "東京の夜");
+    }
+    // Files come in the order their conversions end.
+    const std::string limited = folder + "/Αθηνά & Co-" + title + "." + format;
+    ASSERT_NE(std::find(files.begin(), files.end(), limited), files.end()) << result.stdoutText;
+    EXPECT_EQ(test::ReadId3(limited)->frames.at("TIT2").text, title);
+    EXPECT_LE(test::ProbeAudio(limited)->seconds, 2.0);
+  }
+  // Every task is in the saved queue, finished.
+  const test::RunResult queue = Run({"queue", "--json"});
+  EXPECT_EQ(std::count(queue.stdoutText.begin(), queue.stdoutText.end(), '{'), 6);
+  EXPECT_EQ(queue.stdoutText.find("\"ready\""), std::string::npos);
+}
+
+TEST_F(CliDownloadTest, AFailedSongFailsTheRunButNotTheOthers) {
+  const auto songs = Catalogue();
+  Fault(songs[1].first, "404");
+  const test::RunResult result =
+      Run({"download", "--to", dir_.Path("music"), "--id", songs[0].first, "--title", "first",
+           "--id", songs[1].first, "--title", "second"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.stdoutText, dir_.Path("music") + "/first.mp3\n");
+  EXPECT_NE(result.output.find("second: Failed"), std::string::npos) << result.output;
+  EXPECT_EQ(Run({"download", "--to", dir_.Path("music")}).exitCode, 2);
+  EXPECT_EQ(Run({"download", "--title", "no id"}).exitCode, 2);
+}
+
+class CliResumeTest : public CliDownloadTest {
+ protected:
+  CliResumeTest() : CliDownloadTest({"--stream-seconds", "20"}) {}
+};
+
+TEST_F(CliResumeTest, AnInterruptedRunResumesWithQueueRun) {
+  const auto songs = Catalogue();
+  Fault(songs[0].first, "slow");
+  test::ChildProcess interrupted(Cli({"download", "--to", dir_.Path("music"), "--id",
+                                      songs[0].first, "--title", "resumed"}),
+                                 Env());
+  // Killed once the saved list holds the task, in the middle of its slow download.
+  const std::string saved = dir_.Path("machine/tunevale/downloadlist.sav");
+  for (int i = 0; i < 200 && ParseSavedList(test::ReadFile(saved)).empty(); ++i) {
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_EQ(ParseSavedList(test::ReadFile(saved)).size(), 1u);
+  interrupted.Signal(SIGKILL);
+  interrupted.Wait(10s);
+
+  Fault(songs[0].first, "none");
+  const test::RunResult resumed = Run({"queue", "--run"});
+  EXPECT_EQ(resumed.exitCode, 0) << resumed.output;
+  EXPECT_EQ(resumed.stdoutText, dir_.Path("music") + "/resumed.mp3\n");
+  EXPECT_TRUE(test::ProbeAudio(dir_.Path("music/resumed.mp3")));
+  // Nothing is left to do.
+  EXPECT_EQ(Run({"queue", "--run"}).exitCode, 0);
+}
+
+}  // namespace
+}  // namespace tunevale
