@@ -1,6 +1,7 @@
 #include "download_command.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <optional>
 
@@ -54,7 +55,8 @@ std::optional<DownloadOptions> ParseDownloadOptions(const std::vector<std::strin
     } else if (name == "--format" && (value == "mp3" || value == "aac")) {
       options.format = value;
     } else if (name == "--to") {
-      options.folder = value;
+      // The queue is saved and may be resumed from another working folder.
+      options.folder = std::filesystem::absolute(value).lexically_normal().string();
     } else if (name == "--artist") {
       options.artist = value;
     } else if (name == "--album") {
@@ -83,17 +85,12 @@ class OptionsPrepareView : public PrepareDownloadView {
   std::optional<PrepareDownloadChoice> Execute(const TUrlInfo&,
                                                const PrepareDownloadDefaults& defaults,
                                                const PrepareDownloadActions& actions) override {
-    PrepareDownloadChoice choice;
-    choice.title = defaults.title;
+    PrepareDownloadChoice choice = ProposedChoice(defaults);
     choice.artist = options_.artist;
     choice.album = options_.album;
     choice.format = options_.format;
-    choice.folder = options_.folder.empty() ? defaults.folder : options_.folder;
+    if (!options_.folder.empty()) choice.folder = options_.folder;
     choice.fileName = FileNameFromTags(choice.artist, choice.title, choice.format);
-    choice.autoRename = defaults.autoRename;
-    choice.recentFolders = defaults.recentFolders;
-    choice.artists = defaults.artists;
-    choice.albums = defaults.albums;
     if (actions.btnDownloadClick(choice) != PrepareDownloadCheck::kAccepted) return std::nullopt;
     return choice;
   }
