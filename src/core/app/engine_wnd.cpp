@@ -147,6 +147,7 @@ void TfrmEngineWnd::ConversionEnded(const ConversionReport& report) {
 void TfrmEngineWnd::LoadList() {
   const std::string path = settings_.SettingsDir() + "downloadlist.sav";
   md_.DownloadList().LoadFromFile(path);
+  bool cleared = false;
   if (md_.CountUnfinished() > 0) {
     const int answer = ShowMessageBox(langkey::MSGBOX_ContinueLastTask, {},
                                       kShowAgainContinueLastTask, MessageKind::Confirmation,
@@ -155,10 +156,13 @@ void TfrmEngineWnd::LoadList() {
       md_.Schedule();
     } else {
       md_.DownloadList().Clear();
+      cleared = true;
     }
   }
   listSaver_ = std::make_unique<ListSaver>(md_.DownloadList(), dispatcher_, path);
   md_.OnListChanged = [this] { listSaver_->Changed(); };
+  // The emptied list is on disk too before long, not only at exit.
+  if (cleared) listSaver_->Changed();
 }
 
 Status TfrmEngineWnd::SaveList() {

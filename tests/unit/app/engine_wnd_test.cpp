@@ -226,6 +226,10 @@ TEST_F(EngineListTest, CancelEmptiesTheListAndTheFileFollows) {
   view_.answer = {kResultCancel, false};
   engine.LoadList();
   EXPECT_EQ(engine.md().DownloadList().Count(), 0);
+  // Written within about a second, without waiting for the exit.
+  ASSERT_TRUE(loop_.RunUntil(
+      [&] { return ParseSavedList(ReadFile(CommonDir() + "downloadlist.sav")).empty(); },
+      std::chrono::seconds(5)));
   ASSERT_TRUE(engine.SaveList());
   EXPECT_TRUE(ParseSavedList(ReadFile(CommonDir() + "downloadlist.sav")).empty());
 }
