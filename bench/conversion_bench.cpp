@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -64,8 +66,17 @@ double Fastest(const std::vector<double>& values) {
   return *std::min_element(values.begin(), values.end());
 }
 
+// User and system time of this process so far.
+double CpuSeconds() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 struct ConverterRun {
   double seconds = 0.0;
+  double cpuSeconds = 0.0;
   double longestStallMs = 0.0;
   bool ok = false;
 };
@@ -97,9 +108,11 @@ ConverterRun RunConverter(const std::string& input, const TOutputOptions& output
     }
   });
   const auto start = Clock::now();
+  const double cpuStart = CpuSeconds();
   converter.Start();
   loop.RunUntil([&] { return ended; }, std::chrono::minutes(10));
   run.seconds = Seconds(Clock::now() - start).count();
+  run.cpuSeconds = CpuSeconds() - cpuStart;
   stop = true;
   timer.join();
   loop.ProcessPending();
@@ -107,10 +120,11 @@ ConverterRun RunConverter(const std::string& input, const TOutputOptions& output
   return run;
 }
 
-// The ffmpeg program's own measure of its conversion ("rtime", without its start-up), and the
-// whole run of the process.
+// The ffmpeg program's own measure of its conversion ("rtime" and "utime" + "stime", without its
+// start-up), and the whole run of the process.
 struct FfmpegRun {
   double seconds = 0.0;
+  double cpuSeconds = 0.0;
   double processSeconds = 0.0;
   bool ok = false;
 };
@@ -125,9 +139,13 @@ FfmpegRun RunFfmpeg(const std::string& input, const std::string& codec, const st
                log);
   run.processSeconds = Seconds(Clock::now() - start).count();
   const std::string text = ReadFileBytes(log).value_or("");
-  const size_t at = text.find("rtime=");
-  run.ok = run.ok && at != std::string::npos;
-  if (run.ok) run.seconds = std::atof(text.c_str() + at + 6);
+  const auto value = [&text](const char* name) {
+    const size_t at = text.find(name);
+    return at == std::string::npos ? -1.0 : std::atof(text.c_str() + at + std::strlen(name));
+  };
+  run.seconds = value("rtime=");
+  run.cpuSeconds = value("utime=") + value("stime=");
+  run.ok = run.ok && run.seconds >= 0 && run.cpuSeconds >= 0;
   return run;
 }
 
@@ -181,7 +199,7 @@ int Main() {
     options.audioChannels = 2;
     options.audioSampleRate = 44100;
     options.audioBitrate = kBitrateKbps * 1000;
-    std::vector<double> ours, theirs, theirProcess;
+    std::vector<double> ours, theirs, theirProcess, ourCpu, theirCpu;
     for (int round = 0; round < kRounds; ++round) {
       const ConverterRun converter = RunConverter(input, options, false);
       const FfmpegRun ffmpeg = RunFfmpeg(input, format.codec, dir + "/ffmpeg." + format.type, log);
@@ -195,19 +213,23 @@ int Main() {
       ours.push_back(converter.seconds);
       theirs.push_back(ffmpeg.seconds);
       theirProcess.push_back(ffmpeg.processSeconds);
+      ourCpu.push_back(converter.cpuSeconds);
+      theirCpu.push_back(ffmpeg.cpuSeconds);
       longestStall = std::max(longestStall, ticked.longestStallMs);
     }
     if (ours.empty()) continue;
-    // Other work on the machine slows single rounds down; the medians and the fastest rounds
-    // are both shown.
+    // Other work on the machine slows single rounds down; the medians, the fastest rounds and
+    // the processor time (which waiting for a processor does not count) are all shown.
     const double ratio = Median(ours) / Median(theirs);
     std::printf(
         "%s at %d kbit/s, median of %d rounds: converter %.3f s, ffmpeg %.3f s (whole process "
-        "%.3f s); ratio %.3f (goal <= 1.05, %s); fastest rounds: %.3f s and %.3f s, ratio "
-        "%.3f\n",
+        "%.3f s); ratio %.3f (goal <= 1.05, %s)\n"
+        "  fastest rounds: %.3f s and %.3f s, ratio %.3f; processor time (median): %.3f s and "
+        "%.3f s, ratio %.3f\n",
         format.type, kBitrateKbps, kRounds, Median(ours), Median(theirs), Median(theirProcess),
         ratio, ratio <= 1.05 ? "met" : "missed", Fastest(ours), Fastest(theirs),
-        Fastest(ours) / Fastest(theirs));
+        Fastest(ours) / Fastest(theirs), Median(ourCpu), Median(theirCpu),
+        Median(ourCpu) / Median(theirCpu));
   }
   std::printf("longest UI thread stall during the conversions: %.2f ms (goal < 20 ms, %s)\n",
               longestStall, longestStall < 20.0 ? "met" : "missed");

@@ -70,17 +70,13 @@ Status WriteFileAtomically(const std::string& path, std::string_view bytes) {
   std::string temp;
   const int fd = OpenFileBeside(path, temp);
   if (fd < 0) return Status::Error(ErrnoText("Cannot create a file beside", path));
-  std::string failure;
-  if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) failure = ErrnoText("Cannot write", path);
-  if (::close(fd) != 0 && failure.empty()) failure = ErrnoText("Cannot write", path);
-  if (failure.empty() && ::rename(temp.c_str(), path.c_str()) != 0) {
-    failure = ErrnoText("Cannot replace", path);
-  }
-  if (!failure.empty()) {
+  const bool written = WriteAll(fd, bytes);
+  if (::close(fd) != 0 || !written) {
+    const Status failure = Status::Error(ErrnoText("Cannot write", path));
     ::unlink(temp.c_str());
-    return Status::Error(failure);
+    return failure;
   }
-  return Status::Ok();
+  return ReplaceWithFile(temp, path);
 }
 
 Status CreateFileBeside(const std::string& path, std::string& tempPath) {
