@@ -2,22 +2,15 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "platform/shell_folders.h"
 #include "util/files.h"
 #include "util/text.h"
 
 namespace tunevale {
 
 namespace {
-
-std::string ConfigHome() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config && *config) return config;
-  const char* home = std::getenv("HOME");
-  return home && *home ? std::string(home) + "/.config" : std::string();
-}
 
 // Quoted for the Exec key: first the command-line quoting, then the doubling of backslashes
 // that every string value of a desktop entry gets.
@@ -45,7 +38,7 @@ std::string OneLine(std::string_view text) {
 }  // namespace
 
 std::string AutostartEntryPath(std::string_view name) {
-  const std::string configHome = ConfigHome();
+  const std::string configHome = GetUserConfigFolder();
   const std::string fileName = MakeValidFileName(name);
   if (configHome.empty() || fileName.empty()) return std::string();
   return configHome + "/autostart/" + fileName + ".desktop";

@@ -17,9 +17,7 @@ std::string Env(const char* name) {
 
 // XDG_DESKTOP_DIR="$HOME/Desktop" in ~/.config/user-dirs.dirs, as xdg-user-dirs writes it.
 std::string DesktopFromUserDirs(const std::string& home) {
-  const std::string configHome = Env("XDG_CONFIG_HOME").empty() ? home + "/.config"
-                                                               : Env("XDG_CONFIG_HOME");
-  const auto text = ReadFileBytes(configHome + "/user-dirs.dirs");
+  const auto text = ReadFileBytes(GetUserConfigFolder() + "/user-dirs.dirs");
   if (!text) return std::string();
   for (const std::string& line : SplitLines(*text)) {
     const std::string trimmed = Trim(line);
@@ -56,6 +54,12 @@ std::string UserFolder(ShellFolder folder) {
 std::string GetUserShellFolder(ShellFolder folder) {
   const std::string value = UserFolder(folder);
   return value.empty() ? GetCommonShellFolder(folder) : value;
+}
+
+std::string GetUserConfigFolder() {
+  if (!Env("XDG_CONFIG_HOME").empty()) return ExcludeTrailingSlash(Env("XDG_CONFIG_HOME"));
+  const std::string home = Env("HOME");
+  return home.empty() ? std::string() : ExcludeTrailingSlash(home) + "/.config";
 }
 
 std::string GetCommonShellFolder(ShellFolder folder) {

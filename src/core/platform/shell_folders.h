@@ -14,6 +14,9 @@ enum class ShellFolder {
 // Without a trailing "/". A per-user folder that cannot be found (no home) falls back to the
 // machine-wide folder of the same kind, which may be empty.
 std::string GetUserShellFolder(ShellFolder folder);
+
+// The user's configuration folder: $XDG_CONFIG_HOME, else ~/.config; empty without a home.
+std::string GetUserConfigFolder();
 std::string GetCommonShellFolder(ShellFolder folder);
 
 }  // namespace tunevale

@@ -26,6 +26,9 @@ int32_t SafeStrToInt(std::string_view text, int32_t fallback);
 // An optional sign and decimal digits only, fitting 32 bits.
 std::optional<int32_t> ParseDecimalInt(std::string_view text);
 
+// The value of a hexadecimal digit; -1 for any other character.
+int HexDigitValue(char c);
+
 std::string IntToStrPadded(int64_t number, size_t width, char pad);
 
 // Every separator ends an item, so "a,,b," gives four items; an empty text gives none.

@@ -6,17 +6,6 @@
 
 namespace tunevale {
 
-namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
-
 std::string AppendUrlQuery(std::string_view url, std::string_view query) {
   if (url.empty()) return std::string(query);
   std::string result(url);
@@ -63,8 +52,8 @@ std::optional<std::string> FormUrlDecode(std::string_view value) {
     } else if (i + 1 < value.size() && value[i + 1] == '%') {
       decoded += '%';
       ++i;
-    } else if (i + 2 < value.size() && HexValue(value[i + 1]) >= 0 && HexValue(value[i + 2]) >= 0) {
-      decoded += static_cast<char>(HexValue(value[i + 1]) * 16 + HexValue(value[i + 2]));
+    } else if (i + 2 < value.size() && HexDigitValue(value[i + 1]) >= 0 && HexDigitValue(value[i + 2]) >= 0) {
+      decoded += static_cast<char>(HexDigitValue(value[i + 1]) * 16 + HexDigitValue(value[i + 2]));
       i += 2;
     } else {
       return std::nullopt;
