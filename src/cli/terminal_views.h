@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/browser_view.h"
-#include "app/main_form_view.h"
+#include "views/browser_view.h"
+#include "views/main_form_view.h"
 #include "download/download_list.h"
-#include "i18n/message_box_view.h"
-#include "pipeline/download_list_view.h"
+#include "views/message_box_view.h"
+#include "views/download_list_view.h"
 
 namespace tunevale {
 

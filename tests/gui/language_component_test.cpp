@@ -1,4 +1,4 @@
-#include "language_component.h"
+#include "gui/i18n/language_component.h"
 
 #include <gtest/gtest.h>
 

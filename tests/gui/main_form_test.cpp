@@ -1,4 +1,4 @@
-#include "main_form.h"
+#include "gui/forms/main_form.h"
 
 #include <gtest/gtest.h>
 

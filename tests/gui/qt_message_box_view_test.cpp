@@ -1,4 +1,4 @@
-#include "qt_message_box_view.h"
+#include "gui/forms/qt_message_box_view.h"
 
 #include <gtest/gtest.h>
 

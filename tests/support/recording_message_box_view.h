@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "i18n/message_box_view.h"
+#include "views/message_box_view.h"
 
 namespace tunevale::test {
 

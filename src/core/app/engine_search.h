@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/browser_view.h"
-#include "app/player_view.h"
+#include "views/browser_view.h"
+#include "views/player_view.h"
 #include "config/settings.h"
 #include "net/http_get.h"
 #include "pages/rendered_page.h"

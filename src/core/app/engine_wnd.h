@@ -11,7 +11,7 @@
 #include "config/settings.h"
 #include "download/list_saver.h"
 #include "download/multi_downloader.h"
-#include "i18n/message_box_view.h"
+#include "views/message_box_view.h"
 #include "i18n/message_boxes.h"
 #include "i18n/multi_lang.h"
 #include "i18n/query_params.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/engine_search.h"
-#include "app/main_form_view.h"
+#include "views/main_form_view.h"
 #include "config/settings.h"
 #include "net/http_get.h"
 #include "pages/url_info.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "i18n/message_box_view.h"
+#include "views/message_box_view.h"
 #include "i18n/multi_lang.h"
 #include "util/name_value_list.h"
 

@@ -6,7 +6,7 @@
 #include "download/multi_downloader.h"
 #include "i18n/message_boxes.h"
 #include "pages/url_info.h"
-#include "pipeline/prepare_download_view.h"
+#include "views/prepare_download_view.h"
 
 namespace tunevale {
 

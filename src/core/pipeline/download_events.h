@@ -5,7 +5,7 @@
 #include <string>
 
 #include "download/multi_downloader.h"
-#include "pipeline/download_list_view.h"
+#include "views/download_list_view.h"
 
 namespace tunevale {
 

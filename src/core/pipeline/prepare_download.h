@@ -8,7 +8,7 @@
 #include "config/settings.h"
 #include "i18n/message_boxes.h"
 #include "pages/url_info.h"
-#include "pipeline/prepare_download_view.h"
+#include "views/prepare_download_view.h"
 #include "util/status.h"
 
 namespace tunevale {

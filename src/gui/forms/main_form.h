@@ -7,7 +7,7 @@
 #include "app/engine_wnd.h"
 #include "app/instance_handlers.h"
 #include "config/settings.h"
-#include "language_component.h"
+#include "gui/i18n/language_component.h"
 
 namespace tunevale {
 

@@ -1,4 +1,4 @@
-#include "qt_text.h"
+#include "gui/i18n/qt_text.h"
 
 #include "util/text.h"
 

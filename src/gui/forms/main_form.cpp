@@ -1,4 +1,4 @@
-#include "main_form.h"
+#include "gui/forms/main_form.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -8,8 +8,8 @@
 #include "config/key_access.h"
 #include "i18n/builtin_texts.h"
 #include "i18n/lang_keys.h"
-#include "logging.h"
-#include "qt_text.h"
+#include "gui/app/logging.h"
+#include "gui/i18n/qt_text.h"
 #include "util/text.h"
 
 namespace tunevale {

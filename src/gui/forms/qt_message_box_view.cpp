@@ -1,4 +1,4 @@
-#include "qt_message_box_view.h"
+#include "gui/forms/qt_message_box_view.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "qt_text.h"
+#include "gui/i18n/qt_text.h"
 
 namespace tunevale {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "i18n/message_box_view.h"
+#include "views/message_box_view.h"
 
 namespace tunevale {
 

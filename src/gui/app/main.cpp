@@ -9,11 +9,11 @@
 #include "app/program_entry.h"
 #include "app/program_folders.h"
 #include "app/site_constants.h"
-#include "end_session_watcher.h"
-#include "logging.h"
-#include "main_form.h"
-#include "qt_dispatcher.h"
-#include "qt_message_box_view.h"
+#include "gui/app/end_session_watcher.h"
+#include "gui/app/logging.h"
+#include "gui/forms/main_form.h"
+#include "gui/app/qt_dispatcher.h"
+#include "gui/forms/qt_message_box_view.h"
 
 using namespace tunevale;
 

@@ -1,3 +1,3 @@
-#include "logging.h"
+#include "gui/app/logging.h"
 
 Q_LOGGING_CATEGORY(lcInstance, "tunevale.instance", QtInfoMsg)

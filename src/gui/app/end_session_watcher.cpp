@@ -1,4 +1,4 @@
-#include "end_session_watcher.h"
+#include "gui/app/end_session_watcher.h"
 
 #include <signal.h>
 #include <sys/socket.h>

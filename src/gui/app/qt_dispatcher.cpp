@@ -1,4 +1,4 @@
-#include "qt_dispatcher.h"
+#include "gui/app/qt_dispatcher.h"
 
 #include <QMetaObject>
 #include <QTimer>

@@ -1,6 +1,6 @@
-#include "language_component.h"
+#include "gui/i18n/language_component.h"
 
-#include "window_texts.h"
+#include "gui/i18n/window_texts.h"
 
 namespace tunevale {
 

@@ -1,4 +1,4 @@
-#include "window_texts.h"
+#include "gui/i18n/window_texts.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -17,7 +17,7 @@
 
 #include <string_view>
 
-#include "qt_text.h"
+#include "gui/i18n/qt_text.h"
 
 namespace tunevale {
 
