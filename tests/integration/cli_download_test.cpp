@@ -4,6 +4,7 @@
 
 #include "download/saved_list.h"
 #include "support/child_process.h"
+#include "support/conversion_rig.h"
 #include "support/media_tools.h"
 #include "support/site_process.h"
 #include "support/temp_dir.h"
@@ -115,6 +116,48 @@ TEST_F(CliDownloadTest, AFailedSongFailsTheRunButNotTheOthers) {
   EXPECT_NE(result.output.find("second: Failed"), std::string::npos) << result.output;
   EXPECT_EQ(Run({"download", "--to", dir_.Path("music")}).exitCode, 2);
   EXPECT_EQ(Run({"download", "--title", "no id"}).exitCode, 2);
+}
+
+// Tasks are told apart by identity, not by address: one video under two titles gives two
+// files, each with its own tags, and every task is finished only once its file is made.
+TEST_F(CliDownloadTest, TheSameVideoTwiceGivesTwoFilesEachWithItsOwnTags) {
+  const auto songs = Catalogue();
+  const std::string music = dir_.Path("music");
+  const test::RunResult twice = Run({"download", "--to", music, "--jobs", "3", "--id",
+                                     songs[0].first, "--title", "One", "--id", songs[0].first,
+                                     "--title", "Two"});
+  ASSERT_EQ(twice.exitCode, 0) << twice.output;
+  for (const char* title : {"One", "Two"}) {
+    const std::string file = music + "/" + title + ".mp3";
+    EXPECT_NE(twice.stdoutText.find(file + "\n"), std::string::npos) << twice.output;
+    ASSERT_TRUE(test::ProbeAudio(file)) << file;
+    EXPECT_EQ(test::ReadId3(file)->frames.at("TIT2").text, title);
+  }
+  // The step between the download and the file shows.
+  EXPECT_NE(twice.output.find("One: Converting"), std::string::npos) << twice.output;
+
+  // Another format of a song whose task has finished is a task of its own.
+  const test::RunResult aac = Run({"download", "--format", "aac", "--to", music, "--id",
+                                   songs[0].first, "--title", "One"});
+  ASSERT_EQ(aac.exitCode, 0) << aac.output;
+  EXPECT_EQ(test::ProbeAudio(music + "/One.aac")->codec, "aac");
+
+  // A second task for a song whose first one still waits for a slot is refused, by name.
+  const test::RunResult waiting =
+      Run({"download", "--to", music, "--jobs", "1", "--id", songs[1].first, "--title", "First",
+           "--id", songs[2].first, "--title", "Waits", "--id", songs[2].first, "--title", "Waits"});
+  EXPECT_EQ(waiting.exitCode, 1);
+  EXPECT_NE(waiting.output.find("'Waits' was not queued: task 4 ('Waits') for the same song has "
+                                "not started yet"),
+            std::string::npos)
+      << waiting.output;
+  EXPECT_TRUE(test::ProbeAudio(music + "/Waits.mp3"));
+  EXPECT_EQ(test::FolderEntries(music), (std::vector<std::string>{"First.mp3", "One.aac",
+                                                                  "One.mp3", "Two.mp3",
+                                                                  "Waits.mp3"}));
+  const test::RunResult queue = Run({"queue", "--json"});
+  EXPECT_EQ(std::count(queue.stdoutText.begin(), queue.stdoutText.end(), '{'), 5);
+  EXPECT_EQ(queue.stdoutText.find("\"ready\""), std::string::npos) << queue.stdoutText;
 }
 
 class CliResumeTest : public CliDownloadTest {

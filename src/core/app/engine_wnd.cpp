@@ -1,12 +1,18 @@
 #include "app/engine_wnd.h"
 
+#include <unistd.h>
+
+#include <set>
+
 #include "app/main_form_caption.h"
 #include "config/key_access.h"
+#include "download/saved_list.h"
 #include "i18n/builtin_texts.h"
 #include "i18n/lang_keys.h"
 #include "i18n/language_files.h"
 #include "i18n/skin_texts.h"
 #include "i18n/web_links.h"
+#include "pipeline/partial_outputs.h"
 #include "pipeline/temp_folder.h"
 #include "platform/autostart.h"
 #include "platform/program_files.h"
@@ -43,7 +49,9 @@ TfrmEngineWnd::TfrmEngineWnd(TSettings& settings, MessageBoxView& messageBoxView
       search_(settings, network_, [this](std::string_view key) { return GetLangText(key); }),
       CCAVC_(dispatcher),
       conversion_(CCAVC_, settings, *this),
-      events_(md_, [this](const ConversionJob& job) { StartConversion(job); }) {
+      events_(
+          md_, [this](const ConversionJob& job) { StartConversion(job); },
+          [this](std::string_view key) { return GetLangText(key); }) {
   smLanguage_.AddTarget(*this);
   FormCreate();
 }
@@ -118,48 +126,80 @@ void TfrmEngineWnd::ShowErrorMessage(int code, std::string_view argument) {
 
 void TfrmEngineWnd::ApplyMaxTasks() { md_.SetMaxTasks(Read(settings_, key::MaxTasks)); }
 
-void TfrmEngineWnd::ClearTempDir() const { tunevale::ClearTempDir(settings_); }
+void TfrmEngineWnd::ClearTempDir() const {
+  std::set<std::string> needed;
+  const TDownloadList& list = md_.DownloadList();
+  for (int i = 0; i < list.Count(); ++i) {
+    if (list.Items(i)->State() == KConverting) needed.insert(list.Items(i)->FileName);
+  }
+  if (!listSaver_) {
+    if (const auto text = ReadFileBytes(SavedListPath())) {
+      for (const SavedTask& task : ResolveSavedTasks(ParseSavedList(*text))) {
+        if (task.state == KConverting) needed.insert(task.fileName);
+      }
+    }
+  }
+  tunevale::ClearTempDir(settings_, needed);
+}
 
 void TfrmEngineWnd::StartConversion(const ConversionJob& job) {
   ++conversionsPending_;
-  const Status started =
-      conversion_.StartConversion(job.fileName, job.savePath, job.convertType, job.seconds);
-  if (!started) ConversionEnded({job.savePath, started});
+  const Status started = conversion_.StartConversion(job.taskId, job.fileName, job.savePath,
+                                                     job.convertType, job.seconds);
+  if (!started) ConversionEnded({job.taskId, job.savePath, started});
 }
 
-std::vector<SongTags> TfrmEngineWnd::ItemsSavingTo(const std::string& savePath) {
-  std::vector<SongTags> tags;
-  TDownloadList& list = md_.DownloadList();
-  for (int i = 0; i < list.Count(); ++i) {
-    const NameValueList& comment = list.Items(i)->Comment;
-    if (comment.Value("SavePath") == savePath) {
-      tags.push_back({comment.Value("Title"), comment.Value("Artist"), comment.Value("Album")});
-    }
-  }
-  return tags;
+std::optional<SongTags> TfrmEngineWnd::TagsOf(uint64_t taskId) {
+  const TDownloadItem* item = md_.DownloadList().FindById(taskId);
+  if (!item) return std::nullopt;
+  const NameValueList& comment = item->Comment;
+  return SongTags{comment.Value("Title"), comment.Value("Artist"), comment.Value("Album")};
 }
 
 void TfrmEngineWnd::ConversionEnded(const ConversionReport& report) {
   if (conversionsPending_ > 0) --conversionsPending_;
+  if (TDownloadItem* item = md_.DownloadList().FindById(report.taskId)) {
+    item->EndConversion(report.status);
+    if (report.status) {
+      // The download goes only once the list says that the file is made, so a kill in
+      // between converts it again rather than downloading it again.
+      if (listSaver_) listSaver_->SaveNow();
+      if (item->FileName.ends_with(".mtd")) ::unlink(item->FileName.c_str());
+    }
+  }
   if (OnConversionEnded) OnConversionEnded(report);
 }
 
+std::string TfrmEngineWnd::SavedListPath() const {
+  return settings_.SettingsDir() + "downloadlist.sav";
+}
+
 void TfrmEngineWnd::LoadList() {
-  const std::string path = settings_.SettingsDir() + "downloadlist.sav";
-  md_.DownloadList().LoadFromFile(path);
+  const std::string path = SavedListPath();
+  TDownloadList& list = md_.DownloadList();
+  list.LoadFromFile(path);
+  for (int i = 0; i < list.Count(); ++i) {
+    if (list.Items(i)->State() != KFinished) {
+      RemovePartialOutputs(list.Items(i)->Comment.Value("SavePath"));
+    }
+  }
   bool cleared = false;
   if (md_.CountUnfinished() > 0) {
     const int answer = ShowMessageBox(langkey::MSGBOX_ContinueLastTask, {},
                                       kShowAgainContinueLastTask, MessageKind::Confirmation,
                                       MessageButtons::OkCancel, 0);
     if (answer == kResultOk) {
+      for (int i = 0; i < list.Count(); ++i) {
+        const TDownloadItem* item = list.Items(i);
+        if (item->State() == KConverting) events_.mdFinishedEvent(list, i, item->FileName);
+      }
       md_.Schedule();
     } else {
-      md_.DownloadList().Clear();
+      list.Clear();
       cleared = true;
     }
   }
-  listSaver_ = std::make_unique<ListSaver>(md_.DownloadList(), dispatcher_, path);
+  listSaver_ = std::make_unique<ListSaver>(list, dispatcher_, path);
   md_.OnListChanged = [this] { listSaver_->Changed(); };
   // The emptied list is on disk too before long, not only at exit.
   if (cleared) listSaver_->Changed();

@@ -68,7 +68,8 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   TMultiDownloader& md() { return md_; }
   // The queue's limit from the setting MaxTasks.
   void ApplyMaxTasks();
-  // Empties the temporary download folder of the program's own files.
+  // Empties the temporary download folder of the program's own files, except the downloads
+  // that converting tasks (of the queue, or of the saved list before it is loaded) still need.
   void ClearTempDir() const;
   // The main window's download list, or none.
   void SetDownloadListView(DownloadListView* view) { events_.SetView(view); }
@@ -77,8 +78,10 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   // Conversions handed to the converter that have not ended yet.
   int ConversionsPending() const { return conversionsPending_; }
   TMessageBoxes& MessageBoxes() { return dlgMessage_; }
-  // Loads the saved download list and asks whether unfinished tasks go on (they start) or
-  // not (the list is emptied). From then on every change is saved within a second.
+  // Loads the saved download list and asks whether unfinished tasks go on or not (the list is
+  // emptied). Going on, a task whose download is there whole is converted again from it, any
+  // other starts over; partial files that a killed conversion left beside their save paths
+  // are removed. From then on every change is saved within a second.
   void LoadList();
   // Writes the list now; at exit.
   Status SaveList();
@@ -97,10 +100,11 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   bool DecideSettingsScope();
   void SetAllUsersMode(bool allUsers);
   void ApplyLanguage() override;
-  std::vector<SongTags> ItemsSavingTo(const std::string& savePath) override;
+  std::optional<SongTags> TagsOf(uint64_t taskId) override;
   void ConversionEnded(const ConversionReport& report) override;
   void Schedule() override { md_.Schedule(); }
   void StartConversion(const ConversionJob& job);
+  std::string SavedListPath() const;
   void smLanguageChangeLanguage();
 
   TSettings& settings_;

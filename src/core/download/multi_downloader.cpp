@@ -11,6 +11,7 @@ TMultiDownloader::~TMultiDownloader() {
   OnFinishedEvent = nullptr;
   OnErrorEvent = nullptr;
   OnRedirectEvent = nullptr;
+  OnStartTask = nullptr;
   OnListChanged = nullptr;
 }
 

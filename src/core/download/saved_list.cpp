@@ -1,5 +1,9 @@
 #include "download/saved_list.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <charconv>
 #include <map>
 
 #include "config/ini_file.h"
@@ -13,6 +17,12 @@ namespace {
 constexpr std::string_view kGlobal = "Global";
 constexpr std::string_view kItemCount = "ItemCount";
 constexpr size_t kMaxValue = 2047;
+
+uint64_t ByteCount(std::string_view text) {
+  uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() ? value : 0;
+}
 
 }  // namespace
 
@@ -30,6 +40,10 @@ std::string SerializeSavedList(const std::vector<SavedTask>& tasks) {
     ini.WriteBool(section, "INeedRedirect", task.redirect.INeedRedirect);
     ini.WriteInteger(section, "RedirectTheme", task.redirect.RedirectTheme);
     ini.WriteString(section, "RedirectURL", task.redirect.RedirectURL);
+    if (task.state == KConverting) {
+      ini.WriteString(section, "FileSize", std::to_string(task.downloadedSize));
+    }
+    if (!task.failReason.empty()) ini.WriteString(section, "FailReason", task.failReason);
   }
   return ini.Serialize();
 }
@@ -56,7 +70,11 @@ std::vector<SavedTask> ParseSavedList(std::string_view text) {
     task.fileName = value(section, "FileName");
     task.caption = value(section, "Caption");
     task.comment = FromCommaText(value(section, "Comment"));
-    task.state = ini.ReadInteger(section, "State", KReady) == KFinished ? KFinished : KReady;
+    const int state = ini.ReadInteger(section, "State", KReady);
+    task.state = state == KFinished || state == KConverting ? static_cast<EDownloadState>(state)
+                                                            : KReady;
+    task.downloadedSize = ByteCount(value(section, "FileSize"));
+    task.failReason = value(section, "FailReason");
     task.redirect.INeedRedirect = ini.ReadBool(section, "INeedRedirect", false);
     task.redirect.RedirectTheme =
         static_cast<uint8_t>(ini.ReadInteger(section, "RedirectTheme", 1));
@@ -64,6 +82,25 @@ std::vector<SavedTask> ParseSavedList(std::string_view text) {
     tasks.push_back(std::move(task));
   }
   return tasks;
+}
+
+std::vector<SavedTask> ResolveSavedTasks(std::vector<SavedTask> tasks) {
+  std::vector<SavedTask> kept;
+  for (SavedTask& task : tasks) {
+    const bool taken = std::any_of(kept.begin(), kept.end(), [&](const SavedTask& other) {
+      return SameText(other.fileName, task.fileName);
+    });
+    if (taken) continue;
+    if (task.state == KConverting) {
+      struct stat info {};
+      const bool whole = task.downloadedSize > 0 && ::stat(task.fileName.c_str(), &info) == 0 &&
+                         S_ISREG(info.st_mode) &&
+                         static_cast<uint64_t>(info.st_size) == task.downloadedSize;
+      if (!whole) task.state = KReady;
+    }
+    kept.push_back(std::move(task));
+  }
+  return kept;
 }
 
 }  // namespace tunevale

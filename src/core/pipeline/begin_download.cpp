@@ -56,6 +56,8 @@ BeginDownloadResult BeginDownload(TUrlInfo record, PrepareDownloadView& view, TS
 
   if (!AddDownloadTask(song, settings, md, queryParams)) {
     result.outcome = BeginDownloadOutcome::kRefused;
+    result.refusedBy = list.Conflict(
+        DownloadServiceUrl(song, Read(settings, key::URLDownloadURL), queryParams), song.TempPath);
   }
   return result;
 }

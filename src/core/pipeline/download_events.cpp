@@ -1,9 +1,16 @@
 #include "pipeline/download_events.h"
 
-#include <algorithm>
-#include <cstdio>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "i18n/lang_keys.h"
+#include "util/files.h"
 #include "util/name_value_list.h"
+#include "util/paths.h"
 #include "util/text.h"
 
 namespace tunevale {
@@ -29,8 +36,10 @@ std::string RunningTasksText(int count) {
 }
 
 DownloadEvents::DownloadEvents(TMultiDownloader& md,
-                               std::function<void(const ConversionJob&)> startConversion)
-    : md_(md), startConversion_(std::move(startConversion)) {
+                               std::function<void(const ConversionJob&)> startConversion,
+                               std::function<std::string(std::string_view)> langText)
+    : md_(md), startConversion_(std::move(startConversion)), langText_(std::move(langText)) {
+  md_.OnStartTask = [this](const TDownloadItem& item) { return mdStartTask(item); };
   md_.OnRedirectEvent = [this](TDownloadItem& sender, const std::string& content, std::string& url,
                                TRedirOptions& options) {
     mdRedirectEvent(sender, content, url, options);
@@ -48,6 +57,7 @@ DownloadEvents::DownloadEvents(TMultiDownloader& md,
 }
 
 DownloadEvents::~DownloadEvents() {
+  md_.OnStartTask = nullptr;
   md_.OnRedirectEvent = nullptr;
   md_.OnProgress = nullptr;
   md_.OnStateChanged = nullptr;
@@ -76,6 +86,9 @@ void DownloadEvents::mdStateChanged(TDownloadList& sender, int index, EDownloadS
     case KBeforeConnecting: text = "Connecting"; break;
     case KDownloading: text = "Downloading"; break;
     case KFinished: text = "Finished"; image = 2; break;
+    case KConverting:
+      text = langText_ ? langText_(langkey::MSG_STATUS_CONVERTING) : "Converting";
+      break;
     case KFailed:
       text = "Failed";
       image = 1;
@@ -84,11 +97,12 @@ void DownloadEvents::mdStateChanged(TDownloadList& sender, int index, EDownloadS
     default: break;
   }
   if (HasRow(index)) {
+    const TDownloadItem* item = sender.Items(index);
+    // The reason first, so that a view which writes the status out can tell it.
+    view_->SetHint(index, item && currentState == KFailed ? item->FailReason : std::string());
     view_->SetStatus(index, text);
     view_->SetImage(index, image);
-    if (const TDownloadItem* item = sender.Items(index)) {
-      view_->SetLength(index, FormatLength(SecondsOf(*item)));
-    }
+    if (item) view_->SetLength(index, FormatLength(SecondsOf(*item)));
   }
   int downloading = 0;
   for (int i = 0; i < sender.Count(); ++i) {
@@ -101,10 +115,23 @@ void DownloadEvents::mdFinishedEvent(TDownloadList& sender, int index,
                                      const std::string& fileName) {
   if (const TDownloadItem* item = sender.Items(index)) {
     const NameValueList& comment = item->Comment;
-    startConversion_({fileName, comment.Value("SavePath"), comment.Value("ConvertType"),
-                      SecondsOf(*item), comment.Value("Title")});
+    startConversion_({item->Id(), fileName, comment.Value("SavePath"),
+                      comment.Value("ConvertType"), SecondsOf(*item), comment.Value("Title")});
   }
   md_.Schedule();
+}
+
+Status DownloadEvents::mdStartTask(const TDownloadItem& item) {
+  const std::string savePath = item.Comment.Value("SavePath");
+  if (savePath.empty()) return Status::Error("the task has no file to save the song in");
+  const std::string folder = ExtractFilePath(savePath);
+  if (!ForceDirectories(folder)) {
+    return Status::Error("cannot create the folder " + folder + ": " + std::strerror(errno));
+  }
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    return Status::Error("cannot write into the folder " + folder + ": " + std::strerror(errno));
+  }
+  return Status::Ok();
 }
 
 }  // namespace tunevale

@@ -197,10 +197,10 @@ class EngineListTest : public EngineWndTest {
   void SaveList(const std::vector<SavedTask>& tasks) {
     WriteFile(CommonDir() + "downloadlist.sav", SerializeSavedList(tasks));
   }
-  static SavedTask Task(const std::string& name, EDownloadState state) {
+  SavedTask Task(const std::string& name, EDownloadState state) const {
     // Addresses nobody answers: a started task fails at once.
-    return {"http://127.0.0.1:1/" + name, "/nonexistent/" + name + ".mtd", "", {"Title=" + name},
-            state, {}};
+    return {"http://127.0.0.1:1/" + name, "/nonexistent/" + name + ".mtd", "",
+            {"Title=" + name, "SavePath=" + dir_.Path("music/" + name + ".mp3")}, state, {}};
   }
 };
 

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 #include "net/network_thread.h"
+#include "support/temp_dir.h"
 #include "util/event_loop.h"
 
 namespace tunevale {
@@ -15,12 +17,14 @@ struct RecordingListView : DownloadListView {
   void SetStatus(int row, const std::string& text) override { status[row] = text; }
   void SetImage(int row, int image) override { images[row] = image; }
   void SetLength(int row, const std::string& text) override { lengths[row] = text; }
+  void SetHint(int row, const std::string& text) override { hints[row] = text; }
   void SetTaskLabel(const std::string& text) override { label = text; }
 
   int rows = 0;
   std::map<int, std::string> status;
   std::map<int, int> images;
   std::map<int, std::string> lengths;
+  std::map<int, std::string> hints;
   std::string label;
 };
 
@@ -33,10 +37,12 @@ class DownloadEventsTest : public testing::Test {
                   true, 2, "");
     }
     Item(0).Comment.SetValue("Long", "200");
+    for (int i = 0; i < 3; ++i) Item(i).Comment.SetValue("SavePath", dir_.Path("music/song.mp3"));
     view_.rows = 3;
   }
   TDownloadItem& Item(int index) { return *md_.DownloadList().Items(index); }
 
+  test::TempDir dir_;
   EventLoop loop_;
   NetworkThread network_{loop_};
   TMultiDownloader md_{network_};
@@ -112,6 +118,59 @@ TEST_F(DownloadEventsTest, AFailedTaskLetsTheNextOneStart) {
   Item(0).SetState(KFailed);
   EXPECT_EQ(view_.status[0], "Failed");
   EXPECT_EQ(view_.images[0], 1);
+  EXPECT_EQ(Item(1).State(), KBeforeConnecting);
+}
+
+TEST_F(DownloadEventsTest, AFailedRowTellsWhyAndAConvertingRowSaysSo) {
+  Item(1).Fail("http://x/: 404 Not Found");
+  EXPECT_EQ(view_.status[1], "Failed");
+  EXPECT_EQ(view_.hints[1], "http://x/: 404 Not Found");
+  Item(1).Reset();
+  EXPECT_EQ(view_.status[1], "Ready");
+  EXPECT_EQ(view_.hints[1], "");
+
+  Item(2).SetState(KConverting);
+  EXPECT_EQ(view_.status[2], "Converting");
+  EXPECT_EQ(view_.images[2], 0);
+  // A converting task transfers nothing.
+  EXPECT_EQ(view_.label, "No tasks.");
+  DownloadEvents german(md_, [](const ConversionJob&) {},
+                        [](std::string_view key) { return "<" + std::string(key) + ">"; });
+  german.SetView(&view_);
+  Item(2).EndConversion(Status::Error("cannot write tags"));
+  EXPECT_EQ(view_.hints[2], "cannot write tags");
+  Item(2).Reset();
+  Item(2).SetState(KConverting);
+  EXPECT_EQ(view_.status[2], "<MSG_STATUS_CONVERTING>");
+}
+
+TEST_F(DownloadEventsTest, ATaskStartsOnlyWithASaveFolderItCanWrite) {
+  test::WriteFile(dir_.Path("file"), "a file where a folder should be");
+  const struct {
+    std::string savePath;
+    const char* reason;  // nullptr: it may start
+  } cases[] = {
+      {"", "has no file"},
+      {dir_.Path("file/sub/song.mp3"), "cannot create the folder"},
+      {dir_.Path("new/deeper/song.mp3"), nullptr},
+  };
+  for (const auto& c : cases) {
+    TDownloadItem item;
+    item.Comment.SetValue("SavePath", c.savePath);
+    const Status status = events_.mdStartTask(item);
+    if (!c.reason) {
+      EXPECT_TRUE(status) << status.error;
+      EXPECT_TRUE(std::filesystem::is_directory(dir_.Path("new/deeper")));
+    } else {
+      EXPECT_NE(status.error.find(c.reason), std::string::npos) << c.savePath << ": " << status.error;
+    }
+  }
+  // Through the queue: the task fails before any transfer, and the next one starts.
+  md_.SetMaxTasks(1);
+  Item(0).Comment.SetValue("SavePath", "");
+  md_.Schedule();
+  EXPECT_EQ(Item(0).State(), KFailed);
+  EXPECT_NE(view_.hints[0].find("has no file"), std::string::npos);
   EXPECT_EQ(Item(1).State(), KBeforeConnecting);
 }
 
