@@ -58,6 +58,7 @@ TfrmEngineWnd::TfrmEngineWnd(TSettings& settings, MessageBoxView& messageBoxView
 
 TfrmEngineWnd::~TfrmEngineWnd() {
   md_.OnListChanged = nullptr;
+  md_.OnTaskAdded = nullptr;
   smLanguage_.RemoveTarget(*this);
 }
 
@@ -124,7 +125,11 @@ void TfrmEngineWnd::ShowErrorMessage(int code, std::string_view argument) {
   dlgMessage_.ShowErrorMessage(code, argument);
 }
 
-void TfrmEngineWnd::ApplyMaxTasks() { md_.SetMaxTasks(Read(settings_, key::MaxTasks)); }
+void TfrmEngineWnd::ApplyMaxTasks() {
+  // A stored 0 or less would leave every task waiting for ever.
+  const int stored = Read(settings_, key::MaxTasks);
+  md_.SetMaxTasks(stored >= 1 ? stored : key::MaxTasks.fallback);
+}
 
 void TfrmEngineWnd::ClearTempDir() const {
   std::set<std::string> needed;
@@ -201,6 +206,8 @@ void TfrmEngineWnd::LoadList() {
   }
   listSaver_ = std::make_unique<ListSaver>(list, dispatcher_, path);
   md_.OnListChanged = [this] { listSaver_->Changed(); };
+  // A kill right after the start must not lose what was asked for.
+  md_.OnTaskAdded = [this] { listSaver_->SaveNow(); };
   // The emptied list is on disk too before long, not only at exit.
   if (cleared) listSaver_->Changed();
 }

@@ -66,7 +66,7 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   // Searching and the pages in the browsers.
   TEngineSearch& Search() { return search_; }
   TMultiDownloader& md() { return md_; }
-  // The queue's limit from the setting MaxTasks.
+  // The queue's limit from the setting MaxTasks; a value below 1 gives its default.
   void ApplyMaxTasks();
   // Empties the temporary download folder of the program's own files, except the downloads
   // that converting tasks (of the queue, or of the saved list before it is loaded) still need.

@@ -15,6 +15,7 @@ TDownloadList::~TDownloadList() = default;
 bool TDownloadList::Add(std::unique_ptr<TDownloadItem> item) {
   if (Conflict(item->URL, item->FileName) >= 0) return false;
   Append(std::move(item));
+  if (owner_.OnTaskAdded) owner_.OnTaskAdded();
   return true;
 }
 

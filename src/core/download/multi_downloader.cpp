@@ -13,12 +13,14 @@ TMultiDownloader::~TMultiDownloader() {
   OnRedirectEvent = nullptr;
   OnStartTask = nullptr;
   OnListChanged = nullptr;
+  OnTaskAdded = nullptr;
 }
 
 bool TMultiDownloader::AddTask(const std::string& url, const std::string& fileName,
                                bool needRedirect, uint8_t redirectTheme,
-                               const std::string& redirectUrl) {
+                               const std::string& redirectUrl, NameValueList comment) {
   auto item = std::make_unique<TDownloadItem>();
+  item->Comment = std::move(comment);
   item->URL = url;
   item->FileName = fileName;
   item->Redirect = {needRedirect, redirectTheme, redirectUrl};

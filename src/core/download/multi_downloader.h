@@ -38,12 +38,15 @@ class TMultiDownloader {
   std::function<Status(const TDownloadItem& task)> OnStartTask;
   // Something that the saved list keeps has changed.
   std::function<void()> OnListChanged;
+  // A task was added (after OnListChanged): what the user asked for is worth saving at once.
+  std::function<void()> OnTaskAdded;
 
   // Queues a task; false (nothing queued) when the list's Conflict finds a task: one that
   // writes the same file, or one at this address that still waits. Starts nothing: call
   // Schedule.
   bool AddTask(const std::string& url, const std::string& fileName, bool needRedirect,
-               uint8_t redirectTheme, const std::string& redirectUrl);
+               uint8_t redirectTheme, const std::string& redirectUrl,
+               NameValueList comment = NameValueList());
   TDownloadList& DownloadList() { return list_; }
   const TDownloadList& DownloadList() const { return list_; }
   int GetMaxTasks() const { return list_.MaxTasks; }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "config/key_access.h"
 #include "download/saved_list.h"
 #include "i18n/lang_keys.h"
 #include "support/recording_message_box_view.h"
@@ -242,11 +243,27 @@ TEST_F(EngineListTest, AllFinishedLoadsWithoutAQuestionAndChangesAreSaved) {
   engine.LoadList();
   EXPECT_TRUE(view_.boxes.empty());
   EXPECT_EQ(engine.md().DownloadList().Count(), 1);
-  ASSERT_TRUE(engine.md().AddTask("http://127.0.0.1:1/new", "/nonexistent/new.mtd", false, 0, ""));
-  // Within about a second the file holds the new task, without any exit.
+  ASSERT_TRUE(engine.md().AddTask("http://127.0.0.1:1/new", "/nonexistent/new.mtd", false, 0, "",
+                                  NameValueList({"Title=New"})));
+  // An added task is on disk at once, with its parameters, before anything else runs.
+  const auto saved = ParseSavedList(ReadFile(CommonDir() + "downloadlist.sav"));
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[1].comment, std::vector<std::string>{"Title=New"});
+  // Other changes follow within about a second, without any exit.
+  engine.md().DownloadList().Delete(0);
   ASSERT_TRUE(loop_.RunUntil(
-      [&] { return ParseSavedList(ReadFile(CommonDir() + "downloadlist.sav")).size() == 2; },
+      [&] { return ParseSavedList(ReadFile(CommonDir() + "downloadlist.sav")).size() == 1; },
       std::chrono::seconds(5)));
+}
+
+TEST_F(EngineListTest, AStoredTaskLimitBelowOneGivesTheDefault) {
+  TSettings settings(Folders());
+  TfrmEngineWnd engine(settings, view_, loop_);
+  for (const auto& [stored, applied] : {std::pair{3, 3}, {0, 5}, {-2, 5}}) {
+    ASSERT_TRUE(Write(settings, key::MaxTasks, stored));
+    engine.ApplyMaxTasks();
+    EXPECT_EQ(engine.md().GetMaxTasks(), applied) << stored;
+  }
 }
 
 }  // namespace
