@@ -1,5 +1,6 @@
 #include "app/engine_wnd.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <set>
@@ -182,7 +183,18 @@ std::string TfrmEngineWnd::SavedListPath() const {
 void TfrmEngineWnd::LoadList() {
   const std::string path = SavedListPath();
   TDownloadList& list = md_.DownloadList();
-  list.LoadFromFile(path);
+  struct stat info {};
+  const bool exists = ::stat(path.c_str(), &info) == 0;
+  const auto text = ReadFileBytes(path);
+  if (exists && (!text || IsUnreadableSavedList(*text))) {
+    // Saving over a list that cannot be read would lose every task in it for good.
+    const std::optional<std::string> aside = SetAsideUnreadableList(path);
+    ShowMessageBox(langkey::MSGBOX_ListUnreadable, {aside.value_or(path)}, 0, MessageKind::Error,
+                   MessageButtons::Ok, kResultOk);
+    if (!aside) return;  // this run keeps its list in memory only
+  } else if (text) {
+    list.AddSavedTasks(ResolveSavedTasks(ParseSavedList(*text)));
+  }
   for (int i = 0; i < list.Count(); ++i) {
     if (list.Items(i)->State() != KFinished) {
       RemovePartialOutputs(list.Items(i)->Comment.Value("SavePath"));
@@ -205,6 +217,10 @@ void TfrmEngineWnd::LoadList() {
     }
   }
   listSaver_ = std::make_unique<ListSaver>(list, dispatcher_, path);
+  listSaver_->OnFailed = [this, path](const Status& failure) {
+    ShowMessageBox(langkey::MSGBOX_ListNotSaved, {path, failure.error}, 0, MessageKind::Error,
+                   MessageButtons::Ok, kResultOk);
+  };
   md_.OnListChanged = [this] { listSaver_->Changed(); };
   // A kill right after the start must not lose what was asked for.
   md_.OnTaskAdded = [this] { listSaver_->SaveNow(); };

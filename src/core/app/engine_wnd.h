@@ -81,7 +81,9 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   // Loads the saved download list and asks whether unfinished tasks go on or not (the list is
   // emptied). Going on, a task whose download is there whole is converted again from it, any
   // other starts over; partial files that a killed conversion left beside their save paths
-  // are removed. From then on every change is saved within a second.
+  // are removed. From then on every change is saved within a second, and a save that fails
+  // is told once and tried again. A list that cannot be read is never saved over: it is kept
+  // aside as downloadlist.sav.unreadable, and the user is told where.
   void LoadList();
   // Writes the list now; at exit.
   Status SaveList();

@@ -256,6 +256,23 @@ TEST_F(EngineListTest, AllFinishedLoadsWithoutAQuestionAndChangesAreSaved) {
       std::chrono::seconds(5)));
 }
 
+// A list that cannot be read is kept aside and the user told where, never saved over.
+TEST_F(EngineListTest, AnUnreadableListIsKeptAsideAndTold) {
+  const std::string junk = std::string("\x01\x02\x03 not a download list\n", 27);
+  WriteFile(CommonDir() + "downloadlist.sav", junk);
+  TSettings settings(Folders());
+  TfrmEngineWnd engine(settings, view_, loop_);
+  engine.SetMainWindow([] { return std::string("Main"); });
+  engine.LoadList();
+  ASSERT_EQ(view_.boxes.size(), 1u);
+  EXPECT_EQ(view_.boxes[0].text, langkey::MSGBOX_ListUnreadable);
+  EXPECT_EQ(ReadFile(CommonDir() + "downloadlist.sav.unreadable"), junk);
+  EXPECT_EQ(engine.md().DownloadList().Count(), 0);
+  ASSERT_TRUE(engine.md().AddTask("http://127.0.0.1:1/new", "/nonexistent/new.mtd", false, 0, ""));
+  EXPECT_EQ(ParseSavedList(ReadFile(CommonDir() + "downloadlist.sav")).size(), 1u);
+  EXPECT_EQ(ReadFile(CommonDir() + "downloadlist.sav.unreadable"), junk);
+}
+
 TEST_F(EngineListTest, AStoredTaskLimitBelowOneGivesTheDefault) {
   TSettings settings(Folders());
   TfrmEngineWnd engine(settings, view_, loop_);

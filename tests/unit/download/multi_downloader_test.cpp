@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <filesystem>
+
 #include "download/list_saver.h"
 #include "net/network_thread.h"
 #include "support/printers.h"
@@ -305,10 +307,23 @@ TEST_F(QueueTest, ListIsSavedWithinASecondOfAChange) {
   md_.DownloadList().Delete(0);
   ASSERT_TRUE(saver.SaveNow());
   EXPECT_EQ(ParseSavedList(test::ReadFile(dir_.Path("downloadlist.sav"))).size(), 1u);
-  // A folder that cannot be written: the error is kept, the old file stays whole.
-  ListSaver blocked(md_.DownloadList(), loop_, dir_.Path("downloadlist.sav/x"));
+  // A folder that cannot be written: the error is kept and told once, the old file stays
+  // whole, and the write is tried again until it works.
+  ListSaver blocked(md_.DownloadList(), loop_, dir_.Path("blocked/downloadlist.sav"));
+  std::vector<std::string> told;
+  blocked.OnFailed = [&](const Status& failure) { told.push_back(failure.error); };
+  test::WriteFile(dir_.Path("blocked"), "a file where the folder should be");
   EXPECT_FALSE(blocked.SaveNow());
   EXPECT_FALSE(blocked.LastError().empty());
+  EXPECT_FALSE(blocked.SaveNow());
+  EXPECT_EQ(told.size(), 1u);
+  std::filesystem::remove(dir_.Path("blocked"));
+  std::filesystem::create_directory(dir_.Path("blocked"));
+  ASSERT_TRUE(loop_.RunUntil(
+      [&] { return ParseSavedList(test::ReadFile(dir_.Path("blocked/downloadlist.sav"))).size() == 1; },
+      ListSaver::kRetryDelay * 3));
+  EXPECT_TRUE(blocked.LastError().empty());
+  EXPECT_EQ(told.size(), 1u);
 }
 
 }  // namespace

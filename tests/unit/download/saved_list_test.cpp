@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 #include "support/temp_dir.h"
@@ -75,6 +76,50 @@ TEST(SavedList, DamagedFilesLoadWhatIsValid) {
   const auto cut = ParseSavedList("[Global]\nItemCount=1\n[0]\nURL=http://h/" + longValue + "\n");
   ASSERT_EQ(cut.size(), 1u);
   EXPECT_EQ(cut[0].url.size(), 2047u);
+}
+
+// What other editors and older saves do to the file: none of it may lose a task.
+TEST(SavedList, ReadsAByteOrderMarkAnyLineEndsAndACountBeyondTheIntegers) {
+  const std::string sections = "[0]\rURL=http://h/a\r[1]\r\nURL=http://h/b\n[2]\nURL=http://h/c\n";
+  const struct {
+    std::string text;
+    size_t tasks;
+  } cases[] = {
+      {"\xEF\xBB\xBF[Global]\r\nItemCount=3\r\n" + sections, 3},
+      {"[Global]\rItemCount=99999999999999999999\r" + sections, 3},
+      {"[Global]\nItemCount=2\n" + sections, 2},
+      {sections, 3},  // no count at all
+  };
+  for (const auto& c : cases) {
+    const auto tasks = ParseSavedList(c.text);
+    EXPECT_EQ(tasks.size(), c.tasks) << c.text;
+    EXPECT_FALSE(IsUnreadableSavedList(c.text));
+  }
+  const struct {
+    std::string text;
+    bool unreadable;
+  } verdicts[] = {
+      {"", false},
+      {" \r\n", false},
+      {"[Global]\r\nItemCount=0\r\n", false},
+      {"\xEF\xBB\xBF[Global]\r\nItemCount=0\r\n[0]\r\nURL=http://h/left-over\r\n", false},
+      {"[Global]\r\nItemCount=2\r\n[0]\r\nFileName=/x\r\n", true},
+      {"\x01\x02 not a list at all", true},
+  };
+  for (const auto& v : verdicts) EXPECT_EQ(IsUnreadableSavedList(v.text), v.unreadable) << v.text;
+}
+
+TEST(SavedList, AnUnreadableListIsSetAsideWithoutReplacingAnother) {
+  test::TempDir dir;
+  const std::string path = dir.Path("downloadlist.sav");
+  test::WriteFile(path, "first");
+  EXPECT_EQ(SetAsideUnreadableList(path), path + ".unreadable");
+  test::WriteFile(path, "second");
+  EXPECT_EQ(SetAsideUnreadableList(path), path + ".unreadable.2");
+  EXPECT_EQ(test::ReadFile(path + ".unreadable"), "first");
+  EXPECT_EQ(test::ReadFile(path + ".unreadable.2"), "second");
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(SetAsideUnreadableList(dir.Path("missing.sav")), std::nullopt);
 }
 
 // A converting task is saved with its state and the size of its download, which only this
