@@ -78,7 +78,7 @@ std::optional<DownloadOptions> ParseDownloadOptions(const std::vector<std::strin
 }
 
 // The download dialog, answered from the command line's options.
-class OptionsPrepareView : public PrepareDownloadView {
+class OptionsPrepareView final : public PrepareDownloadView {
  public:
   explicit OptionsPrepareView(const DownloadOptions& options) : options_(options) {}
 
@@ -163,26 +163,15 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
                stderr);
     return 2;
   }
-  CliSession session(settings);
+  OptionsPrepareView view(*options);
+  CliSession session(settings, view);
   TfrmEngineWnd& engine = session.Engine();
   if (options->jobs > 0) engine.md().SetMaxTasks(options->jobs);
   Outcomes outcomes;
   engine.OnConversionEnded = [&](const ConversionReport& report) { RecordOutcome(report, outcomes); };
 
-  OptionsPrepareView view(*options);
   std::vector<std::string> wanted;
   bool allQueued = true;
-  session.Controller().BeginDownload = [&](const TUrlInfo& record) {
-    const BeginDownloadResult result = BeginDownload(record, view, settings, engine.MessageBoxes(),
-                                                     engine.md(), engine.BuildQueryParams());
-    if (result.outcome == BeginDownloadOutcome::kQueued) {
-      wanted.push_back(result.record.SavePath);
-    } else {
-      allQueued = false;
-      std::fprintf(stderr, "tunevale-cli: '%s' was not queued: %s\n", record.Title.c_str(),
-                   NotQueuedReason(result.outcome));
-    }
-  };
   for (const SongRequest& song : options->songs) {
     std::optional<TUrlInfo> record;
     if (song.search.empty()) {
@@ -198,7 +187,14 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
       continue;
     }
     record->Action = kActionDownload;
-    session.Controller().RunPageCommand(*record);
+    const BeginDownloadResult result = session.Controller().BeginDownload(*record);
+    if (result.outcome == BeginDownloadOutcome::kQueued) {
+      wanted.push_back(result.record.SavePath);
+    } else {
+      allQueued = false;
+      std::fprintf(stderr, "tunevale-cli: '%s' was not queued: %s\n", record->Title.c_str(),
+                   NotQueuedReason(result.outcome));
+    }
   }
 
   session.RunUntil(
@@ -224,7 +220,8 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
 }
 
 int RunQueueToEnd(TSettings& settings) {
-  CliSession session(settings);
+  DeclinedPrepareDownloadView noDialog;
+  CliSession session(settings, noDialog);
   TfrmEngineWnd& engine = session.Engine();
   Outcomes outcomes;
   engine.OnConversionEnded = [&](const ConversionReport& report) { RecordOutcome(report, outcomes); };

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/engine_wnd.h"
 #include "download/saved_list.h"
 #include "json_text.h"
 #include "util/files.h"
@@ -11,13 +12,6 @@
 namespace tunevale {
 
 namespace {
-
-// Where the program keeps its list: the all-users folder when that scope is recorded (or not
-// yet chosen) and can be written, as the program itself decides at its start.
-std::string SavedListPath(const TSettings& settings) {
-  const bool allUsers = settings.GetAllUsersFlag() && settings.CanWriteCommonConfigDir();
-  return (allUsers ? settings.CommonConfigDir() : settings.UserConfigDir()) + "downloadlist.sav";
-}
 
 std::string PlayTime(int seconds) {
   return std::to_string(seconds / 60) + ":" + IntToStrPadded(seconds % 60, 2, '0');
@@ -31,7 +25,7 @@ int RunQueueCommand(const std::vector<std::string>& args, const TSettings& setti
     std::fputs("Usage: tunevale-cli queue [--json]\n", stderr);
     return 2;
   }
-  const std::string path = SavedListPath(settings);
+  const std::string path = TfrmEngineWnd::SavedListPath(settings);
   const auto text = ReadFileBytes(path);
   const std::vector<SavedTask> tasks = text ? ParseSavedList(*text) : std::vector<SavedTask>();
   if (json) std::fputs("[", stdout);

@@ -24,6 +24,18 @@ constexpr std::string_view kHaveToCurrentUserText =
     "Tunevale cannot write to the settings folder shared by all users of this computer (%1).\n"
     "Your settings are kept in your own folder (%2) from now on; nothing else changes.";
 
+constexpr std::string_view kListNotSavedText =
+    "The download list could not be saved to %1 (%2).\n"
+    "The downloads of this session will not be offered again at the next start.";
+
+constexpr char kSavedListName[] = "downloadlist.sav";
+
+// The all-users folder is used when it is recorded as the choice (an absent record reads as
+// that choice) and it can be written.
+bool AllUsersScopeUsable(const TSettings& settings) {
+  return settings.GetAllUsersFlag() && settings.CanWriteCommonConfigDir();
+}
+
 TfrmEngineWnd* theEngine = nullptr;
 
 }  // namespace
@@ -60,13 +72,11 @@ void TfrmEngineWnd::FormCreate() {
 }
 
 bool TfrmEngineWnd::DecideSettingsScope() {
-  if (settings_.HasAllUsersFlag()) {
-    const bool recorded = settings_.GetAllUsersFlag();
-    if (!recorded || settings_.CanWriteCommonConfigDir()) return recorded;
-  } else if (settings_.CanWriteCommonConfigDir()) {
-    settings_.SetAllUsersFlag(true);
+  if (AllUsersScopeUsable(settings_)) {
+    if (!settings_.HasAllUsersFlag()) settings_.SetAllUsersFlag(true);
     return true;
   }
+  if (settings_.HasAllUsersFlag() && !settings_.GetAllUsersFlag()) return false;
   messageBoxView_.ShowPlainMessage(
       std::string(kAppName),
       FormatPlaceholders(kHaveToCurrentUserText,
@@ -145,7 +155,7 @@ void TfrmEngineWnd::ConversionEnded(const ConversionReport& report) {
 }
 
 void TfrmEngineWnd::LoadList() {
-  const std::string path = settings_.SettingsDir() + "downloadlist.sav";
+  const std::string path = SavedListPath(settings_);
   md_.DownloadList().LoadFromFile(path);
   bool cleared = false;
   if (md_.CountUnfinished() > 0) {
@@ -168,6 +178,40 @@ void TfrmEngineWnd::LoadList() {
 Status TfrmEngineWnd::SaveList() {
   if (!listSaver_) return Status::Error("The download list was never loaded.");
   return listSaver_->SaveNow();
+}
+
+std::string TfrmEngineWnd::SavedListPath(const TSettings& settings) {
+  std::string folder = settings.SettingsDir();
+  if (folder.empty()) {
+    folder = AllUsersScopeUsable(settings) ? settings.CommonConfigDir() : settings.UserConfigDir();
+  }
+  return folder + kSavedListName;
+}
+
+bool TfrmEngineWnd::MainFormCreate() {
+  ApplyMaxTasks();
+  ClearTempDir();
+  LoadList();
+  return Read(settings_, key::DLVisible);
+}
+
+bool TfrmEngineWnd::MainFormCloseQuery(bool exitRequested) {
+  if (!exitRequested) return false;
+  if (md_.IsBusy()) {
+    const int answer = ShowMessageBox(langkey::MSGBOX_TerminateDown, {}, 0,
+                                      MessageKind::Confirmation, MessageButtons::OkCancel, 1);
+    if (answer != kResultOk) return false;
+    ClearTempDir();
+  }
+  return true;
+}
+
+void TfrmEngineWnd::MainFormDestroy() {
+  if (const Status saved = SaveList(); !saved) {
+    messageBoxView_.ShowPlainMessage(
+        GetLangText(langkey::strAppName),
+        FormatPlaceholders(kListNotSavedText, {SavedListPath(settings_), saved.error}));
+  }
 }
 
 std::string TfrmEngineWnd::BuildQueryParams() const {

@@ -1,6 +1,7 @@
 #include "pipeline/download_events.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 
 #include "util/name_value_list.h"
@@ -52,6 +53,11 @@ DownloadEvents::~DownloadEvents() {
   md_.OnProgress = nullptr;
   md_.OnStateChanged = nullptr;
   md_.OnFinishedEvent = nullptr;
+}
+
+void DownloadEvents::AttachView(DownloadListView& view) {
+  assert(!view_ && "one download list at a time");
+  view_ = &view;
 }
 
 void DownloadEvents::mdRedirectEvent(TDownloadItem&, const std::string& resultContent,

@@ -28,8 +28,9 @@ class DownloadEvents {
   DownloadEvents(const DownloadEvents&) = delete;
   DownloadEvents& operator=(const DownloadEvents&) = delete;
 
-  // The main window's list; none while it does not exist.
-  void SetView(DownloadListView* view) { view_ = view; }
+  // The main window's list, while it exists.
+  void AttachView(DownloadListView& view);
+  void DetachView() { view_ = nullptr; }
 
   void mdRedirectEvent(TDownloadItem& sender, const std::string& resultContent, std::string& url,
                        TRedirOptions& redirectOption);

@@ -5,29 +5,16 @@
 #include <map>
 
 #include "net/network_thread.h"
+#include "support/recording_download_list_view.h"
 #include "util/event_loop.h"
 
 namespace tunevale {
 namespace {
 
-struct RecordingListView : DownloadListView {
-  int RowCount() const override { return rows; }
-  void SetStatus(int row, const std::string& text) override { status[row] = text; }
-  void SetImage(int row, int image) override { images[row] = image; }
-  void SetLength(int row, const std::string& text) override { lengths[row] = text; }
-  void SetTaskLabel(const std::string& text) override { label = text; }
-
-  int rows = 0;
-  std::map<int, std::string> status;
-  std::map<int, int> images;
-  std::map<int, std::string> lengths;
-  std::string label;
-};
-
 class DownloadEventsTest : public testing::Test {
  protected:
   DownloadEventsTest() {
-    events_.SetView(&view_);
+    events_.AttachView(view_);
     for (const char* name : {"a", "b", "c"}) {
       md_.AddTask(std::string("http://127.0.0.1:1/") + name, std::string("/nonexistent/") + name,
                   true, 2, "");
@@ -42,7 +29,7 @@ class DownloadEventsTest : public testing::Test {
   TMultiDownloader md_{network_};
   std::vector<ConversionJob> jobs_;
   DownloadEvents events_{md_, [this](const ConversionJob& job) { jobs_.push_back(job); }};
-  RecordingListView view_;
+  test::RecordingDownloadListView view_;
 };
 
 TEST_F(DownloadEventsTest, RedirectAnswerNamesTheWatchPage) {
