@@ -168,7 +168,8 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
   TfrmEngineWnd& engine = session.Engine();
   if (options->jobs > 0) engine.md().SetMaxTasks(options->jobs);
   Outcomes outcomes;
-  engine.OnConversionEnded = [&](const ConversionReport& report) { RecordOutcome(report, outcomes); };
+  const Subscription conversions = engine.OnConversionEnded.Subscribe(
+      [&](const ConversionReport& report) { RecordOutcome(report, outcomes); });
 
   std::vector<std::string> wanted;
   bool allQueued = true;
@@ -215,7 +216,6 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
       allMade = false;
     }
   }
-  engine.OnConversionEnded = nullptr;
   return allMade ? 0 : 1;
 }
 
@@ -224,9 +224,9 @@ int RunQueueToEnd(TSettings& settings) {
   CliSession session(settings, noDialog);
   TfrmEngineWnd& engine = session.Engine();
   Outcomes outcomes;
-  engine.OnConversionEnded = [&](const ConversionReport& report) { RecordOutcome(report, outcomes); };
+  const Subscription conversions = engine.OnConversionEnded.Subscribe(
+      [&](const ConversionReport& report) { RecordOutcome(report, outcomes); });
   session.RunUntil([&] { return session.QueueIdle(); }, kQueueTimeout);
-  engine.OnConversionEnded = nullptr;
   TDownloadList& list = engine.md().DownloadList();
   bool allMade = true;
   for (int i = 0; i < list.Count(); ++i) {

@@ -159,8 +159,12 @@ TEST_F(SearchControllerTest, PlayByIndexStepsThroughTheEntries) {
 TEST_F(SearchControllerTest, DownloadCommandGoesToBeginDownload) {
   views_.prepareDownload.cancel = true;
   const std::vector<TUrlInfo>& downloads = views_.prepareDownload.songs;
+  std::vector<BeginDownloadOutcome> outcomes;
+  const Subscription begun = controller_.OnDownloadBegun.Subscribe(
+      [&](const BeginDownloadResult& result) { outcomes.push_back(result.outcome); });
   EXPECT_TRUE(controller_.wbMainBeforeNavigate2(
       "xmd:ACTION=Download&ID=abc&TITLE=Rock+%2526amp%253B+Roll&LONG=225&PID=4"));
+  EXPECT_EQ(outcomes, std::vector{BeginDownloadOutcome::kCancelled});
   ASSERT_EQ(downloads.size(), 1u);
   EXPECT_EQ(downloads[0].Id, "abc");
   EXPECT_EQ(downloads[0].Title, "Rock & Roll");

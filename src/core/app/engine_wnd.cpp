@@ -61,7 +61,7 @@ TfrmEngineWnd::TfrmEngineWnd(TSettings& settings, MessageBoxView& messageBoxView
 }
 
 TfrmEngineWnd::~TfrmEngineWnd() {
-  md_.OnListChanged = nullptr;
+  listChanged_.Unsubscribe();
   smLanguage_.RemoveTarget(*this);
 }
 
@@ -151,7 +151,7 @@ std::vector<SongTags> TfrmEngineWnd::ItemsSavingTo(const std::string& savePath) 
 
 void TfrmEngineWnd::ConversionEnded(const ConversionReport& report) {
   if (conversionsPending_ > 0) --conversionsPending_;
-  if (OnConversionEnded) OnConversionEnded(report);
+  OnConversionEnded(report);
 }
 
 void TfrmEngineWnd::LoadList() {
@@ -170,7 +170,7 @@ void TfrmEngineWnd::LoadList() {
     }
   }
   listSaver_ = std::make_unique<ListSaver>(md_.DownloadList(), dispatcher_, path);
-  md_.OnListChanged = [this] { listSaver_->Changed(); };
+  listChanged_ = md_.OnListChanged.Subscribe([this] { listSaver_->Changed(); });
   // The emptied list is on disk too before long, not only at exit.
   if (cleared) listSaver_->Changed();
 }

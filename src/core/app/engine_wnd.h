@@ -21,6 +21,7 @@
 #include "pipeline/converter.h"
 #include "pipeline/download_events.h"
 #include "util/dispatcher.h"
+#include "util/event.h"
 #include "util/name_value_list.h"
 
 namespace tunevale {
@@ -74,7 +75,7 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   void AttachDownloadListView(DownloadListView& view) { events_.AttachView(view); }
   void DetachDownloadListView() { events_.DetachView(); }
   // Told of every conversion that ended, converted and tagged or not.
-  std::function<void(const ConversionReport&)> OnConversionEnded;
+  Event<const ConversionReport&> OnConversionEnded;
   // Conversions handed to the converter that have not ended yet.
   int ConversionsPending() const { return conversionsPending_; }
   TMessageBoxes& MessageBoxes() { return dlgMessage_; }
@@ -132,6 +133,7 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   TMultiDownloader md_;
   Dispatcher& dispatcher_;
   std::unique_ptr<ListSaver> listSaver_;
+  Subscription listChanged_;
   UpdateCheck update_;
   int conversionsPending_ = 0;
   TEngineSearch search_;

@@ -42,9 +42,11 @@ TMainFormController::~TMainFormController() {
 }
 
 BeginDownloadResult TMainFormController::BeginDownload(const TUrlInfo& record) {
-  return tunevale::BeginDownload(record, views_.prepareDownload, views_.folderPicker,
-                                 engine_.Settings(), engine_.MessageBoxes(), engine_.md(),
-                                 engine_.BuildQueryParams());
+  BeginDownloadResult result = tunevale::BeginDownload(
+      record, views_.prepareDownload, views_.folderPicker, engine_.Settings(),
+      engine_.MessageBoxes(), engine_.md(), engine_.BuildQueryParams());
+  OnDownloadBegun(result);
+  return result;
 }
 
 void TMainFormController::btnSearchNowClick() {
@@ -142,6 +144,7 @@ bool TMainFormController::RunPageCommand(const TUrlInfo& record) {
       search.ExecPageScript(ShowIconScript(record.PId));
       return true;
     case kActionDownload:
+      // Its listeners take the result.
       BeginDownload(record);
       return true;
     case kActionFlipPage:

@@ -9,6 +9,7 @@
 #include "pages/url_info.h"
 #include "pipeline/begin_download.h"
 #include "util/dispatcher.h"
+#include "util/event.h"
 #include "views/main_form_views.h"
 
 namespace tunevale {
@@ -28,6 +29,8 @@ class TMainFormController {
 
   // The download command: the prepare-download dialog, then the queue.
   BeginDownloadResult BeginDownload(const TUrlInfo& record);
+  // Every download command's result, also of those from a page (the list refreshes then).
+  Event<const BeginDownloadResult&> OnDownloadBegun;
 
   void btnSearchNowClick();
   void btnAdvSearchClick();

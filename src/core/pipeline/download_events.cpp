@@ -32,27 +32,20 @@ std::string RunningTasksText(int count) {
 DownloadEvents::DownloadEvents(TMultiDownloader& md,
                                std::function<void(const ConversionJob&)> startConversion)
     : md_(md), startConversion_(std::move(startConversion)) {
-  md_.OnRedirectEvent = [this](TDownloadItem& sender, const std::string& content, std::string& url,
-                               TRedirOptions& options) {
-    mdRedirectEvent(sender, content, url, options);
-  };
-  md_.OnProgress = [this](TDownloadList& sender, int index, uint64_t total, uint64_t readed) {
-    mdProgress(sender, index, total, readed);
-  };
-  md_.OnStateChanged = [this](TDownloadList& sender, int index, EDownloadState state) {
-    mdStateChanged(sender, index, state);
-  };
-  md_.OnFinishedEvent = [this](TDownloadList& sender, int index, const std::string& fileName,
-                               const std::string&, uint64_t) {
-    mdFinishedEvent(sender, index, fileName);
-  };
-}
-
-DownloadEvents::~DownloadEvents() {
-  md_.OnRedirectEvent = nullptr;
-  md_.OnProgress = nullptr;
-  md_.OnStateChanged = nullptr;
-  md_.OnFinishedEvent = nullptr;
+  subscriptions_.push_back(md_.OnRedirectEvent.Subscribe(
+      [this](TDownloadItem& sender, const std::string& content, std::string& url,
+             TRedirOptions& options) { mdRedirectEvent(sender, content, url, options); }));
+  subscriptions_.push_back(md_.OnProgress.Subscribe(
+      [this](TDownloadList& sender, int index, uint64_t total, uint64_t readed) {
+        mdProgress(sender, index, total, readed);
+      }));
+  subscriptions_.push_back(md_.OnStateChanged.Subscribe(
+      [this](TDownloadList& sender, int index, EDownloadState state) {
+        mdStateChanged(sender, index, state);
+      }));
+  subscriptions_.push_back(md_.OnFinishedEvent.Subscribe(
+      [this](TDownloadList& sender, int index, const std::string& fileName, const std::string&,
+             uint64_t) { mdFinishedEvent(sender, index, fileName); }));
 }
 
 void DownloadEvents::AttachView(DownloadListView& view) {
