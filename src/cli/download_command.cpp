@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "cli_session.h"
+#include "download/task_params.h"
 #include "pages/play_by_index.h"
 #include "pipeline/begin_download.h"
 #include "pipeline/prepare_download.h"
@@ -147,7 +148,7 @@ bool TaskFailed(TMultiDownloader& md, const std::string& savePath) {
   TDownloadList& list = md.DownloadList();
   for (int i = 0; i < list.Count(); ++i) {
     const TDownloadItem* item = list.Items(i);
-    if (item->Comment.Value("SavePath") == savePath) return item->State() == KFailed;
+    if (Read(item->Comment, taskparam::SavePath) == savePath) return item->State() == KFailed;
   }
   return false;
 }

@@ -4,6 +4,7 @@
 
 #include "app/engine_wnd.h"
 #include "download/saved_list.h"
+#include "download/task_params.h"
 #include "json_text.h"
 #include "util/files.h"
 #include "util/name_value_list.h"
@@ -31,9 +32,9 @@ int RunQueueCommand(const std::vector<std::string>& args, const TSettings& setti
   if (json) std::fputs("[", stdout);
   for (size_t i = 0; i < tasks.size(); ++i) {
     const NameValueList comment(tasks[i].comment);
-    const std::string title = comment.Value("Title");
-    const std::string savePath = comment.Value("SavePath");
-    const int seconds = std::max(0, ParseDecimalInt(comment.Value("Long")).value_or(0));
+    const std::string title = Read(comment, taskparam::Title);
+    const std::string savePath = Read(comment, taskparam::SavePath);
+    const int seconds = Read(comment, taskparam::Long);
     const char* state = StateName(tasks[i].state);
     if (json) {
       std::printf("%s\n  {\"index\": %zu, \"state\": %s, \"title\": %s, \"savePath\": %s, "

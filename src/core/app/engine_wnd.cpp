@@ -2,6 +2,7 @@
 
 #include "app/main_form_caption.h"
 #include "config/key_access.h"
+#include "download/task_params.h"
 #include "i18n/builtin_texts.h"
 #include "i18n/lang_keys.h"
 #include "i18n/language_files.h"
@@ -142,8 +143,9 @@ std::vector<SongTags> TfrmEngineWnd::ItemsSavingTo(const std::string& savePath) 
   TDownloadList& list = md_.DownloadList();
   for (int i = 0; i < list.Count(); ++i) {
     const NameValueList& comment = list.Items(i)->Comment;
-    if (comment.Value("SavePath") == savePath) {
-      tags.push_back({comment.Value("Title"), comment.Value("Artist"), comment.Value("Album")});
+    if (Read(comment, taskparam::SavePath) == savePath) {
+      tags.push_back({Read(comment, taskparam::Title), Read(comment, taskparam::Artist),
+                      Read(comment, taskparam::Album)});
     }
   }
   return tags;

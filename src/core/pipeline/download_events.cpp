@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdio>
 
+#include "download/task_params.h"
 #include "util/name_value_list.h"
 #include "util/text.h"
 
@@ -11,9 +12,7 @@ namespace tunevale {
 
 namespace {
 
-int SecondsOf(const TDownloadItem& item) {
-  return std::max(0, ParseDecimalInt(item.Comment.Value("Long")).value_or(0));
-}
+int SecondsOf(const TDownloadItem& item) { return Read(item.Comment, taskparam::Long); }
 
 }  // namespace
 
@@ -100,8 +99,9 @@ void DownloadEvents::mdFinishedEvent(TDownloadList& sender, int index,
                                      const std::string& fileName) {
   if (const TDownloadItem* item = sender.Items(index)) {
     const NameValueList& comment = item->Comment;
-    startConversion_({fileName, comment.Value("SavePath"), comment.Value("ConvertType"),
-                      SecondsOf(*item), comment.Value("Title")});
+    startConversion_({fileName, Read(comment, taskparam::SavePath),
+                      Read(comment, taskparam::ConvertType), SecondsOf(*item),
+                      Read(comment, taskparam::Title)});
   }
   md_.Schedule();
 }

@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include "download/list_saver.h"
+#include "download/task_params.h"
 #include "net/network_thread.h"
 #include "support/printers.h"
 #include "support/site_process.h"
@@ -263,7 +264,7 @@ TEST_F(QueueTest, SavedListComesBackWithFinishedAndReadyTasks) {
   ASSERT_EQ(reloaded.DownloadList().Count(), 3);
   EXPECT_EQ(reloaded.DownloadList().Items(0)->State(), KFinished);
   EXPECT_EQ(reloaded.DownloadList().Items(0)->Percent, 100u);
-  EXPECT_EQ(reloaded.DownloadList().Items(0)->Comment.Value("Title"), "Rock & Roll");
+  EXPECT_EQ(Read(reloaded.DownloadList().Items(0)->Comment, taskparam::Title), "Rock & Roll");
   EXPECT_EQ(reloaded.DownloadList().Items(1)->State(), KReady);
   EXPECT_EQ(reloaded.DownloadList().Items(2)->State(), KReady);
   EXPECT_EQ(reloaded.CountUnfinished(), 2);

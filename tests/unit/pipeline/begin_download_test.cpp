@@ -12,6 +12,7 @@
 #include "catalogue.h"
 #include "config/ini_file.h"
 #include "config/key_access.h"
+#include "download/task_params.h"
 #include "encoding.h"
 #include "i18n/query_params.h"
 #include "pipeline/add_download_task.h"
@@ -144,7 +145,7 @@ TEST_F(BeginDownloadTest, ConfirmedSongIsQueuedWithItsPathsAndTheDialogsSettings
   EXPECT_TRUE(result.showDownloadList);
   ASSERT_EQ(Count(), 1);
   EXPECT_EQ(Item(0).FileName, expected.TempPath);
-  EXPECT_EQ(Item(0).Comment.Value("Artist"), "Blue Lake");
+  EXPECT_EQ(Read(Item(0).Comment, taskparam::Artist), "Blue Lake");
   EXPECT_EQ(Item(0).State(), KReady);
   // The temporary folder carries the mark that lets emptying it remove it again.
   EXPECT_TRUE(std::filesystem::exists(TempDir() + ".tunevale-temporary-folder"));

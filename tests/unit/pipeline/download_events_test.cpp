@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "download/task_params.h"
 #include "net/network_thread.h"
 #include "support/recording_download_list_view.h"
 #include "util/event_loop.h"
@@ -19,7 +20,7 @@ class DownloadEventsTest : public testing::Test {
       md_.AddTask(std::string("http://127.0.0.1:1/") + name, std::string("/nonexistent/") + name,
                   true, 2, "");
     }
-    Item(0).Comment.SetValue("Long", "200");
+    Write(Item(0).Comment, taskparam::Long, 200);
     view_.rows = 3;
   }
   TDownloadItem& Item(int index) { return *md_.DownloadList().Items(index); }
@@ -103,9 +104,9 @@ TEST_F(DownloadEventsTest, AFailedTaskLetsTheNextOneStart) {
 }
 
 TEST_F(DownloadEventsTest, FinishedDownloadGoesToTheConverterWithItsParameters) {
-  Item(0).Comment.SetValue("SavePath", "/music/Rock & Roll.mp3");
-  Item(0).Comment.SetValue("ConvertType", "mp3");
-  Item(0).Comment.SetValue("Title", "Rock & Roll");
+  Write(Item(0).Comment, taskparam::SavePath, "/music/Rock & Roll.mp3");
+  Write(Item(0).Comment, taskparam::ConvertType, "mp3");
+  Write(Item(0).Comment, taskparam::Title, "Rock & Roll");
   events_.mdFinishedEvent(md_.DownloadList(), 0, "/tmp/Rock & Roll.mp3.mtd");
   ASSERT_EQ(jobs_.size(), 1u);
   EXPECT_EQ(jobs_[0].fileName, "/tmp/Rock & Roll.mp3.mtd");
