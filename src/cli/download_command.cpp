@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "cli_session.h"
+#include "download/task_params.h"
 #include "pages/play_by_index.h"
 #include "pipeline/begin_download.h"
 #include "pipeline/prepare_download.h"
@@ -78,7 +79,7 @@ std::optional<DownloadOptions> ParseDownloadOptions(const std::vector<std::strin
 }
 
 // The download dialog, answered from the command line's options.
-class OptionsPrepareView : public PrepareDownloadView {
+class OptionsPrepareView final : public PrepareDownloadView {
  public:
   explicit OptionsPrepareView(const DownloadOptions& options) : options_(options) {}
 
@@ -126,7 +127,7 @@ std::string NotQueuedReason(const BeginDownloadResult& result, const TDownloadLi
     case BeginDownloadOutcome::kRefused:
       if (const TDownloadItem* waiting = list.Items(result.refusedBy)) {
         return "task " + std::to_string(result.refusedBy) + " ('" +
-               waiting->Comment.Value("Title") + "') for the same song has not started yet";
+               Read(waiting->Comment, taskparam::Title) + "') for the same song has not started yet";
       }
       return "it is in the download queue already";
     case BeginDownloadOutcome::kQueued: break;
@@ -152,7 +153,7 @@ bool ReportFailures(const TDownloadList& list, const std::vector<uint64_t>& task
     const TDownloadItem* item = list.FindById(id);
     if (item && item->State() == KFinished) continue;
     allMade = false;
-    const std::string what = item ? item->Comment.Value("SavePath") : "a removed task";
+    const std::string what = item ? Read(item->Comment, taskparam::SavePath) : "a removed task";
     const std::string why = item && !item->FailReason.empty() ? item->FailReason : "not finished";
     std::fprintf(stderr, "tunevale-cli: %s was not made: %s\n", what.c_str(), why.c_str());
   }
@@ -170,26 +171,15 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
                stderr);
     return 2;
   }
-  CliSession session(settings);
+  OptionsPrepareView view(*options);
+  CliSession session(settings, view);
   TfrmEngineWnd& engine = session.Engine();
   TDownloadList& list = engine.md().DownloadList();
   if (options->jobs > 0) engine.md().SetMaxTasks(options->jobs);
-  engine.OnConversionEnded = PrintMadeFile;
+  const Subscription conversions = engine.OnConversionEnded.Subscribe(PrintMadeFile);
 
-  OptionsPrepareView view(*options);
   std::vector<uint64_t> wanted;
   bool allQueued = true;
-  session.Controller().BeginDownload = [&](const TUrlInfo& record) {
-    const BeginDownloadResult result = BeginDownload(record, view, settings, engine.MessageBoxes(),
-                                                     engine.md(), engine.BuildQueryParams());
-    if (result.outcome == BeginDownloadOutcome::kQueued) {
-      wanted.push_back(list.Items(list.Count() - 1)->Id());
-    } else {
-      allQueued = false;
-      std::fprintf(stderr, "tunevale-cli: '%s' was not queued: %s\n", record.Title.c_str(),
-                   NotQueuedReason(result, list).c_str());
-    }
-  };
   for (const SongRequest& song : options->songs) {
     std::optional<TUrlInfo> record;
     if (song.search.empty()) {
@@ -205,7 +195,14 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
       continue;
     }
     record->Action = kActionDownload;
-    session.Controller().RunPageCommand(*record);
+    const BeginDownloadResult result = session.Controller().BeginDownload(*record);
+    if (result.outcome == BeginDownloadOutcome::kQueued) {
+      wanted.push_back(list.Items(list.Count() - 1)->Id());
+    } else {
+      allQueued = false;
+      std::fprintf(stderr, "tunevale-cli: '%s' was not queued: %s\n", record->Title.c_str(),
+                   NotQueuedReason(result, list).c_str());
+    }
   }
 
   session.RunUntil(
@@ -214,17 +211,16 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
                            [&](uint64_t id) { return Ended(list.FindById(id)); });
       },
       kQueueTimeout);
-  engine.OnConversionEnded = nullptr;
   const bool allMade = ReportFailures(list, wanted);
   return allQueued && allMade ? 0 : 1;
 }
 
 int RunQueueToEnd(TSettings& settings) {
-  CliSession session(settings);
+  DeclinedPrepareDownloadView noDialog;
+  CliSession session(settings, noDialog);
   TfrmEngineWnd& engine = session.Engine();
-  engine.OnConversionEnded = PrintMadeFile;
+  const Subscription conversions = engine.OnConversionEnded.Subscribe(PrintMadeFile);
   session.RunUntil([&] { return session.QueueIdle(); }, kQueueTimeout);
-  engine.OnConversionEnded = nullptr;
   const TDownloadList& list = engine.md().DownloadList();
   std::vector<uint64_t> tasks;
   for (int i = 0; i < list.Count(); ++i) tasks.push_back(list.Items(i)->Id());

@@ -8,6 +8,7 @@
 #include "app/main_form_caption.h"
 #include "config/key_access.h"
 #include "download/saved_list.h"
+#include "download/task_params.h"
 #include "i18n/builtin_texts.h"
 #include "i18n/lang_keys.h"
 #include "i18n/language_files.h"
@@ -30,6 +31,18 @@ namespace {
 constexpr std::string_view kHaveToCurrentUserText =
     "Tunevale cannot write to the settings folder shared by all users of this computer (%1).\n"
     "Your settings are kept in your own folder (%2) from now on; nothing else changes.";
+
+constexpr std::string_view kListNotSavedText =
+    "The download list could not be saved to %1 (%2).\n"
+    "The downloads of this session will not be offered again at the next start.";
+
+constexpr char kSavedListName[] = "downloadlist.sav";
+
+// The all-users folder is used when it is recorded as the choice (an absent record reads as
+// that choice) and it can be written.
+bool AllUsersScopeUsable(const TSettings& settings) {
+  return settings.GetAllUsersFlag() && settings.CanWriteCommonConfigDir();
+}
 
 TfrmEngineWnd* theEngine = nullptr;
 
@@ -58,8 +71,8 @@ TfrmEngineWnd::TfrmEngineWnd(TSettings& settings, MessageBoxView& messageBoxView
 }
 
 TfrmEngineWnd::~TfrmEngineWnd() {
-  md_.OnListChanged = nullptr;
-  md_.OnTaskAdded = nullptr;
+  listChanged_.Unsubscribe();
+  taskAdded_.Unsubscribe();
   smLanguage_.RemoveTarget(*this);
 }
 
@@ -70,13 +83,11 @@ void TfrmEngineWnd::FormCreate() {
 }
 
 bool TfrmEngineWnd::DecideSettingsScope() {
-  if (settings_.HasAllUsersFlag()) {
-    const bool recorded = settings_.GetAllUsersFlag();
-    if (!recorded || settings_.CanWriteCommonConfigDir()) return recorded;
-  } else if (settings_.CanWriteCommonConfigDir()) {
-    settings_.SetAllUsersFlag(true);
+  if (AllUsersScopeUsable(settings_)) {
+    if (!settings_.HasAllUsersFlag()) settings_.SetAllUsersFlag(true);
     return true;
   }
+  if (settings_.HasAllUsersFlag() && !settings_.GetAllUsersFlag()) return false;
   messageBoxView_.ShowPlainMessage(
       std::string(kAppName),
       FormatPlaceholders(kHaveToCurrentUserText,
@@ -139,7 +150,7 @@ void TfrmEngineWnd::ClearTempDir() const {
     if (list.Items(i)->State() == KConverting) needed.insert(list.Items(i)->FileName);
   }
   if (!listSaver_) {
-    if (const auto text = ReadFileBytes(SavedListPath())) {
+    if (const auto text = ReadFileBytes(SavedListPath(settings_))) {
       for (const SavedTask& task : ResolveSavedTasks(ParseSavedList(*text))) {
         if (task.state == KConverting) needed.insert(task.fileName);
       }
@@ -159,7 +170,8 @@ std::optional<SongTags> TfrmEngineWnd::TagsOf(uint64_t taskId) {
   const TDownloadItem* item = md_.DownloadList().FindById(taskId);
   if (!item) return std::nullopt;
   const NameValueList& comment = item->Comment;
-  return SongTags{comment.Value("Title"), comment.Value("Artist"), comment.Value("Album")};
+  return SongTags{Read(comment, taskparam::Title), Read(comment, taskparam::Artist),
+                  Read(comment, taskparam::Album)};
 }
 
 void TfrmEngineWnd::ConversionEnded(const ConversionReport& report) {
@@ -173,15 +185,11 @@ void TfrmEngineWnd::ConversionEnded(const ConversionReport& report) {
       if (item->FileName.ends_with(".mtd")) ::unlink(item->FileName.c_str());
     }
   }
-  if (OnConversionEnded) OnConversionEnded(report);
-}
-
-std::string TfrmEngineWnd::SavedListPath() const {
-  return settings_.SettingsDir() + "downloadlist.sav";
+  OnConversionEnded(report);
 }
 
 void TfrmEngineWnd::LoadList() {
-  const std::string path = SavedListPath();
+  const std::string path = SavedListPath(settings_);
   TDownloadList& list = md_.DownloadList();
   struct stat info {};
   const bool exists = ::stat(path.c_str(), &info) == 0;
@@ -197,7 +205,7 @@ void TfrmEngineWnd::LoadList() {
   }
   for (int i = 0; i < list.Count(); ++i) {
     if (list.Items(i)->State() != KFinished) {
-      RemovePartialOutputs(list.Items(i)->Comment.Value("SavePath"));
+      RemovePartialOutputs(Read(list.Items(i)->Comment, taskparam::SavePath));
     }
   }
   bool cleared = false;
@@ -221,9 +229,9 @@ void TfrmEngineWnd::LoadList() {
     ShowMessageBox(langkey::MSGBOX_ListNotSaved, {path, failure.error}, 0, MessageKind::Error,
                    MessageButtons::Ok, kResultOk);
   };
-  md_.OnListChanged = [this] { listSaver_->Changed(); };
+  listChanged_ = md_.OnListChanged.Subscribe([this] { listSaver_->Changed(); });
   // A kill right after the start must not lose what was asked for.
-  md_.OnTaskAdded = [this] { listSaver_->SaveNow(); };
+  taskAdded_ = md_.OnTaskAdded.Subscribe([this] { listSaver_->SaveNow(); });
   // The emptied list is on disk too before long, not only at exit.
   if (cleared) listSaver_->Changed();
 }
@@ -231,6 +239,40 @@ void TfrmEngineWnd::LoadList() {
 Status TfrmEngineWnd::SaveList() {
   if (!listSaver_) return Status::Error("The download list was never loaded.");
   return listSaver_->SaveNow();
+}
+
+std::string TfrmEngineWnd::SavedListPath(const TSettings& settings) {
+  std::string folder = settings.SettingsDir();
+  if (folder.empty()) {
+    folder = AllUsersScopeUsable(settings) ? settings.CommonConfigDir() : settings.UserConfigDir();
+  }
+  return folder + kSavedListName;
+}
+
+bool TfrmEngineWnd::MainFormCreate() {
+  ApplyMaxTasks();
+  ClearTempDir();
+  LoadList();
+  return Read(settings_, key::DLVisible);
+}
+
+bool TfrmEngineWnd::MainFormCloseQuery(bool exitRequested) {
+  if (!exitRequested) return false;
+  if (md_.IsBusy()) {
+    const int answer = ShowMessageBox(langkey::MSGBOX_TerminateDown, {}, 0,
+                                      MessageKind::Confirmation, MessageButtons::OkCancel, 1);
+    if (answer != kResultOk) return false;
+    ClearTempDir();
+  }
+  return true;
+}
+
+void TfrmEngineWnd::MainFormDestroy() {
+  if (const Status saved = SaveList(); !saved) {
+    messageBoxView_.ShowPlainMessage(
+        GetLangText(langkey::strAppName),
+        FormatPlaceholders(kListNotSavedText, {SavedListPath(settings_), saved.error}));
+  }
 }
 
 std::string TfrmEngineWnd::BuildQueryParams() const {

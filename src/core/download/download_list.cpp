@@ -15,7 +15,7 @@ TDownloadList::~TDownloadList() = default;
 bool TDownloadList::Add(std::unique_ptr<TDownloadItem> item) {
   if (Conflict(item->URL, item->FileName) >= 0) return false;
   Append(std::move(item));
-  if (owner_.OnTaskAdded) owner_.OnTaskAdded();
+  owner_.OnTaskAdded();
   return true;
 }
 
@@ -148,7 +148,7 @@ NetworkThread& TDownloadList::Network() const { return owner_.Network(); }
 void TDownloadList::ItemStateChanged(TDownloadItem& item, EDownloadState state) {
   const int index = IndexOf(item);
   if (index < 0) return;
-  if (owner_.OnStateChanged) owner_.OnStateChanged(*this, index, state);
+  owner_.OnStateChanged(*this, index, state);
   Changed();
 }
 
@@ -157,29 +157,25 @@ void TDownloadList::ItemProgress(TDownloadItem& item, uint64_t bytesRead, uint64
   if (index < 0) return;
   if (fileSize > 0) item.Percent = static_cast<uint32_t>(bytesRead * 100 / fileSize);
   // Only the last step's progress is the download the user sees.
-  if (owner_.OnProgress && !item.Redirect.INeedRedirect) {
-    owner_.OnProgress(*this, index, fileSize, bytesRead);
-  }
+  if (!item.Redirect.INeedRedirect) owner_.OnProgress(*this, index, fileSize, bytesRead);
 }
 
 void TDownloadList::ItemFinishedToFile(TDownloadItem& item, const std::string& fileName,
                                        uint64_t size) {
   const int index = IndexOf(item);
   if (index < 0) return;
-  if (owner_.OnFinishedEvent) owner_.OnFinishedEvent(*this, index, fileName, std::string(), size);
+  owner_.OnFinishedEvent(*this, index, fileName, std::string(), size);
   owner_.Schedule();
 }
 
 void TDownloadList::ItemFinishedToMemory(TDownloadItem& item, const std::string& content) {
   const int index = IndexOf(item);
-  if (index >= 0 && owner_.OnFinishedEvent) {
-    owner_.OnFinishedEvent(*this, index, std::string(), content, content.size());
-  }
+  if (index >= 0) owner_.OnFinishedEvent(*this, index, std::string(), content, content.size());
 }
 
 void TDownloadList::ItemRedirect(TDownloadItem& item, const std::string& content,
                                  std::string& url, TRedirOptions& options) {
-  if (owner_.OnRedirectEvent) owner_.OnRedirectEvent(item, content, url, options);
+  owner_.OnRedirectEvent(item, content, url, options);
 }
 
 void TDownloadList::ItemFailed(TDownloadItem& item) { owner_.OnErrorEvent(item); }
@@ -191,11 +187,11 @@ Status TDownloadList::CheckStart(const TDownloadItem& item) const {
 }
 
 bool TDownloadList::HasFinishedHandler() const {
-  return static_cast<bool>(owner_.OnFinishedEvent);
+  return owner_.OnFinishedEvent.HasListeners();
 }
 
 void TDownloadList::Changed() {
-  if (owner_.OnListChanged) owner_.OnListChanged();
+  owner_.OnListChanged();
 }
 
 }  // namespace tunevale

@@ -6,14 +6,14 @@ TMultiDownloader::TMultiDownloader(NetworkThread& network) : network_(network), 
 
 TMultiDownloader::~TMultiDownloader() {
   // Nothing is reported while the queue goes away.
-  OnProgress = nullptr;
-  OnStateChanged = nullptr;
-  OnFinishedEvent = nullptr;
+  OnProgress.UnsubscribeAll();
+  OnStateChanged.UnsubscribeAll();
+  OnFinishedEvent.UnsubscribeAll();
   OnErrorEvent = nullptr;
-  OnRedirectEvent = nullptr;
+  OnRedirectEvent.UnsubscribeAll();
   OnStartTask = nullptr;
-  OnListChanged = nullptr;
-  OnTaskAdded = nullptr;
+  OnListChanged.UnsubscribeAll();
+  OnTaskAdded.UnsubscribeAll();
 }
 
 bool TMultiDownloader::AddTask(const std::string& url, const std::string& fileName,

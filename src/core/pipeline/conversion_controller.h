@@ -48,7 +48,7 @@ class ConversionQueuePort {
 // again. A task that left the queue meanwhile still gets its file, untagged.
 class ConversionController {
  public:
-  // Takes over the converter's OnTerminate.
+  // Listens to the converter's OnTerminate while it lives.
   ConversionController(TCCAVConverter& converter, const TSettings& settings,
                        ConversionQueuePort& queue);
 
@@ -69,6 +69,7 @@ class ConversionController {
   ConversionQueuePort& queue_;
   // The task of each of the converter's conversions, index for index.
   std::vector<uint64_t> taskIds_;
+  Subscription terminated_;
 };
 
 }  // namespace tunevale

@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "download/task_params.h"
 #include "i18n/lang_keys.h"
 #include "util/files.h"
 #include "util/name_value_list.h"
@@ -17,9 +19,7 @@ namespace tunevale {
 
 namespace {
 
-int SecondsOf(const TDownloadItem& item) {
-  return std::max(0, ParseDecimalInt(item.Comment.Value("Long")).value_or(0));
-}
+int SecondsOf(const TDownloadItem& item) { return Read(item.Comment, taskparam::Long); }
 
 }  // namespace
 
@@ -40,28 +40,27 @@ DownloadEvents::DownloadEvents(TMultiDownloader& md,
                                std::function<std::string(std::string_view)> langText)
     : md_(md), startConversion_(std::move(startConversion)), langText_(std::move(langText)) {
   md_.OnStartTask = [this](const TDownloadItem& item) { return mdStartTask(item); };
-  md_.OnRedirectEvent = [this](TDownloadItem& sender, const std::string& content, std::string& url,
-                               TRedirOptions& options) {
-    mdRedirectEvent(sender, content, url, options);
-  };
-  md_.OnProgress = [this](TDownloadList& sender, int index, uint64_t total, uint64_t readed) {
-    mdProgress(sender, index, total, readed);
-  };
-  md_.OnStateChanged = [this](TDownloadList& sender, int index, EDownloadState state) {
-    mdStateChanged(sender, index, state);
-  };
-  md_.OnFinishedEvent = [this](TDownloadList& sender, int index, const std::string& fileName,
-                               const std::string&, uint64_t) {
-    mdFinishedEvent(sender, index, fileName);
-  };
+  subscriptions_.push_back(md_.OnRedirectEvent.Subscribe(
+      [this](TDownloadItem& sender, const std::string& content, std::string& url,
+             TRedirOptions& options) { mdRedirectEvent(sender, content, url, options); }));
+  subscriptions_.push_back(md_.OnProgress.Subscribe(
+      [this](TDownloadList& sender, int index, uint64_t total, uint64_t readed) {
+        mdProgress(sender, index, total, readed);
+      }));
+  subscriptions_.push_back(md_.OnStateChanged.Subscribe(
+      [this](TDownloadList& sender, int index, EDownloadState state) {
+        mdStateChanged(sender, index, state);
+      }));
+  subscriptions_.push_back(md_.OnFinishedEvent.Subscribe(
+      [this](TDownloadList& sender, int index, const std::string& fileName, const std::string&,
+             uint64_t) { mdFinishedEvent(sender, index, fileName); }));
 }
 
-DownloadEvents::~DownloadEvents() {
-  md_.OnStartTask = nullptr;
-  md_.OnRedirectEvent = nullptr;
-  md_.OnProgress = nullptr;
-  md_.OnStateChanged = nullptr;
-  md_.OnFinishedEvent = nullptr;
+DownloadEvents::~DownloadEvents() { md_.OnStartTask = nullptr; }
+
+void DownloadEvents::AttachView(DownloadListView& view) {
+  assert(!view_ && "one download list at a time");
+  view_ = &view;
 }
 
 void DownloadEvents::mdRedirectEvent(TDownloadItem&, const std::string& resultContent,
@@ -115,14 +114,15 @@ void DownloadEvents::mdFinishedEvent(TDownloadList& sender, int index,
                                      const std::string& fileName) {
   if (const TDownloadItem* item = sender.Items(index)) {
     const NameValueList& comment = item->Comment;
-    startConversion_({item->Id(), fileName, comment.Value("SavePath"),
-                      comment.Value("ConvertType"), SecondsOf(*item), comment.Value("Title")});
+    startConversion_({item->Id(), fileName, Read(comment, taskparam::SavePath),
+                      Read(comment, taskparam::ConvertType), SecondsOf(*item),
+                      Read(comment, taskparam::Title)});
   }
   md_.Schedule();
 }
 
 Status DownloadEvents::mdStartTask(const TDownloadItem& item) {
-  const std::string savePath = item.Comment.Value("SavePath");
+  const std::string savePath = Read(item.Comment, taskparam::SavePath);
   if (savePath.empty()) return Status::Error("the task has no file to save the song in");
   const std::string folder = ExtractFilePath(savePath);
   if (!ForceDirectories(folder)) {

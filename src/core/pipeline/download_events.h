@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "download/multi_downloader.h"
 #include "util/status.h"
@@ -34,8 +35,9 @@ class DownloadEvents {
   DownloadEvents(const DownloadEvents&) = delete;
   DownloadEvents& operator=(const DownloadEvents&) = delete;
 
-  // The main window's list; none while it does not exist.
-  void SetView(DownloadListView* view) { view_ = view; }
+  // The main window's list, while it exists.
+  void AttachView(DownloadListView& view);
+  void DetachView() { view_ = nullptr; }
 
   void mdRedirectEvent(TDownloadItem& sender, const std::string& resultContent, std::string& url,
                        TRedirOptions& redirectOption);
@@ -53,6 +55,7 @@ class DownloadEvents {
   std::function<void(const ConversionJob&)> startConversion_;
   std::function<std::string(std::string_view)> langText_;
   DownloadListView* view_ = nullptr;
+  std::vector<Subscription> subscriptions_;
 };
 
 // "%.2d:%.2d" of minutes and seconds: 200 gives "03:20", 6005 "100:05".

@@ -5,39 +5,27 @@
 #include <filesystem>
 #include <map>
 
+#include "download/task_params.h"
 #include "net/network_thread.h"
+#include "support/recording_download_list_view.h"
 #include "support/temp_dir.h"
 #include "util/event_loop.h"
 
 namespace tunevale {
 namespace {
 
-struct RecordingListView : DownloadListView {
-  int RowCount() const override { return rows; }
-  void SetStatus(int row, const std::string& text) override { status[row] = text; }
-  void SetImage(int row, int image) override { images[row] = image; }
-  void SetLength(int row, const std::string& text) override { lengths[row] = text; }
-  void SetHint(int row, const std::string& text) override { hints[row] = text; }
-  void SetTaskLabel(const std::string& text) override { label = text; }
-
-  int rows = 0;
-  std::map<int, std::string> status;
-  std::map<int, int> images;
-  std::map<int, std::string> lengths;
-  std::map<int, std::string> hints;
-  std::string label;
-};
-
 class DownloadEventsTest : public testing::Test {
  protected:
   DownloadEventsTest() {
-    events_.SetView(&view_);
+    events_.AttachView(view_);
     for (const char* name : {"a", "b", "c"}) {
       md_.AddTask(std::string("http://127.0.0.1:1/") + name, std::string("/nonexistent/") + name,
                   true, 2, "");
     }
-    Item(0).Comment.SetValue("Long", "200");
-    for (int i = 0; i < 3; ++i) Item(i).Comment.SetValue("SavePath", dir_.Path("music/song.mp3"));
+    Write(Item(0).Comment, taskparam::Long, 200);
+    for (int i = 0; i < 3; ++i) {
+      Write(Item(i).Comment, taskparam::SavePath, dir_.Path("music/song.mp3"));
+    }
     view_.rows = 3;
   }
   TDownloadItem& Item(int index) { return *md_.DownloadList().Items(index); }
@@ -48,7 +36,7 @@ class DownloadEventsTest : public testing::Test {
   TMultiDownloader md_{network_};
   std::vector<ConversionJob> jobs_;
   DownloadEvents events_{md_, [this](const ConversionJob& job) { jobs_.push_back(job); }};
-  RecordingListView view_;
+  test::RecordingDownloadListView view_;
 };
 
 TEST_F(DownloadEventsTest, RedirectAnswerNamesTheWatchPage) {
@@ -136,12 +124,15 @@ TEST_F(DownloadEventsTest, AFailedRowTellsWhyAndAConvertingRowSaysSo) {
   EXPECT_EQ(view_.label, "No tasks.");
   DownloadEvents german(md_, [](const ConversionJob&) {},
                         [](std::string_view key) { return "<" + std::string(key) + ">"; });
-  german.SetView(&view_);
+  test::RecordingDownloadListView germanView;
+  germanView.rows = 3;
+  german.AttachView(germanView);
   Item(2).EndConversion(Status::Error("cannot write tags"));
   EXPECT_EQ(view_.hints[2], "cannot write tags");
   Item(2).Reset();
   Item(2).SetState(KConverting);
-  EXPECT_EQ(view_.status[2], "<MSG_STATUS_CONVERTING>");
+  EXPECT_EQ(germanView.status[2], "<MSG_STATUS_CONVERTING>");
+  EXPECT_EQ(view_.status[2], "Converting");
 }
 
 TEST_F(DownloadEventsTest, ATaskStartsOnlyWithASaveFolderItCanWrite) {
@@ -175,9 +166,9 @@ TEST_F(DownloadEventsTest, ATaskStartsOnlyWithASaveFolderItCanWrite) {
 }
 
 TEST_F(DownloadEventsTest, FinishedDownloadGoesToTheConverterWithItsParameters) {
-  Item(0).Comment.SetValue("SavePath", "/music/Rock & Roll.mp3");
-  Item(0).Comment.SetValue("ConvertType", "mp3");
-  Item(0).Comment.SetValue("Title", "Rock & Roll");
+  Write(Item(0).Comment, taskparam::SavePath, "/music/Rock & Roll.mp3");
+  Write(Item(0).Comment, taskparam::ConvertType, "mp3");
+  Write(Item(0).Comment, taskparam::Title, "Rock & Roll");
   events_.mdFinishedEvent(md_.DownloadList(), 0, "/tmp/Rock & Roll.mp3.mtd");
   ASSERT_EQ(jobs_.size(), 1u);
   EXPECT_EQ(jobs_[0].fileName, "/tmp/Rock & Roll.mp3.mtd");
