@@ -73,6 +73,7 @@ TfrmEngineWnd::TfrmEngineWnd(TSettings& settings, MessageBoxView& messageBoxView
 TfrmEngineWnd::~TfrmEngineWnd() {
   listChanged_.Unsubscribe();
   taskAdded_.Unsubscribe();
+  downloaded_.Unsubscribe();
   smLanguage_.RemoveTarget(*this);
 }
 
@@ -232,6 +233,11 @@ void TfrmEngineWnd::LoadList() {
   listChanged_ = md_.OnListChanged.Subscribe([this] { listSaver_->Changed(); });
   // A kill right after the start must not lose what was asked for.
   taskAdded_ = md_.OnTaskAdded.Subscribe([this] { listSaver_->SaveNow(); });
+  // A complete download is on record at once, so that a kill converts it again rather than
+  // downloading it again.
+  downloaded_ = md_.OnStateChanged.Subscribe([this](TDownloadList&, int, EDownloadState state) {
+    if (state == KConverting) listSaver_->SaveNow();
+  });
   // The emptied list is on disk too before long, not only at exit.
   if (cleared) listSaver_->Changed();
 }
