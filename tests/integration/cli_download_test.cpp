@@ -255,6 +255,34 @@ TEST_F(CliResumeTest, AnInterruptedRunResumesWithQueueRun) {
   EXPECT_EQ(Run({"queue", "--run"}).exitCode, 0);
 }
 
+// A stream whose every answer breaks off is tried again, each try asking for the rest, until
+// it is whole; the list shows the try. A refusal is not tried again.
+TEST_F(CliDownloadTest, ABrokenStreamIsContinuedWithRangesUntilWhole) {
+  const auto songs = Catalogue();
+  const std::string music = dir_.Path("music");
+  Fault(songs[0].first, "cut");
+  const test::RunResult cut =
+      Run({"download", "--to", music, "--id", songs[0].first, "--title", "Cut"});
+  ASSERT_EQ(cut.exitCode, 0) << cut.output;
+  EXPECT_NE(cut.output.find("(try 2)"), std::string::npos) << cut.output;
+  EXPECT_NE(cut.output.find("(try 3)"), std::string::npos) << cut.output;
+  Fault(songs[0].first, "none");
+  const test::RunResult whole =
+      Run({"download", "--to", music, "--id", songs[0].first, "--title", "Whole"});
+  ASSERT_EQ(whole.exitCode, 0) << whole.output;
+  const auto pieced = test::ProbeAudio(music + "/Cut.mp3");
+  const auto straight = test::ProbeAudio(music + "/Whole.mp3");
+  ASSERT_TRUE(pieced && straight);
+  EXPECT_EQ(pieced->decodedMd5, straight->decodedMd5);
+
+  Fault("stream", "404");
+  const test::RunResult refused =
+      Run({"download", "--to", music, "--id", songs[1].first, "--title", "Refused"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.output.find("status 404"), std::string::npos) << refused.output;
+  EXPECT_EQ(refused.output.find("(try"), std::string::npos) << refused.output;
+}
+
 // A moment of a run at which it is killed: when the output holds a text, when that many
 // files are made, or a time after all tasks are saved.
 struct KillMoment {
