@@ -20,6 +20,7 @@
 #include "gui/widgets/keyword_box.h"
 #include "gui/widgets/page_browser.h"
 #include "page_probe.h"
+#include "qt_printers.h"
 #include "window_rig.h"
 
 namespace tunevale {
@@ -49,20 +50,26 @@ class MainWindowTest : public testing::Test {
   static KeywordBox& Box() { return rig_->Find<KeywordBox>("cbKeyword"); }
   static QTabWidget& Pages() { return rig_->Find<QTabWidget>("pcMain"); }
 
-  // Types the keyword into the box and presses Enter, as a person would.
-  static void SearchFor(const QString& keyword) {
+  // Types the keyword into the box and presses Enter, as a person would; true once a new
+  // result page is shown.
+  static bool SearchFor(const QString& keyword) {
+    PageBrowser& wbMain = Browser("wbMain");
+    EvaluateInPage(wbMain, "window.previousPage = true");
     Box().setFocus();
     Box().clearEditText();
     QTest::keyClicks(&Box(), keyword);
     QTest::keyClick(&Box(), Qt::Key_Return);
+    return WaitForPage(wbMain, "!window.previousPage && document.querySelector('li.entry')");
   }
 
   static QStringList TitlesOnPage(PageBrowser& browser, const QString& group) {
-    const auto titles = EvaluateInPage(
-        browser, "Array.from(document.querySelectorAll('section.group')).filter(function (s) {"
-                 " return s.querySelector('h2').textContent === '" + group + "'; })[0]"
-                 ".querySelectorAll('li.entry .title')).map(function (t) {"
-                 " return t.textContent; })");
+    const auto titles =
+        EvaluateInPage(browser,
+                       "Array.from(Array.from(document.querySelectorAll('section.group'))"
+                       ".filter(function (s) { return s.querySelector('h2').textContent === '" +
+                           group +
+                           "'; })[0].querySelectorAll('li.entry .title'))"
+                           ".map(function (t) { return t.textContent; })");
     return titles ? titles->toStringList() : QStringList();
   }
 
@@ -80,22 +87,22 @@ TEST_F(MainWindowTest, StartsWithTheWelcomePageAndTheDocumentedFrame) {
   EXPECT_TRUE(WaitForPage(Browser("wbMain"), "document.querySelector('h1')"));
   const auto address = EvaluateInPage(Browser("wbMain"), "location.href");
   ASSERT_TRUE(address);
-  EXPECT_TRUE(address->toString().contains("res/welcome.html#" + QString::fromStdString(
-                  rig_->Site().Base()) + "/info?")) << address->toString().toStdString();
+  EXPECT_TRUE(address->toString().contains("res/welcome.html#" +
+                                           QString::fromStdString(rig_->Site().Base()) + "/info?"))
+      << address->toString().toStdString();
   // The information address given: the hot songs page is loaded and "Result" is shown.
   EXPECT_TRUE(WaitForPage(Browser("wbHome"), "location.href.indexOf('/hot') > 0"));
   EXPECT_EQ(Pages().currentIndex(), 1);
-  for (const char* name : {"pnlSearch", "pnTop", "pnPlayer", "pnState", "spBottom",
-                           "btnDownloadList", "btnSearchNow", "cbAdvanceOptions", "tlbInfo",
-                           "pnlAdv", "tsHome", "tsResult", "tsCategory", "pnBottom"}) {
+  for (const char* name :
+       {"pnlSearch", "pnTop", "pnPlayer", "pnState", "spBottom", "btnDownloadList", "btnSearchNow",
+        "cbAdvanceOptions", "tlbInfo", "pnlAdv", "tsHome", "tsResult", "tsCategory", "pnBottom"}) {
     EXPECT_NE(Form().findChild<QWidget*>(name), nullptr) << name;
   }
 }
 
 TEST_F(MainWindowTest, EnterInTheBoxShowsTheRenderedResultPage) {
-  SearchFor("the");
+  ASSERT_TRUE(SearchFor("the"));
   PageBrowser& wbMain = Browser("wbMain");
-  ASSERT_TRUE(WaitForPage(wbMain, "document.querySelectorAll('li.entry').length > 0"));
   EXPECT_EQ(Pages().currentIndex(), 1);
 
   // The site's first page for the keyword, title for title: "&", quotes and letters beyond
@@ -120,13 +127,15 @@ TEST_F(MainWindowTest, EnterInTheBoxShowsTheRenderedResultPage) {
 }
 
 TEST_F(MainWindowTest, CommandLinksInThePageAreCaughtAndRun) {
-  SearchFor("the");
+  ASSERT_TRUE(SearchFor("the"));
   PageBrowser& wbMain = Browser("wbMain");
-  ASSERT_TRUE(WaitForPage(wbMain, "document.querySelector('a[href^=\"xmd:ACTION=FlipPage\"]')"));
   const QStringList firstPage = TitlesOnPage(wbMain, "Videos");
+  EvaluateInPage(wbMain, "window.previousPage = true");
   EvaluateInPage(wbMain, "document.querySelector('a[href^=\"xmd:ACTION=FlipPage\"]').click()");
-  ASSERT_TRUE(WaitForPage(wbMain, "document.querySelector('li.entry') && "
-                                  "document.querySelector('.pager .current').textContent == '2'"));
+  // Page 2 links back to page 1.
+  ASSERT_TRUE(WaitForPage(wbMain,
+                          "!window.previousPage && document.querySelector('li.entry') && "
+                          "document.querySelector('a[href$=\"ACTION=FlipPage&PAGE=1\"]')"));
   EXPECT_EQ(Form().Controller().CurrentPage(), 1);  // a flip keeps the panel's search
   EXPECT_NE(TitlesOnPage(wbMain, "Videos"), firstPage);
   // The page itself never went to an "xmd:" address.
@@ -154,9 +163,9 @@ TEST_F(MainWindowTest, CommandLinksInThePageAreCaughtAndRun) {
   // A command with broken escapes does no harm; the window still searches afterwards.
   EvaluateInPage(wbMain, "location.href = 'xmd:ACTION=Search&KEYWORD=%zz%C3'");
   QTest::qWait(300);
-  SearchFor("love");
-  EXPECT_TRUE(WaitForPage(wbMain, "document.querySelector('h1 q') && "
-                                  "document.querySelector('h1 q').textContent == 'love'"));
+  ASSERT_TRUE(SearchFor("love"));
+  EXPECT_EQ(EvaluateInPage(wbMain, "document.querySelector('h1 q').textContent")->toString(),
+            "love");
 }
 
 TEST_F(MainWindowTest, APageThatCannotLoadShowsTheFailureState) {
@@ -164,8 +173,9 @@ TEST_F(MainWindowTest, APageThatCannotLoadShowsTheFailureState) {
   for (const std::string& address :
        {std::string("http://127.0.0.1:1/nothing-listens-here"), std::string("javascript:1")}) {
     wbMain.Navigate(address);
-    EXPECT_TRUE(WaitForPage(wbMain, "document.body && "
-                                    "document.body.classList.contains('failed-state')"))
+    EXPECT_TRUE(WaitForPage(wbMain,
+                            "document.body && "
+                            "document.body.classList.contains('failed-state')"))
         << address;
   }
 }
@@ -207,17 +217,23 @@ TEST_F(MainWindowTest, TheAdvancedPanelSlidesOverTheSearchPanel) {
   auto& open = rig_->Find<QCheckBox>("cbAdvanceOptions");
   auto& close = rig_->Find<QCheckBox>("cbAdv");
   QTest::mouseClick(&open, Qt::LeftButton);
-  ASSERT_TRUE(PumpUntil([&] { return pnlAdv.isVisible() && pnlAdv.y() == 0 && !open.isChecked(); },
-                        2s));
+  ASSERT_TRUE(
+      PumpUntil([&] { return pnlAdv.isVisible() && pnlAdv.y() == 0 && !open.isChecked(); }, 2s));
   EXPECT_GE(pnlAdv.height(), 329);
   QTest::mouseClick(&close, Qt::LeftButton);
   ASSERT_TRUE(PumpUntil([&] { return !pnlAdv.isVisible() && close.isChecked(); }, 2s));
 }
 
 TEST_F(MainWindowTest, ControlsHaveNamesAScreenReaderSpeaks) {
+  // The box is named after its label, and labelled by it (the relation AT-SPI reports).
+  EXPECT_EQ(Box().accessibleName(), "Search Keywords");
   QAccessibleInterface* box = QAccessible::queryAccessibleInterface(&Box());
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box->text(QAccessible::Name), "Search Keywords");
+  QStringList labels;
+  for (const auto& [label, relation] : box->relations(QAccessible::Label)) {
+    labels << label->text(QAccessible::Name);
+  }
+  EXPECT_EQ(labels, QStringList({"Search Keywords"}));
   for (const char* name : {"edtArtist", "edtTitle", "edtAlbum", "edtEdition"}) {
     EXPECT_FALSE(rig_->Find<QWidget>(name).accessibleName().isEmpty()) << name;
   }
@@ -284,7 +300,8 @@ TEST_F(FreshWindowTest, TheCategoryListIsRequestedOnTheFirstTabSwitchOnly) {
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
   EXPECT_TRUE(form.Controller().CategoryListRequested());
   PageBrowser& wbCategory = rig_.Find<PageBrowser>("wbCategory");
-  ASSERT_TRUE(WaitForPage(wbCategory, "document.querySelector('a[href^=\"xmd:ACTION=Categories\"]')"));
+  ASSERT_TRUE(
+      WaitForPage(wbCategory, "document.querySelector('a[href^=\"xmd:ACTION=Categories\"]')"));
   EvaluateInPage(wbCategory, "window.firstList = true");
 
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
@@ -293,7 +310,8 @@ TEST_F(FreshWindowTest, TheCategoryListIsRequestedOnTheFirstTabSwitchOnly) {
   EXPECT_TRUE(EvaluateInPage(wbCategory, "window.firstList === true")->toBool());
 
   // A category's link opens its keyword list in the same browser.
-  EvaluateInPage(wbCategory, "document.querySelector('a[href^=\"xmd:ACTION=Categories\"]').click()");
+  EvaluateInPage(wbCategory,
+                 "document.querySelector('a[href^=\"xmd:ACTION=Categories\"]').click()");
   EXPECT_TRUE(WaitForPage(wbCategory, "document.querySelector('a[href^=\"xmd:ACTION=Search\"]')"));
 }
 

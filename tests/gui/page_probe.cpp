@@ -34,8 +34,8 @@ bool WaitForPage(QWebEngineView& browser, const QString& expression,
                  std::chrono::milliseconds limit) {
   return PumpUntil(
       [&] {
-        const auto value = EvaluateInPage(browser, "!!(" + expression + ")",
-                                          std::chrono::milliseconds(2000));
+        const auto value =
+            EvaluateInPage(browser, "!!(" + expression + ")", std::chrono::milliseconds(2000));
         return value && value->toBool();
       },
       limit);

@@ -33,20 +33,21 @@ class Tour {
   void Shoot(const QString& name, const QRect& extra = {}) {
     QTest::qWait(400);  // the last paint reaches the screen
     const QRect area = rig_.Form().frameGeometry().united(extra);
-    const QPixmap shot = rig_.Form().screen()->grabWindow(0, area.x(), area.y(), area.width(),
-                                                           area.height());
+    const QPixmap shot =
+        rig_.Form().screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     const QString path = QDir(folder_).filePath(name + ".png");
     if (!shot.save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
     std::printf("%s\n", qPrintable(path));
   }
 
   void Search(const QString& keyword) {
+    test::EvaluateInPage(rig_.Find<PageBrowser>("wbMain"), "window.previousPage = true");
     auto& box = rig_.Find<KeywordBox>("cbKeyword");
     box.setFocus();
     box.clearEditText();
     QTest::keyClicks(&box, keyword);
     QTest::keyClick(&box, Qt::Key_Return);
-    Wait("wbMain", "document.querySelectorAll('li.entry').length > 0");
+    Wait("wbMain", "!window.previousPage && document.querySelector('li.entry')");
   }
 
   void Wait(const char* browser, const QString& expression) {
@@ -105,9 +106,11 @@ int main(int argc, char** argv) {
   QTest::qWait(600);
 
   QMenu* view = form.Actions().miView;
-  view->popup(form.menuBar()->mapToGlobal(form.menuBar()->actionGeometry(view->menuAction()).bottomLeft()));
+  view->popup(
+      form.menuBar()->mapToGlobal(form.menuBar()->actionGeometry(view->menuAction()).bottomLeft()));
   QTest::qWait(300);
-  form.Actions().miChangeSkin->popup(view->mapToGlobal(view->actionGeometry(form.Actions().acSkin).topRight()));
+  form.Actions().miChangeSkin->popup(
+      view->mapToGlobal(view->actionGeometry(form.Actions().acSkin).topRight()));
   tour.Shoot("06-skin-menu", form.Actions().miChangeSkin->geometry());
   form.Actions().miChangeSkin->hide();
   view->hide();
@@ -119,7 +122,8 @@ int main(int argc, char** argv) {
   for (const std::string& skin : all) {
     form.SkinData().ApplySkin(skin);
     form.ShowDownloadList(true);
-    tour.Shoot(QString("%1-skin-%2").arg(number++, 2, 10, QChar('0')).arg(QString::fromStdString(skin)));
+    tour.Shoot(
+        QString("%1-skin-%2").arg(number++, 2, 10, QChar('0')).arg(QString::fromStdString(skin)));
     form.ShowDownloadList(false);
   }
   form.SkinData().ApplySkin("Default");

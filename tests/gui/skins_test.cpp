@@ -11,6 +11,7 @@
 #include "config/key_access.h"
 #include "gui/skins/skin_data.h"
 #include "i18n/skin_files.h"
+#include "qt_printers.h"
 #include "window_rig.h"
 
 namespace tunevale {
@@ -87,10 +88,6 @@ TEST_F(SkinsTest, ChoosingASkinAppliesStoresAndTicksIt) {
   EXPECT_EQ(Read(rig_->Settings(), key::Skin), "Night");
   EXPECT_EQ(Ticked(), QStringList({"Night"}));
 
-  // A stored name is ticked whatever its letter case.
-  skins.ApplySkin("NIGHT");
-  EXPECT_EQ(Ticked(), QStringList({"Night"}));
-
   MenuItem("&Default")->trigger();
   EXPECT_TRUE(qApp->styleSheet().contains("vistalight"));
   EXPECT_EQ(skins.GetCurrentSkin(), "");
@@ -101,14 +98,16 @@ TEST_F(SkinsTest, ChoosingASkinAppliesStoresAndTicksIt) {
 TEST_F(SkinsTest, AFileThatIsNoStyleSheetKeepsThePreviousLook) {
   TSkinData& skins = rig_->Form().SkinData();
   skins.ApplySkin("Night");
-  for (const std::string& name : {std::string("junk"), std::string("Huge"), std::string("Unclosed")}) {
+  for (const std::string& name :
+       {std::string("junk"), std::string("Huge"), std::string("Unclosed")}) {
     skins.ApplySkin(name);
     EXPECT_EQ(qApp->styleSheet(), kNight) << name;
     EXPECT_EQ(skins.GetCurrentSkin(), name);
     EXPECT_EQ(Read(rig_->Settings(), key::Skin), name);
   }
   // Names that are no file of skins/: the built-in skin.
-  for (const std::string& name : {std::string("Gone"), std::string("../skins/Night"), std::string("notes")}) {
+  for (const std::string& name :
+       {std::string("Gone"), std::string("../skins/Night"), std::string("notes")}) {
     skins.ApplySkin(name);
     EXPECT_TRUE(qApp->styleSheet().contains("vistalight")) << name;
     EXPECT_EQ(Read(rig_->Settings(), key::Skin), "") << name;

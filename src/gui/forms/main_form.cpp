@@ -22,8 +22,6 @@
 #include "app/main_form_caption.h"
 #include "app/restart.h"
 #include "config/key_access.h"
-#include "i18n/lang_keys.h"
-#include "i18n/message_boxes.h"
 #include "gui/app/app_icon.h"
 #include "gui/app/logging.h"
 #include "gui/i18n/accessible_names.h"
@@ -37,6 +35,8 @@
 #include "gui/widgets/page_scheme.h"
 #include "gui/widgets/search_panel.h"
 #include "i18n/builtin_texts.h"
+#include "i18n/lang_keys.h"
+#include "i18n/message_boxes.h"
 #include "search/keyword_history.h"
 #include "util/text.h"
 
@@ -85,8 +85,8 @@ QPoint CentredOnPrimaryScreen(const QSize& size) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return {0, 0};
   const QRect area = screen->availableGeometry();
-  return area.topLeft() + QPoint((area.width() - size.width()) / 2,
-                                 (area.height() - size.height()) / 2);
+  return area.topLeft() +
+         QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2);
 }
 
 }  // namespace
@@ -233,10 +233,8 @@ void TfrmMainForm::BindActions() {
   const MainFormActions& a = actions_;
   connect(a.acAlwaysOnTop, &QAction::triggered, this, [this] { SetAlwaysOnTop(!alwaysOnTop_); });
   connect(a.AlwaysOnTop1, &QAction::triggered, this, [this] { SetAlwaysOnTop(!alwaysOnTop_); });
-  connect(a.acHelp, &QAction::triggered, this,
-          [this] { engine_.OpenWebLink(weblink::help, 0); });
-  connect(a.acHome, &QAction::triggered, this,
-          [this] { engine_.OpenWebLink(weblink::home, 0); });
+  connect(a.acHelp, &QAction::triggered, this, [this] { engine_.OpenWebLink(weblink::help, 0); });
+  connect(a.acHome, &QAction::triggered, this, [this] { engine_.OpenWebLink(weblink::home, 0); });
   connect(a.acUpdate, &QAction::triggered, this, [this] { engine_.CheckForUpdate(true); });
   connect(a.acExit, &QAction::triggered, this, [this] {
     exitRequested_ = true;
@@ -321,8 +319,7 @@ void TfrmMainForm::showEvent(QShowEvent* event) {
 void TfrmMainForm::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   // Started minimised: the first show is when the window is restored.
-  if (event->type() == QEvent::WindowStateChange && !firstShown_ && isVisible() &&
-      !isMinimized()) {
+  if (event->type() == QEvent::WindowStateChange && !firstShown_ && isVisible() && !isMinimized()) {
     FormShow();
   }
 }
@@ -341,8 +338,7 @@ void TfrmMainForm::FormShow() {
 void TfrmMainForm::LoadWindowPlacement() {
   const int left = Read(settings_, key::MainFormLeft, x());
   const int top = Read(settings_, key::MainFormTop, y());
-  const int width =
-      Read(settings_, key::MainFormWidth, Read(settings_, key::MainFormWidthDefault));
+  const int width = Read(settings_, key::MainFormWidth, Read(settings_, key::MainFormWidthDefault));
   const int height =
       Read(settings_, key::MainFormHeight, Read(settings_, key::MainFormHeightDefault));
   move(left, top);
@@ -479,9 +475,9 @@ void TfrmMainForm::closeEvent(QCloseEvent* event) {
     return;
   }
   if (engine_.md().IsBusy()) {
-    const int answer = engine_.ShowMessageBox(langkey::MSGBOX_TerminateDown, {}, 0,
-                                              MessageKind::Confirmation,
-                                              MessageButtons::OkCancel, kResultOk);
+    const int answer =
+        engine_.ShowMessageBox(langkey::MSGBOX_TerminateDown, {}, 0, MessageKind::Confirmation,
+                               MessageButtons::OkCancel, kResultOk);
     if (answer != kResultOk) return;
     engine_.ClearTempDir();
   }

@@ -34,9 +34,8 @@ void LanguageMenu::FillLanguageMenuItem() {
     item->setToolTip(QString::fromStdString(names[i]));
     const QList<QAction*> present = miChangeLanguage_.actions();
     miChangeLanguage_.insertAction(present.isEmpty() ? nullptr : present.first(), item);
-    connect(item, &QAction::triggered, this, [this, name = names[i]] {
-      engine_.SetLanguage(name);
-    });
+    connect(item, &QAction::triggered, this,
+            [this, name = names[i]] { engine_.SetLanguage(name); });
   }
 }
 

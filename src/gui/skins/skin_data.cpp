@@ -51,6 +51,8 @@ void TSkinData::ApplySkin(const std::string& name) {
   Write(settings_, key::Skin, currentSkin_);
 }
 
-std::string TSkinData::GetCurrentSkin() const { return builtInInUse_ ? std::string() : currentSkin_; }
+std::string TSkinData::GetCurrentSkin() const {
+  return builtInInUse_ ? std::string() : currentSkin_;
+}
 
 }  // namespace tunevale

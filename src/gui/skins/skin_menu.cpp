@@ -15,7 +15,9 @@ const char kSkinName[] = "skinName";
 }  // namespace
 
 SkinMenu::SkinMenu(QMenu& miChangeSkin, QAction& miDefaultSkin, TSkinData& skins)
-    : QObject(&miChangeSkin), miChangeSkin_(miChangeSkin), miDefaultSkin_(miDefaultSkin),
+    : QObject(&miChangeSkin),
+      miChangeSkin_(miChangeSkin),
+      miDefaultSkin_(miDefaultSkin),
       skins_(skins) {
   miDefaultSkin_.setCheckable(true);
   connect(&miChangeSkin_, &QMenu::aboutToShow, this, &SkinMenu::acSkinExecute);

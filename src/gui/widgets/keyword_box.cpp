@@ -55,8 +55,8 @@ void KeywordBox::ItemChosen(int index) {
 
 void KeywordBox::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-  const bool listOpen = view()->isVisible() || (completer() && completer()->popup() &&
-                                                completer()->popup()->isVisible());
+  const bool listOpen = view()->isVisible() ||
+                        (completer() && completer()->popup() && completer()->popup()->isVisible());
   if (enter && !listOpen) {
     event->accept();
     emit enterPressed();

@@ -82,8 +82,8 @@ QWidget* SearchPanel::MakeAdvancedPanel() {
   edtTitle_ = Named(new QLineEdit, "edtTitle");
   edtAlbum_ = Named(new QLineEdit, "edtAlbum");
   edtEdition_ = Named(new QComboBox, "edtEdition");
-  edtEdition_->addItems({"search all editions", "live edtion", "unplugged edtion",
-                         "remix edition", "cover edition", "piano edition", "guitar edition"});
+  edtEdition_->addItems({"search all editions", "live edtion", "unplugged edtion", "remix edition",
+                         "cover edition", "piano edition", "guitar edition"});
   cbAdv_ = Named(new QCheckBox(tr("Advance")), "cbAdv");
   cbAdv_->setChecked(true);
   auto* btnAdvSearch = Named(new QPushButton(tr("Search MP3 Now!")), "btnAdvSearch");
@@ -97,9 +97,10 @@ QWidget* SearchPanel::MakeAdvancedPanel() {
   layout->setContentsMargins(8, 8, 8, 8);
   layout->setSpacing(2);
   layout->addWidget(Named(new QLabel(tr("Advance Search")), "lbAdv"));
-  const std::pair<const char*, QWidget*> fields[] = {
-      {"lbAdvArtist", edtArtist_}, {"lbAdvTitle", edtTitle_},
-      {"lbAdvAlbum", edtAlbum_}, {"lbAdvEdition", edtEdition_}};
+  const std::pair<const char*, QWidget*> fields[] = {{"lbAdvArtist", edtArtist_},
+                                                     {"lbAdvTitle", edtTitle_},
+                                                     {"lbAdvAlbum", edtAlbum_},
+                                                     {"lbAdvEdition", edtEdition_}};
   const QString captions[] = {tr("Artist:"), tr("Title:"), tr("Album:"), tr("Edition:")};
   for (size_t i = 0; i < std::size(fields); ++i) {
     layout->addSpacing(4);
