@@ -30,6 +30,7 @@
 #include "gui/skins/skin_menu.h"
 #include "gui/tray/tray_icon.h"
 #include "gui/widgets/keyword_box.h"
+#include "gui/widgets/link_button.h"
 #include "gui/widgets/page_browser.h"
 #include "gui/widgets/page_control.h"
 #include "gui/widgets/page_scheme.h"
@@ -212,9 +213,7 @@ QWidget* TfrmMainForm::MakeStatusStrip() {
   auto* pnState = Panel("pnState");
   lbDownloadProgress_ = Named(new QLabel, "lbDownloadProgress");
   lbDownloadProgress_->setTextFormat(Qt::PlainText);
-  btnDownloadList_ = Named(new QPushButton("Download List"), "btnDownloadList");
-  btnDownloadList_->setFlat(true);
-  btnDownloadList_->setCursor(Qt::PointingHandCursor);
+  btnDownloadList_ = Named(new LinkButton("Download List"), "btnDownloadList");
   auto* layout = new QHBoxLayout(pnState);
   layout->setContentsMargins(8, 2, 8, 2);
   layout->addWidget(lbDownloadProgress_, 1);
