@@ -39,9 +39,6 @@ int main(int argc, char** argv) {
                     SetEngineWnd(&engine);
                     {
                       TfrmMainForm mainForm(*Settings(), engine, dispatcher);
-                      engine.ApplyMaxTasks();
-                      engine.ClearTempDir();
-                      engine.LoadList();
                       // Set up before the instance can be found, so that no end of the
                       // session can slip in between.
                       EndSessionWatcher endSession;
@@ -55,7 +52,7 @@ int main(int argc, char** argv) {
                         mainForm.show();
                       }
                       QApplication::exec();
-                      engine.SaveList();
+                      engine.MainFormDestroy();
                     }
                     // The main window is gone; the engine goes last.
                     SetEngineWnd(nullptr);

@@ -125,20 +125,23 @@ TfrmMainForm::TfrmMainForm(TSettings& settings, TfrmEngineWnd& engine, Dispatche
   spTrayIcon_ = new TrayIcon(*actions_.pmTrayIcon, this);
   BindActions();
 
-  controller_.emplace(engine_, static_cast<MainFormView&>(*this), dispatcher);
+  // The player (into pnPlayer_) and the download list (into pnBottom_) are made here.
+  downloadList_.emplace(*lbDownloadProgress_);
+  controller_.emplace(engine_,
+                      MainFormViews{*this, *wbMain_, *wbCategory_, player_, *downloadList_,
+                                    prepareDownload_, prepareDownload_},
+                      dispatcher);
   for (PageBrowser* browser : {wbHome_, wbMain_, wbCategory_}) {
     browser->OnBeforeNavigate = [this](const std::string& url) {
       return controller_->wbMainBeforeNavigate2(url);
     };
   }
-  engine_.Search().SetViews(wbMain_, wbCategory_, nullptr);
 
-  // Creation, in its documented order; the player, the download list and the queue's own
-  // steps are plugged in by their owners.
+  // Creation, in its documented order.
   ShowHomePages();
   SetKeywordItems(FillKeywordList(settings_));
-  SetTaskLabel("No task.");
-  ShowDownloadList(Read(settings_, key::DLVisible));
+  downloadList_->SetTaskLabel("No task.");
+  ShowDownloadList(engine_.MainFormCreate());
 
   smLanguage_.emplace(*this, engine_.Language(), [this] { smLanguageChangeLanguage(); });
   engine_.SetMainWindow([this] { return windowTitle().toStdString(); });
@@ -146,7 +149,7 @@ TfrmMainForm::TfrmMainForm(TSettings& settings, TfrmEngineWnd& engine, Dispatche
 
 TfrmMainForm::~TfrmMainForm() {
   engine_.SetMainWindow({});
-  engine_.Search().SetViews(nullptr, nullptr, nullptr);
+  controller_.reset();
   smLanguage_.reset();
   // Pages end before their profile.
   delete spBottom_;
@@ -257,16 +260,8 @@ void TfrmMainForm::BindActions() {
   menuBar()->setCornerWidget(systemButton, Qt::TopRightCorner);
 }
 
-void TfrmMainForm::SetPlayer(QWidget* player, PlayerView* view) {
-  if (player) pnPlayer_->layout()->addWidget(player);
-  engine_.Search().SetViews(wbMain_, wbCategory_, view);
-}
-
-void TfrmMainForm::SetDownloadListPanel(QWidget* panel) { pnBottom_->layout()->addWidget(panel); }
-
 void TfrmMainForm::ShowDownloadList(bool visible) {
   if (visible == !pnBottom_->isHidden()) return;
-  if (RefreshList) RefreshList();
   pnBottom_->setVisible(visible);
   if (visible) {
     const int total = spBottom_->height();
@@ -274,10 +269,6 @@ void TfrmMainForm::ShowDownloadList(bool visible) {
   }
   actions_.DownloadList1->setChecked(visible);
   Write(settings_, key::DLVisible, visible);
-}
-
-void TfrmMainForm::SetTaskLabel(const std::string& text) {
-  lbDownloadProgress_->setText(ToQString(text));
 }
 
 void TfrmMainForm::StartHidden() {
@@ -473,13 +464,7 @@ void TfrmMainForm::closeEvent(QCloseEvent* event) {
     }
     return;
   }
-  if (engine_.md().IsBusy()) {
-    const int answer =
-        engine_.ShowMessageBox(langkey::MSGBOX_TerminateDown, {}, 0, MessageKind::Confirmation,
-                               MessageButtons::OkCancel, kResultOk);
-    if (answer != kResultOk) return;
-    engine_.ClearTempDir();
-  }
+  if (!engine_.MainFormCloseQuery(exitRequested_)) return;
   event->accept();
   QApplication::quit();
 }

@@ -7,15 +7,15 @@
 #include <optional>
 
 #include "app/engine_wnd.h"
-#include "app/instance_handlers.h"
 #include "app/main_form_controller.h"
 #include "config/settings.h"
 #include "gui/forms/main_form_actions.h"
+#include "gui/forms/main_form_stand_ins.h"
 #include "gui/i18n/language_component.h"
 #include "gui/skins/skin_data.h"
 #include "util/dispatcher.h"
+#include "views/instance_handlers.h"
 #include "views/main_form_view.h"
-#include "views/player_view.h"
 
 class QKeyEvent;
 class QLabel;
@@ -47,16 +47,8 @@ class TfrmMainForm : public QMainWindow, public InstanceHandlers, private MainFo
   const MainFormActions& Actions() const { return actions_; }
   TSkinData& SkinData() { return spSkinData_; }
 
-  // The preview player into `pnPlayer`; its commands come from the pages.
-  void SetPlayer(QWidget* player, PlayerView* view);
-  // The download list into `pnBottom`.
-  void SetDownloadListPanel(QWidget* panel);
-  // Rebuilds the list's rows; run whenever the panel is shown or hidden.
-  std::function<void()> RefreshList;
   // Shows or hides the download list panel and stores that in "DLVisible".
   void ShowDownloadList(bool visible);
-  // The running-task text of the status strip.
-  void SetTaskLabel(const std::string& text);
 
   // The start with "-autorun": nothing shown, or minimised where there is no tray.
   void StartHidden();
@@ -121,6 +113,10 @@ class TfrmMainForm : public QMainWindow, public InstanceHandlers, private MainFo
   SkinMenu* skinMenu_ = nullptr;
   LanguageMenu* languageMenu_ = nullptr;
   TrayIcon* spTrayIcon_ = nullptr;
+  // Stand-ins for the parts still to come; see main_form_stand_ins.h.
+  NoPlayerView player_;
+  std::optional<StatusStripListView> downloadList_;
+  NoPrepareDownloadView prepareDownload_;
   std::optional<TMainFormController> controller_;
   bool exitRequested_ = false;
   bool firstShown_ = false;
