@@ -131,5 +131,10 @@ int main(int argc, char** argv) {
   rig.Engine().SetLanguage("German");
   tour.Search("night");
   tour.Shoot(QString("%1-result-german").arg(number++, 2, 10, QChar('0')));
+  // The smallest and the largest window the limits allow.
+  for (const int height : {form.minimumHeight(), std::min(form.maximumHeight(), 960)}) {
+    form.resize(form.width(), height);
+    tour.Shoot(QString("%1-height-%2").arg(number++, 2, 10, QChar('0')).arg(height));
+  }
   return 0;
 }

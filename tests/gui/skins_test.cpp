@@ -10,6 +10,7 @@
 
 #include "config/key_access.h"
 #include "gui/skins/skin_data.h"
+#include "gui/skins/skin_menu.h"
 #include "i18n/skin_files.h"
 #include "qt_printers.h"
 #include "window_rig.h"
@@ -146,9 +147,17 @@ TEST(SkinFilesTest, StyleSheetTextIsToldFromOtherFiles) {
   }
 }
 
-TEST(SkinFilesTest, AMissingSkinsFolderListsNothing) {
+TEST(SkinFilesTest, WithoutSkinFilesTheSkinMenuIsHidden) {
   test::TempDir dir;
   EXPECT_TRUE(GetSkinList(dir.Path("nowhere/")).empty());
+  TSettings settings({dir.Path("nowhere/"), dir.Path("user/"), dir.Path("common/")});
+  TSkinData skins(settings);
+  QMenu miChangeSkin;
+  QAction* miDefaultSkin = miChangeSkin.addAction("&Default");
+  SkinMenu menu(miChangeSkin, *miDefaultSkin, skins);
+  menu.FillSkinMenuItem();
+  EXPECT_FALSE(miChangeSkin.menuAction()->isVisible());
+  EXPECT_EQ(miChangeSkin.actions().size(), 1);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "gui/tray/tray_icon.h"
 #include "gui/widgets/keyword_box.h"
 #include "gui/widgets/link_button.h"
+#include "gui/widgets/named.h"
 #include "gui/widgets/page_browser.h"
 #include "gui/widgets/page_control.h"
 #include "gui/widgets/page_scheme.h"
@@ -53,18 +54,6 @@ constexpr int kDownloadListHeight = 150;
 // A stored place counts as visible when this much of the window is on some screen.
 constexpr int kVisibleWidth = 100;
 constexpr int kVisibleHeight = 50;
-
-template <typename Widget>
-Widget* Named(Widget* widget, const char* name) {
-  widget->setObjectName(name);
-  return widget;
-}
-
-QWidget* Panel(const char* name) {
-  auto* panel = Named(new QWidget, name);
-  panel->setAttribute(Qt::WA_StyledBackground);
-  return panel;
-}
 
 QWidget* Page(const char* name, QWidget* browser) {
   auto* page = Named(new QWidget, name);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "gui/widgets/keyword_box.h"
+#include "gui/widgets/named.h"
 
 namespace tunevale {
 
@@ -18,12 +19,6 @@ namespace {
 // The advanced panel slid in eleven steps of 10 ms.
 constexpr int kSlideMilliseconds = 110;
 constexpr int kAdvancedPanelHeight = 329;
-
-template <typename Widget>
-Widget* Named(Widget* widget, const char* name) {
-  widget->setObjectName(name);
-  return widget;
-}
 
 QLabel* LabelFor(const char* name, const QString& text, QWidget* buddy) {
   auto* label = Named(new QLabel(text), name);
@@ -76,8 +71,8 @@ SearchPanel::SearchPanel(QWidget* parent) : QWidget(parent) {
 }
 
 QWidget* SearchPanel::MakeAdvancedPanel() {
-  auto* panel = Named(new QWidget(this), "pnlAdv");
-  panel->setAttribute(Qt::WA_StyledBackground);
+  QWidget* panel = Panel("pnlAdv");
+  panel->setParent(this);
   edtArtist_ = Named(new QLineEdit, "edtArtist");
   edtTitle_ = Named(new QLineEdit, "edtTitle");
   edtAlbum_ = Named(new QLineEdit, "edtAlbum");
