@@ -102,7 +102,8 @@ TEST_F(PreviewPlayerTest, PauseHoldsThePositionAndPlayGoesOn) {
   player_.PlayPause();
   EXPECT_EQ(player_.State(), PlayerState::kPaused);
   const double held = player_.Position();
-  Poll(loop_, [] { return false; }, 300ms);
+  Poll(
+      loop_, [] { return false; }, 300ms);
   EXPECT_NEAR(player_.Position(), held, 0.05);
   player_.PlayPause();
   ASSERT_TRUE(WaitFor([&] { return player_.Position() > held + 0.2; }));
@@ -225,7 +226,8 @@ TEST(PreviewPlayerStreams, AStreamWithoutAudioAndAStalledOneFail) {
   for (const char* path : {"/video-only.flv", "/stalled.flv"}) {
     SCOPED_TRACE(path);
     player.SetCallbackVar(std::string("Play,") + server.Url(path));
-    ASSERT_TRUE(Poll(loop, [&] { return player.State() == PlayerState::kFailed; }, 10s));
+    ASSERT_TRUE(Poll(
+        loop, [&] { return player.State() == PlayerState::kFailed; }, 10s));
     EXPECT_FALSE(player.Failure().empty());
   }
 }

@@ -41,7 +41,8 @@ void DiscardingOutput::Run(std::shared_ptr<PcmQueue> source) {
   std::unique_lock lock(mutex_);
   while (!wake_.wait_for(lock, kPeriod, [this] { return stop_; })) {
     // Frames by the clock, not by the wake-ups, so that late wake-ups do not slow the song.
-    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
     const std::int64_t due = elapsed.count() * PcmQueue::kSampleRate / 1000000 - taken;
     if (due <= 0) continue;
     block.resize(static_cast<std::size_t>(due) * PcmQueue::kBytesPerFrame);

@@ -32,8 +32,7 @@ class StreamBuffer {
   enum class ReadResult { kData, kEnd, kFailed, kClosed };
   // Copies up to size bytes from offset into data once at least one is there, or tells why
   // none will come. count is what was copied.
-  ReadResult ReadAt(std::uint64_t offset, std::uint8_t* data, std::size_t size,
-                    std::size_t& count);
+  ReadResult ReadAt(std::uint64_t offset, std::uint8_t* data, std::size_t size, std::size_t& count);
 
   std::uint64_t Arrived() const;
   // From the Content-Length, while the stream is open; the arrived size once finished.

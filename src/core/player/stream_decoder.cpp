@@ -68,7 +68,8 @@ class StreamDecoder::Session {
         if (!WaitForSeekAfterEnd()) return;
         continue;
       }
-      if (packet_->stream_index == audioStream_) Decode();
+      // A packet cut short by a stop is not worth decoding.
+      if (packet_->stream_index == audioStream_ && !Closed()) Decode();
       av_packet_unref(packet_.get());
     }
   }
@@ -252,10 +253,10 @@ class StreamDecoder::Session {
     if (made <= 0) return;
     size_t skip = 0;
     if (skipUntil_) {
-      const int64_t start = frame.best_effort_timestamp == AV_NOPTS_VALUE
-                                ? *skipUntil_
-                                : av_rescale_q(frame.best_effort_timestamp, timeBase_,
-                                               kOutputTimeBase);
+      const int64_t start =
+          frame.best_effort_timestamp == AV_NOPTS_VALUE
+              ? *skipUntil_
+              : av_rescale_q(frame.best_effort_timestamp, timeBase_, kOutputTimeBase);
       if (start + made <= *skipUntil_) return;
       skip = static_cast<size_t>(std::max<int64_t>(0, *skipUntil_ - start));
       owner_.output_->Restart(start + static_cast<int64_t>(skip));
@@ -320,8 +321,7 @@ class StreamDecoder::Session {
   std::vector<std::pair<int64_t, int64_t>> index_;
 };
 
-StreamDecoder::StreamDecoder(std::shared_ptr<StreamBuffer> input,
-                             std::shared_ptr<PcmQueue> output)
+StreamDecoder::StreamDecoder(std::shared_ptr<StreamBuffer> input, std::shared_ptr<PcmQueue> output)
     : input_(std::move(input)), output_(std::move(output)) {
   thread_ = std::thread([this] { Run(); });
 }

@@ -43,7 +43,8 @@ TEST(PcmQueue, HandsOutSamplesThenSilenceAndCountsOnlyWhatWasPlayed) {
 TEST(PcmQueue, WrapsAroundTheRingAndTheWriterWaitsForRoom) {
   PcmQueue queue(4);
   std::vector<std::int16_t> song;
-  for (std::int16_t i = 1; i <= 20; ++i) song.insert(song.end(), {i, static_cast<std::int16_t>(-i)});
+  for (std::int16_t i = 1; i <= 20; ++i)
+    song.insert(song.end(), {i, static_cast<std::int16_t>(-i)});
   std::thread writer([&] { EXPECT_TRUE(queue.Write(song.data(), 20)); });
   std::vector<std::int16_t> heard;
   while (heard.size() < song.size()) {
