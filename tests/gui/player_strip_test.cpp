@@ -69,6 +69,7 @@ class PlayerStripTest : public testing::Test {
       controller_.PlayerFSCommand(command, args);
     };
     controller_.BeginDownload = [this](const TUrlInfo& record) { downloads_.push_back(record); };
+    strip_.show();
     Fault("none");
     form_.keyword = "love";
     controller_.btnSearchNowClick();
@@ -116,7 +117,7 @@ TEST_F(PlayerStripTest, APlayLinkPlaysTheEntryAndTheListPlaysThrough) {
   const std::string id = Entry("LIST0");
   ASSERT_TRUE(controller_.wbMainBeforeNavigate2("xmd:ACTION=Play&ID=" + id +
                                                 "&TITLE=Song+%2526+More&LONG=20&PID=3"));
-  EXPECT_EQ(strip_.findChild<QLabel*>("lbTitle")->text(), "Song & More");
+  EXPECT_EQ(strip_.findChild<QLabel*>("lbTitle")->toolTip(), "Song & More");
   ASSERT_TRUE(Playing(3));
   ASSERT_TRUE(WaitFor([this] { return strip_.Player().Position() > 1.0; }));
   EXPECT_EQ(strip_.StateText(), "Playing");
@@ -204,19 +205,23 @@ TEST_F(PlayerStripTest, DownloadQueuesThePlayingSongAndNothingBeforeOne) {
 }
 
 TEST_F(PlayerStripTest, ANewPlayEndsTheFirstTransferAndAFailingStreamShowsTheFailedState) {
-  Fault("slow");  // the first suggestion's 20 seconds would take the site many seconds to send
-  Click("Play");
-  ASSERT_TRUE(Playing(0));
+  // A song no other test plays, so that the site's log names it only for this one; slow, so
+  // that its 20 seconds would take the site many seconds to send.
+  const std::string id = Entry("LIST5");
+  Fault("slow", id);
+  controller_.PlayByIndex(8, false);
+  ASSERT_TRUE(Playing(8));
   const auto next = std::chrono::steady_clock::now();
   Click("Next");
   // The site logs a request once it has ended.
-  ASSERT_TRUE(site_->WaitForLog("video_id=_ySU5J-QNcl"));
+  ASSERT_TRUE(site_->WaitForLog("video_id=" + id));
   EXPECT_LT(std::chrono::steady_clock::now() - next, 5s);
-  ASSERT_TRUE(Playing(1));
+  ASSERT_TRUE(Playing(9));
+  Fault("none", id);
 
   // Without its token the stream is refused.
   Fault("notoken");
-  Click("Previous");
+  controller_.PlayByIndex(0, false);
   ASSERT_TRUE(WaitFor([this] { return strip_.Player().State() == PlayerState::kFailed; }));
   EXPECT_EQ(strip_.StateText(), "Failed");
   EXPECT_FALSE(strip_.findChild<QLabel*>("lbState")->toolTip().isEmpty());
@@ -229,7 +234,6 @@ TEST_F(PlayerStripTest, ARightClickOpensNoMenuAndTheButtonsHaveTheirNames) {
     ASSERT_NE(Button(name), nullptr) << name;
     EXPECT_EQ(Button(name)->accessibleName(), name);
   }
-  strip_.show();
   for (QWidget* target : {static_cast<QWidget*>(&strip_), static_cast<QWidget*>(Button("Play")),
                           static_cast<QWidget*>(strip_.findChild<QSlider*>("sbPosition"))}) {
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),

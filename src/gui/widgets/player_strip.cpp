@@ -98,6 +98,7 @@ PlayerStrip::PlayerStrip(NetworkThread& network, Dispatcher& ui,
   for (QToolButton* button : {btnPrev_, btnPlay_, btnStop_, btnNext_}) buttons->addWidget(button);
   grid->addLayout(buttons, 0, 0, 2, 1);
   auto* top = new QHBoxLayout();
+  top->setSpacing(12);
   top->addWidget(lbTitle_, 1);
   top->addWidget(lbState_);
   grid->addLayout(top, 0, 1, 1, 3);
@@ -186,17 +187,19 @@ QString PlayerStrip::StateText() const {
 
 void PlayerStrip::Refresh() {
   const PlayerState state = player_.State();
-  const bool playing = state == PlayerState::kPlaying || state == PlayerState::kWaiting;
+  const bool sounding = state == PlayerState::kPlaying || state == PlayerState::kWaiting;
   const char* playName = state == PlayerState::kPlaying ? "Pause" : "Play";
   btnPlay_->setAccessibleName(playName);
   btnPlay_->setToolTip(playName);
   btnPlay_->setIcon(style()->standardIcon(state == PlayerState::kPlaying ? QStyle::SP_MediaPause
                                                                          : QStyle::SP_MediaPlay));
-  btnStop_->setEnabled(playing || state == PlayerState::kPaused);
+  btnStop_->setEnabled(sounding || state == PlayerState::kPaused);
 
-  lbTitle_->setText(QString::fromStdString(player_.Title()));
-  lbState_->setText(noticeVisible_ ? StateText() + " · no sound device, playing silently"
-                                   : StateText());
+  // Long titles end in an ellipsis; the whole title is the label's tool tip.
+  const QString title = QString::fromStdString(player_.Title());
+  lbTitle_->setText(lbTitle_->fontMetrics().elidedText(title, Qt::ElideRight, lbTitle_->width()));
+  lbTitle_->setToolTip(title);
+  lbState_->setText(noticeVisible_ && sounding ? StateText() + " · no sound device" : StateText());
   // Why it failed, for whoever wants to know.
   lbState_->setToolTip(state == PlayerState::kFailed ? QString::fromStdString(player_.Failure())
                                                      : QString());
