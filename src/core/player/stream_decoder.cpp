@@ -12,6 +12,7 @@ extern "C" {
 #include <vector>
 
 #include "pipeline/ffmpeg_handles.h"
+#include "pipeline/frame_resampler.h"
 #include "platform/thread_priority.h"
 
 namespace tunevale {
@@ -47,7 +48,6 @@ class StreamDecoder::Session {
     // The format context does not own the custom reader; it goes after it.
     input_.reset();
     io_.reset();
-    av_channel_layout_uninit(&inLayout_);
   }
 
   void Run() {
@@ -198,29 +198,6 @@ class StreamDecoder::Session {
     return std::nullopt;
   }
 
-  // The resampler follows the decoded frames, which may change their format mid-stream.
-  bool PrepareResampler(AVFrame& frame) {
-    if (resampler_ && frame.sample_rate == inRate_ && frame.format == inFormat_ &&
-        av_channel_layout_compare(&frame.ch_layout, &inLayout_) == 0) {
-      return true;
-    }
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    SwrContext* raw = nullptr;
-    if (swr_alloc_set_opts2(&raw, &stereo, AV_SAMPLE_FMT_S16, PcmQueue::kSampleRate,
-                            &frame.ch_layout, static_cast<AVSampleFormat>(frame.format),
-                            frame.sample_rate, 0, nullptr) < 0 ||
-        swr_init(raw) < 0) {
-      swr_free(&raw);
-      return false;
-    }
-    resampler_.reset(raw);
-    inRate_ = frame.sample_rate;
-    inFormat_ = frame.format;
-    av_channel_layout_uninit(&inLayout_);
-    av_channel_layout_copy(&inLayout_, &frame.ch_layout);
-    return true;
-  }
-
   void Decode() {
     const int64_t packetStart = av_rescale_q(packet_->pts, timeBase_, kOutputTimeBase);
     if (packet_->pts != AV_NOPTS_VALUE) {
@@ -242,7 +219,10 @@ class StreamDecoder::Session {
   }
 
   void Queue(AVFrame& frame) {
-    if (!PrepareResampler(frame)) return;
+    if (resampler_.NeedsSetUp(frame)) {
+      const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+      if (resampler_.SetUp(frame, stereo, AV_SAMPLE_FMT_S16, PcmQueue::kSampleRate) < 0) return;
+    }
     const int capacity = swr_get_out_samples(resampler_.get(), frame.nb_samples);
     if (capacity <= 0) return;
     samples_.resize(static_cast<size_t>(capacity) * PcmQueue::kChannels);
@@ -284,7 +264,7 @@ class StreamDecoder::Session {
       avformat_flush(input_.get());
     }
     avcodec_flush_buffers(decoder_.get());
-    resampler_.reset();
+    resampler_.Reset();
     skipUntil_ = target;
     owner_.output_->Restart(target);
   }
@@ -310,10 +290,7 @@ class StreamDecoder::Session {
   ffmpeg::CodecContext decoder_;
   ffmpeg::Packet packet_;
   ffmpeg::Frame frame_;
-  ffmpeg::Resampler resampler_;
-  int inRate_ = 0;
-  int inFormat_ = -1;
-  AVChannelLayout inLayout_{};
+  FrameResampler resampler_;
   int audioStream_ = -1;
   AVRational timeBase_{1, 1000};
   std::optional<int64_t> skipUntil_;
