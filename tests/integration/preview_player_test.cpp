@@ -208,11 +208,16 @@ INSTANTIATE_TEST_SUITE_P(
                                  "http://127.0.0.1:1/get_video?video_id=&t="}),
     [](const testing::TestParamInfo<BrokenStream>& info) { return info.param.name; });
 
-TEST(PreviewPlayerStreams, AStreamWithoutAudioAndAStalledOneFail) {
+// Streams of other makers: mono MP3 at another rate plays; a video without audio and a stream
+// that stalls fail.
+TEST(PreviewPlayerStreams, OtherFormatsPlayAndStreamsWithoutAudioOrThatStallFail) {
   test::TempDir dir;
+  const std::string mono = dir.Path("mono.flv");
+  ASSERT_EQ(test::MakeFlv(mono, 2, {"-c:a", "libmp3lame", "-ar", "22050", "-ac", "1"}), "");
   const std::string silent = dir.Path("video-only.flv");
   ASSERT_EQ(test::MakeFlv(silent, 1, {}), "");
   test::ScriptedHttpServer server;
+  server.Serve("/mono.flv", {.body = ReadWholeFile(mono)});
   server.Serve("/video-only.flv", {.body = ReadWholeFile(silent)});
   server.Serve("/stalled.flv", {.body = std::string("FLV\x01\x05", 5),
                                 .contentLength = std::string("100000"),
@@ -223,6 +228,12 @@ TEST(PreviewPlayerStreams, AStreamWithoutAudioAndAStalledOneFail) {
   NetworkThread network(loop);
   TPreviewPlayer player(network, loop, std::make_unique<DiscardingOutput>());
   player.limits.lowSpeedTime = 1s;
+  player.SetCallbackVar("Play," + server.Url("/mono.flv"));
+  ASSERT_TRUE(Poll(
+      loop, [&] { return player.Position() > 0.5; }, 10s));
+  ASSERT_TRUE(player.Duration());
+  EXPECT_NEAR(*player.Duration(), 2.0, 0.2);
+
   for (const char* path : {"/video-only.flv", "/stalled.flv"}) {
     SCOPED_TRACE(path);
     player.SetCallbackVar(std::string("Play,") + server.Url(path));
