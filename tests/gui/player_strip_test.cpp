@@ -15,6 +15,7 @@
 #include "app/site_constants.h"
 #include "gui/app/qt_dispatcher.h"
 #include "player/discarding_output.h"
+#include "support/recording_main_form_views.h"
 #include "support/recording_message_box_view.h"
 #include "support/site_process.h"
 #include "support/temp_dir.h"
@@ -23,23 +24,6 @@ namespace tunevale {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct NoBrowser : BrowserView {
-  void Navigate(const std::string& url) override { navigations.push_back(url); }
-  void LoadHtml(const std::string&) override { ++pages; }
-  void ExecScript(const std::string&) override {}
-  std::vector<std::string> navigations;
-  int pages = 0;
-};
-
-struct SearchBox : MainFormView {
-  std::string KeywordText() const override { return keyword; }
-  void SetKeywordText(const std::string& text) override { keyword = text; }
-  void SetKeywordItems(const std::vector<std::string>&) override {}
-  AdvancedSearchFields AdvancedFields() const override { return {}; }
-  void SetActivePage(int) override {}
-  std::string keyword;
-};
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -64,16 +48,16 @@ class PlayerStripTest : public testing::Test {
   PlayerStripTest() {
     EXPECT_TRUE(LoadSiteConstants(settings_, site_->Base()));
     engine_.SetMainWindow([] { return std::string("Tunevale"); });
-    engine_.Search().SetViews(&wbMain_, &wbCategory_, &strip_);
     strip_.PlayerFSCommand = [this](const std::string& command, const std::string& args) {
       controller_.PlayerFSCommand(command, args);
     };
-    controller_.BeginDownload = [this](const TUrlInfo& record) { downloads_.push_back(record); };
+    // The download dialog is cancelled: it is enough that it opens for the right song.
+    views_.prepareDownload.cancel = true;
     strip_.show();
     Fault("none");
-    form_.keyword = "love";
+    views_.form.keyword = "love";
     controller_.btnSearchNowClick();
-    EXPECT_TRUE(WaitFor([this] { return wbMain_.pages > 0; }));
+    EXPECT_TRUE(WaitFor([this] { return !views_.wbMain.html.empty(); }));
   }
 
   void Fault(const std::string& kind, const std::string& id = "_ySU5J-QNcl") {
@@ -100,12 +84,13 @@ class PlayerStripTest : public testing::Test {
   test::RecordingMessageBoxView boxes_;
   QtDispatcher dispatcher_{qApp};
   TfrmEngineWnd engine_{settings_, boxes_, dispatcher_};
-  NoBrowser wbMain_;
-  NoBrowser wbCategory_;
-  SearchBox form_;
-  TMainFormController controller_{engine_, form_, dispatcher_};
+  test::RecordingMainFormViews views_;
   PlayerStrip strip_{engine_.Network(), dispatcher_, std::make_unique<DiscardingOutput>(), true};
-  std::vector<TUrlInfo> downloads_;
+  TMainFormController controller_{engine_,
+                                  {views_.form, views_.wbMain, views_.wbCategory, strip_,
+                                   views_.downloadList, views_.prepareDownload,
+                                   views_.folderPicker},
+                                  dispatcher_};
 };
 
 test::SiteProcess* PlayerStripTest::site_ = nullptr;
@@ -132,7 +117,7 @@ TEST_F(PlayerStripTest, APlayLinkPlaysTheEntryAndTheListPlaysThrough) {
   auto* bar = strip_.findChild<QSlider*>("sbPosition");
   ASSERT_TRUE(WaitFor([&] { return strip_.Player().SeekableSeconds() > 19.5; }));
   bar->setValue(19500);
-  emit bar->sliderReleased();
+  Q_EMIT bar->sliderReleased();
   ASSERT_TRUE(WaitFor([this] { return controller_.PlayIndex() == 4; }, 10s));
   EXPECT_EQ(controller_.CurrentUrlInfo().Id, Entry("LIST1"));
   ASSERT_TRUE(Playing(4));
@@ -182,26 +167,27 @@ TEST_F(PlayerStripTest, ReleasedArrowsInTheResultBrowserStepAndRefreshKeysAreSwa
   EXPECT_EQ(controller_.PlayIndex(), 4);
   ASSERT_TRUE(Playing(4));
 
-  const size_t navigations = wbMain_.navigations.size();
+  const size_t navigations = views_.wbMain.navigations.size();
   for (BrowserKey key : {BrowserKey::kF5, BrowserKey::kBackspace, BrowserKey::kShift}) {
     for (KeyTransition transition : {KeyTransition::kPressed, KeyTransition::kReleased}) {
       EXPECT_TRUE(controller_.ResultBrowserWindowProc(key, transition));
     }
   }
   EXPECT_FALSE(controller_.ResultBrowserWindowProc(BrowserKey::kOther, KeyTransition::kPressed));
-  EXPECT_EQ(wbMain_.navigations.size(), navigations);
+  EXPECT_EQ(views_.wbMain.navigations.size(), navigations);
   EXPECT_EQ(controller_.PlayIndex(), 4);
 }
 
-TEST_F(PlayerStripTest, DownloadQueuesThePlayingSongAndNothingBeforeOne) {
+TEST_F(PlayerStripTest, DownloadOpensThePrepareDialogForThePlayingSongAndNothingBeforeOne) {
   Click("Download");
-  EXPECT_TRUE(downloads_.empty());
+  EXPECT_TRUE(views_.prepareDownload.songs.empty());
   controller_.PlayByIndex(4, false);
   ASSERT_TRUE(Playing(4));
   Click("Download");
-  ASSERT_EQ(downloads_.size(), 1u);
-  EXPECT_EQ(downloads_[0].Id, Entry("LIST1"));
-  EXPECT_EQ(downloads_[0].PId, 4);
+  ASSERT_EQ(views_.prepareDownload.songs.size(), 1u);
+  EXPECT_EQ(views_.prepareDownload.songs[0].Id, Entry("LIST1"));
+  EXPECT_EQ(views_.prepareDownload.songs[0].PId, 4);
+  EXPECT_EQ(strip_.StateText(), "Playing");
 }
 
 TEST_F(PlayerStripTest, ANewPlayEndsTheFirstTransferAndAFailingStreamShowsTheFailedState) {

@@ -6,6 +6,7 @@
 #include "app/engine_wnd.h"
 #include "app/site_constants.h"
 #include "i18n/lang_keys.h"
+#include "support/recording_main_form_views.h"
 #include "support/recording_message_box_view.h"
 #include "support/site_process.h"
 #include "support/temp_dir.h"
@@ -17,32 +18,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct RecordingBrowser : BrowserView {
-  void Navigate(const std::string& url) override { navigations.push_back(url); }
-  void LoadHtml(const std::string& text) override { html.push_back(text); }
-  void ExecScript(const std::string& statement) override { scripts.push_back(statement); }
-  std::vector<std::string> navigations;
-  std::vector<std::string> html;
-  std::vector<std::string> scripts;
-};
-
-struct RecordingPlayer : PlayerView {
-  void SetCallbackVar(const std::string& command) override { commands.push_back(command); }
-  std::vector<std::string> commands;
-};
-
-struct FakeMainForm : MainFormView {
-  std::string KeywordText() const override { return keyword; }
-  void SetKeywordText(const std::string& text) override { keyword = text; }
-  void SetKeywordItems(const std::vector<std::string>& list) override { items = list; }
-  AdvancedSearchFields AdvancedFields() const override { return advanced; }
-  void SetActivePage(int page) override { activePage = page; }
-  std::string keyword;
-  std::vector<std::string> items;
-  AdvancedSearchFields advanced;
-  int activePage = -1;
-};
-
 // The whole search against a real stand-in site, with the program's own pages and language
 // files; the screen is a set of recording views.
 class SearchControllerTest : public testing::Test {
@@ -50,11 +25,10 @@ class SearchControllerTest : public testing::Test {
   SearchControllerTest() {
     EXPECT_TRUE(LoadSiteConstants(settings_, site_.Base()));
     engine_.SetMainWindow([] { return std::string("Tunevale"); });
-    engine_.Search().SetViews(&wbMain_, &wbCategory_, &player_);
   }
 
   bool WaitFor(const std::function<bool()>& done) { return loop_.RunUntil(done, 30s); }
-  bool WaitForPage(RecordingBrowser& browser, size_t pages = 1) {
+  bool WaitForPage(test::RecordingBrowserView& browser, size_t pages = 1) {
     return WaitFor([&] { return browser.html.size() >= pages; });
   }
   std::string Record(std::string_view name) {
@@ -67,11 +41,12 @@ class SearchControllerTest : public testing::Test {
   test::RecordingMessageBoxView boxes_;
   EventLoop loop_;
   TfrmEngineWnd engine_{settings_, boxes_, loop_};
-  RecordingBrowser wbMain_;
-  RecordingBrowser wbCategory_;
-  RecordingPlayer player_;
-  FakeMainForm form_;
-  TMainFormController controller_{engine_, form_, loop_};
+  test::RecordingMainFormViews views_;
+  test::RecordingMainFormView& form_ = views_.form;
+  test::RecordingBrowserView& wbMain_ = views_.wbMain;
+  test::RecordingBrowserView& wbCategory_ = views_.wbCategory;
+  test::RecordingPlayerView& player_ = views_.player;
+  TMainFormController controller_{engine_, views_.Views(), loop_};
 };
 
 TEST_F(SearchControllerTest, KeywordBecomesARenderedResultPage) {
@@ -182,10 +157,14 @@ TEST_F(SearchControllerTest, PlayByIndexStepsThroughTheEntries) {
 }
 
 TEST_F(SearchControllerTest, DownloadCommandGoesToBeginDownload) {
-  std::vector<TUrlInfo> downloads;
-  controller_.BeginDownload = [&](const TUrlInfo& record) { downloads.push_back(record); };
+  views_.prepareDownload.cancel = true;
+  const std::vector<TUrlInfo>& downloads = views_.prepareDownload.songs;
+  std::vector<BeginDownloadOutcome> outcomes;
+  const Subscription begun = controller_.OnDownloadBegun.Subscribe(
+      [&](const BeginDownloadResult& result) { outcomes.push_back(result.outcome); });
   EXPECT_TRUE(controller_.wbMainBeforeNavigate2(
       "xmd:ACTION=Download&ID=abc&TITLE=Rock+%2526amp%253B+Roll&LONG=225&PID=4"));
+  EXPECT_EQ(outcomes, std::vector{BeginDownloadOutcome::kCancelled});
   ASSERT_EQ(downloads.size(), 1u);
   EXPECT_EQ(downloads[0].Id, "abc");
   EXPECT_EQ(downloads[0].Title, "Rock & Roll");
@@ -222,10 +201,9 @@ TEST(SearchControllerFaults, AFailingServiceEndsInTheFailurePage) {
   test::RecordingMessageBoxView boxes;
   EventLoop loop;
   TfrmEngineWnd engine(settings, boxes, loop);
-  RecordingBrowser wbMain;
-  engine.Search().SetViews(&wbMain, nullptr, nullptr);
-  FakeMainForm form;
-  TMainFormController controller(engine, form, loop);
+  test::RecordingMainFormViews views;
+  const test::RecordingBrowserView& wbMain = views.wbMain;
+  TMainFormController controller(engine, views.Views(), loop);
   controller.StartSearch("love", 1);
   // A few attempts with growing pauses, then the loading page shows the failure.
   ASSERT_TRUE(loop.RunUntil([&] { return wbMain.navigations.size() == 2; }, 30s));

@@ -20,7 +20,7 @@ namespace tunevale {
 // download, elapsed and total time, a position bar and the volume. It takes the
 // "callbackvar" commands and raises the player's FSCommand events; the player itself runs in
 // the core. A right click opens no menu.
-class PlayerStrip : public QWidget, public PlayerView {
+class PlayerStrip final : public QWidget, public PlayerView {
   Q_OBJECT
 
  public:

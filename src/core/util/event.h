@@ -1,0 +1,64 @@
+#pragma once
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "util/subscription.h"
+
+namespace tunevale {
+
+// An event of the UI thread with any number of listeners, called in the order they
+// subscribed. Subscribing never replaces another listener. A listener that leaves during a
+// call is not called any more, also in that same call; one that joins is called from the
+// next call on. Reference arguments reach every listener, so an out-parameter set by one is
+// seen by the next.
+template <typename... Args>
+class Event {
+ public:
+  using Listener = std::function<void(Args...)>;
+
+  Event() = default;
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+
+  Subscription Subscribe(Listener listener) {
+    auto slot = std::make_shared<Slot>(Slot{std::move(listener), true});
+    state_->slots.push_back(slot);
+    return Subscription([weakState = std::weak_ptr<State>(state_), weakSlot = std::weak_ptr(slot)] {
+      const auto slot = weakSlot.lock();
+      if (!slot) return;
+      slot->active = false;
+      if (const auto state = weakState.lock()) std::erase(state->slots, slot);
+    });
+  }
+
+  // Calls every listener. The event's owner may be destroyed by a listener meanwhile.
+  void operator()(Args... args) const {
+    const std::vector<std::shared_ptr<Slot>> slots = state_->slots;
+    for (const auto& slot : slots) {
+      if (slot->active) slot->listener(args...);
+    }
+  }
+
+  bool HasListeners() const { return !state_->slots.empty(); }
+
+  // For an owner that goes away: nothing is called any more; the handles stay harmless.
+  void UnsubscribeAll() {
+    for (const auto& slot : state_->slots) slot->active = false;
+    state_->slots.clear();
+  }
+
+ private:
+  struct Slot {
+    Listener listener;
+    bool active;
+  };
+  struct State {
+    std::vector<std::shared_ptr<Slot>> slots;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+}  // namespace tunevale
