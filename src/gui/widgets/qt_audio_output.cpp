@@ -39,12 +39,22 @@ void QtAudioOutput::Start(std::shared_ptr<PcmQueue> source) {
   format.setSampleRate(PcmQueue::kSampleRate);
   format.setChannelCount(PcmQueue::kChannels);
   format.setSampleFormat(QAudioFormat::Int16);
-  reader_ = std::make_unique<QueueDevice>(std::move(source));
+  reader_ = std::make_unique<QueueDevice>(source);
   sink_ = std::make_unique<QAudioSink>(device_, format);
   sink_->start(reader_.get());
+  if (sink_->error() != QAudio::NoError) {
+    Stop();
+    StartFallback(std::move(source));
+  }
+}
+
+void QtAudioOutput::StartFallback(std::shared_ptr<PcmQueue> source) {
+  if (!fallback_) fallback_ = std::make_unique<DiscardingOutput>();
+  fallback_->Start(std::move(source));
 }
 
 void QtAudioOutput::Stop() {
+  if (fallback_) fallback_->Stop();
   if (sink_) sink_->stop();
   sink_.reset();
   reader_.reset();

@@ -11,7 +11,9 @@
 namespace tunevale {
 
 // The preview's sound through Qt Multimedia: the sink pulls the queue's bytes as the device
-// needs them (a copy under a short lock, so the UI thread that runs it never waits).
+// needs them (a copy under a short lock, so the UI thread that runs it never waits). A device
+// that cannot be opened gives way to a discarding output, so that the song still runs its
+// course.
 class QtAudioOutput : public AudioOutput {
  public:
   explicit QtAudioOutput(const QAudioDevice& device);
@@ -22,10 +24,12 @@ class QtAudioOutput : public AudioOutput {
 
  private:
   class QueueDevice;
+  void StartFallback(std::shared_ptr<PcmQueue> source);
 
   QAudioDevice device_;
   std::unique_ptr<QueueDevice> reader_;
   std::unique_ptr<QAudioSink> sink_;
+  std::unique_ptr<AudioOutput> fallback_;
 };
 
 // The default sound device's output, or, on a machine without one, an output that discards
