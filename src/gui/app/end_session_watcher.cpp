@@ -23,7 +23,7 @@ EndSessionWatcher::EndSessionWatcher(QObject* parent) : QObject(parent) {
   connect(notifier_, &QSocketNotifier::activated, this, [this] {
     char byte;
     [[maybe_unused]] const ssize_t got = ::read(signalPipe[1], &byte, 1);
-    Q_EMIT sessionEnding();
+    emit sessionEnding();
   });
   struct sigaction action {};
   action.sa_handler = OnTerminate;

@@ -13,7 +13,7 @@ class EndSessionWatcher : public QObject {
   explicit EndSessionWatcher(QObject* parent = nullptr);
   ~EndSessionWatcher() override;
 
- Q_SIGNALS:
+ signals:
   void sessionEnding();
 
  private:
