@@ -52,10 +52,11 @@ CurlTransfer::CurlTransfer(HttpRequest request) : request_(std::move(request)) {
   Set(CURLOPT_BUFFERSIZE, kReadBlockSize);
   Set(CURLOPT_WRITEFUNCTION, &CurlTransfer::OnData);
   Set(CURLOPT_WRITEDATA, this);
-  if (!request_.targetFile && limits.pageTimeout.count() > 0) {
+  // A page kept whole in memory; a stream handed on in blocks runs as long as it plays.
+  if (!request_.targetFile && !request_.bodySink && limits.pageTimeout.count() > 0) {
     Set(CURLOPT_TIMEOUT_MS, static_cast<long>(limits.pageTimeout.count()));
   }
-  if (!request_.targetFile && limits.maxMemoryBody > 0) {
+  if (!request_.targetFile && !request_.bodySink && limits.maxMemoryBody > 0) {
     // Refuses an announced length above the cap before any of the body is read.
     Set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxMemoryBody));
   }
@@ -115,6 +116,11 @@ bool CurlTransfer::Receive(const char* data, size_t size) {
       FailOnFile("cannot write");
       return false;
     }
+  } else if (sinking_) {
+    if (!request_.bodySink(std::string_view(data, size))) {
+      Fail(HttpFailure::Other, request_.url + ": the receiver ended the transfer");
+      return false;
+    }
   } else {
     const std::uint64_t cap = request_.limits.maxMemoryBody;
     if (cap > 0 && body_.size() + size > cap) {
@@ -145,12 +151,16 @@ bool CurlTransfer::BeginBody(bool bytesFollow) {
     Fail(HttpFailure::LengthMissing, request_.url + ": the answer has no Content-Length");
     return false;
   }
-  if (!request_.targetFile) return true;
   long status = 0;
   if (easy_) curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+  if (!request_.targetFile) {
+    sinking_ = request_.bodySink && status >= 200 && status < 300;
+    return true;
+  }
   // Only a partial answer continues the file; anything else is the whole body again.
   resumedAt_ = request_.resumeFrom > 0 && status == 206 ? request_.resumeFrom : 0;
-  if (resumedAt_ > 0 && ::truncate(request_.targetFile->c_str(), static_cast<off_t>(resumedAt_)) != 0) {
+  if (resumedAt_ > 0 &&
+      ::truncate(request_.targetFile->c_str(), static_cast<off_t>(resumedAt_)) != 0) {
     FailOnFile("cannot continue");
     return false;
   }

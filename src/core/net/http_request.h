@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The values that go into and come out of one HTTP request on the network thread.
@@ -30,8 +32,9 @@ struct HttpLimits {
   long fileFloorBytes = 1024;
   std::chrono::seconds fileFloorTime{60};
   long maxRedirects = 10;
-  // A body kept in memory (a page) must come whole within this time; 0 means no limit. A
-  // trickle that never stalls would otherwise hold its request for ever.
+  // A body kept whole in memory (a page, not one handed to a body sink) must come within this
+  // time; 0 means no limit. A trickle that never stalls would otherwise hold its request for
+  // ever.
   std::chrono::milliseconds pageTimeout{60000};
   // A body kept in memory that would grow beyond this fails; 0 means no cap. Files have none.
   std::uint64_t maxMemoryBody = 32 * 1024 * 1024;
@@ -55,6 +58,10 @@ struct HttpRequest {
   // The body is written to this file (created or truncated when the body begins, or at the
   // end when it is empty); without one it is kept in memory.
   std::optional<std::string> targetFile;
+  // Without a target file: the body of a successful answer is handed over block by block, on
+  // the network thread, as it arrives, and not kept; false ends the transfer as failed. An
+  // HTTP error status's page is kept in memory as usual.
+  std::function<bool(std::string_view block)> bodySink;
   UnknownLength unknownLength = UnknownLength::Allowed;
   // With a target file that already holds this many bytes: asks for the rest only ("Range:
   // bytes=N-"). A server that answers 206 continues the file; one that answers with the whole
