@@ -16,7 +16,8 @@ void ListSaver::Changed() {
   if (pending_) return;
   pending_ = true;
   dispatcher_.PostAfter(kDelay, [self = self_] {
-    if (*self && (*self)->pending_) (*self)->SaveNow();
+    // A failure stays in LastError; the next change tries again.
+    if (*self && (*self)->pending_) static_cast<void>((*self)->SaveNow());
   });
 }
 
