@@ -85,7 +85,8 @@ void TfrmEngineWnd::FormCreate() {
 
 bool TfrmEngineWnd::DecideSettingsScope() {
   if (AllUsersScopeUsable(settings_)) {
-    if (!settings_.HasAllUsersFlag()) settings_.SetAllUsersFlag(true);
+    // Unrecorded, the next start comes to the same choice.
+    if (!settings_.HasAllUsersFlag()) static_cast<void>(settings_.SetAllUsersFlag(true));
     return true;
   }
   if (settings_.HasAllUsersFlag() && !settings_.GetAllUsersFlag()) return false;
@@ -93,14 +94,15 @@ bool TfrmEngineWnd::DecideSettingsScope() {
       std::string(kAppName),
       FormatPlaceholders(kHaveToCurrentUserText,
                          {settings_.CommonConfigDir(), settings_.UserConfigDir()}));
-  settings_.SetAllUsersFlag(false);
   // The per-user folder holds for this run even when UserFlag.ini could not be written.
+  static_cast<void>(settings_.SetAllUsersFlag(false));
   return false;
 }
 
 void TfrmEngineWnd::SetAllUsersMode(bool allUsers) {
   allUsersMode_ = allUsers;
-  settings_.SelectSettingsScope(allUsers);
+  // Without a Setting.dat the settings live in memory until a write succeeds.
+  static_cast<void>(settings_.SelectSettingsScope(allUsers));
 }
 
 std::string TfrmEngineWnd::GetLangText(std::string_view key) const {
@@ -116,7 +118,8 @@ void TfrmEngineWnd::SetLanguage(const std::string& name) {
   if (const auto path = LanguageFilePath(settings_.ProgramDir(), name); path && FileExists(*path)) {
     if (auto data = TLangData::LoadFromFile(*path)) smLanguage_.Load(std::move(*data));
   }
-  Write(settings_, key::Language, name);
+  // A settings write that fails is kept in memory and goes out with the next one.
+  static_cast<void>(Write(settings_, key::Language, name));
 }
 
 int TfrmEngineWnd::GetLanguageList(std::vector<std::string>& names,

@@ -93,7 +93,7 @@ enum class HttpFailure {
   Other,
 };
 
-struct HttpResult {
+struct [[nodiscard]] HttpResult {
   HttpFailure failure = HttpFailure::None;
   std::string error;  // what went wrong, for the log or the user
   long status = 0;    // of the last response, 0 when none came
