@@ -1,20 +1,12 @@
 #include "pipeline/download_events.h"
 
-#include <algorithm>
 #include <cstdio>
 
+#include "pipeline/task_row.h"
 #include "util/name_value_list.h"
 #include "util/text.h"
 
 namespace tunevale {
-
-namespace {
-
-int SecondsOf(const TDownloadItem& item) {
-  return std::max(0, ParseDecimalInt(item.Comment.Value("Long")).value_or(0));
-}
-
-}  // namespace
 
 std::string FormatLength(int seconds) {
   char text[32];
@@ -69,25 +61,13 @@ void DownloadEvents::mdProgress(TDownloadList&, int index, uint64_t totalSize, u
 }
 
 void DownloadEvents::mdStateChanged(TDownloadList& sender, int index, EDownloadState currentState) {
-  std::string text;
-  int image = 0;
-  switch (currentState) {
-    case KReady: text = "Ready"; image = 1; break;
-    case KBeforeConnecting: text = "Connecting"; break;
-    case KDownloading: text = "Downloading"; break;
-    case KFinished: text = "Finished"; image = 2; break;
-    case KFailed:
-      text = "Failed";
-      image = 1;
-      md_.Schedule();
-      break;
-    default: break;
-  }
+  const StateDisplay display = DisplayOfState(currentState);
+  if (currentState == KFailed) md_.Schedule();
   if (HasRow(index)) {
-    view_->SetStatus(index, text);
-    view_->SetImage(index, image);
+    view_->SetStatus(index, display.status);
+    view_->SetImage(index, display.image);
     if (const TDownloadItem* item = sender.Items(index)) {
-      view_->SetLength(index, FormatLength(SecondsOf(*item)));
+      view_->SetLength(index, FormatLength(TaskSeconds(*item)));
     }
   }
   int downloading = 0;
@@ -102,7 +82,7 @@ void DownloadEvents::mdFinishedEvent(TDownloadList& sender, int index,
   if (const TDownloadItem* item = sender.Items(index)) {
     const NameValueList& comment = item->Comment;
     startConversion_({fileName, comment.Value("SavePath"), comment.Value("ConvertType"),
-                      SecondsOf(*item), comment.Value("Title")});
+                      TaskSeconds(*item), comment.Value("Title")});
   }
   md_.Schedule();
 }

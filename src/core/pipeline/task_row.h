@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "download/download_item.h"
+
+namespace tunevale {
+
+// The pictures of the download list: 0 running, 1 waiting or failed, 2 finished.
+enum TaskImage : int { kImageActive = 0, kImageWaiting = 1, kImageFinished = 2 };
+
+// What the download list shows for a task's state; the texts are fixed English ones.
+struct StateDisplay {
+  std::string status;
+  int image = kImageActive;
+};
+StateDisplay DisplayOfState(EDownloadState state);
+
+// The task's "Long" in seconds; 0 when it is missing, not a number or negative.
+int TaskSeconds(const TDownloadItem& item);
+
+// One row of the download list as a rebuild makes it.
+struct TaskRow {
+  std::string title;
+  std::string savePath;
+  std::string length;
+  std::string status;
+  int image = kImageActive;
+};
+TaskRow RowOfTask(const TDownloadItem& item);
+
+}  // namespace tunevale
