@@ -123,7 +123,9 @@ TEST_F(DownloadListPanelTest, ColumnsAndButtonsCarryTheLanguageTexts) {
   QHeaderView* header = panel_.lvDL().header();
   EXPECT_EQ(header->sectionSize(1), 120);
   EXPECT_EQ(header->sectionSize(2), 60);
-  EXPECT_EQ(header->sectionSize(3), 60);
+  EXPECT_GE(header->sectionSize(3), 60);
+  EXPECT_GE(header->sectionSize(3),
+            panel_.lvDL().fontMetrics().horizontalAdvance(QStringLiteral("Downloading")));
   EXPECT_EQ(panel_.Model().headerData(1, Qt::Horizontal, Qt::DisplayRole), "Save Location");
   EXPECT_EQ(panel_.findChild<QPushButton*>("btnClearAll")->text(), "&Remove All");
   EXPECT_EQ(panel_.findChild<QPushButton*>("spSkinButton1")->text(), "Clear &Completed");

@@ -34,9 +34,17 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* text, QRe
   return button;
 }
 
-void PlaceAfterLabel(QLabel& label, QWidget& field, int designedX) {
-  label.resize(label.sizeHint().width(), label.height());
-  field.move(std::max(designedX, label.x() + label.width() + kGap), field.y());
+void PlaceAfterLabels(const std::vector<std::pair<QLabel*, QWidget*>>& rows, int designedX,
+                      bool keepWidth) {
+  int column = designedX;
+  for (const auto& [label, field] : rows) {
+    column = std::max(column, label->x() + label->sizeHint().width() + kGap);
+  }
+  for (const auto& [label, field] : rows) {
+    label->resize(column - label->x() - kGap, label->height());
+    const int width = keepWidth ? field->width() : field->geometry().right() - column + 1;
+    field->setGeometry(column, field->y(), width, field->height());
+  }
 }
 
 }  // namespace tunevale

@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QRect>
 
+#include <utility>
+#include <vector>
+
 namespace tunevale {
 
 // The program's dialogs are laid out at fixed places, in the designed pixels; each part is
@@ -21,8 +24,10 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QPoint at
 QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const char* text, QPoint at);
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* text, QRect place);
 
-// A field stays at its designed place unless the label before it has grown past it (a
-// translation is often longer); run after every change of language.
-void PlaceAfterLabel(QLabel& label, QWidget& field, int designedX);
+// Fields in a column after their labels stay at the designed left edge unless a label has grown
+// past it (a translation is often longer); then the column moves right and the fields keep
+// their right edges, or with keepWidth their widths. Run after every change of language.
+void PlaceAfterLabels(const std::vector<std::pair<QLabel*, QWidget*>>& rows, int designedX,
+                      bool keepWidth = false);
 
 }  // namespace tunevale

@@ -27,8 +27,9 @@ TfrmDownloadSettings::TfrmDownloadSettings(QWidget* owner, TfrmEngineWnd& engine
   connect(btnHide, &QPushButton::clicked, this, &TfrmDownloadSettings::btnHideClick);
   connect(spSkinButton1, &QPushButton::clicked, this, &QDialog::reject);
 
-  smLanguage_.emplace(*this, engine_.Language(),
-                      [this, label] { PlaceAfterLabel(*label, *edtMaxTasks, 140); });
+  smLanguage_.emplace(*this, engine_.Language(), [this, label] {
+    PlaceAfterLabels({{label, edtMaxTasks}}, 140, true);
+  });
   FormCreate();
 }
 

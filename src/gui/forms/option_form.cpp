@@ -1,7 +1,9 @@
 #include "gui/forms/option_form.h"
 
 #include <QTimer>
+
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/download_preferences.h"
 #include "config/key_access.h"
@@ -15,6 +17,7 @@ namespace tunevale {
 namespace {
 
 constexpr int kMaxTasksDesignedX = 132;
+constexpr int kClearButtonWidth = 149;
 
 }  // namespace
 
@@ -77,8 +80,8 @@ TfrmOptionForm::TfrmOptionForm(QWidget* owner, TfrmEngineWnd& engine,
   edtMaxTasks->setGeometry(kMaxTasksDesignedX, 140, 60, 22);
   maxTasksLabel->setBuddy(edtMaxTasks);
 
-  btnClearShowAgainFlag =
-      MakeButton(tsGeneral, "btnClearShowAgainFlag", "Clear Show Again Flag", {8, 185, 149, 25});
+  btnClearShowAgainFlag = MakeButton(tsGeneral, "btnClearShowAgainFlag", "Clear Show Again Flag",
+                                     {8, 185, kClearButtonWidth, 25});
 
   auto* pnButton = new QWidget(this);
   pnButton->setObjectName(QStringLiteral("pnButton"));
@@ -95,7 +98,10 @@ TfrmOptionForm::TfrmOptionForm(QWidget* owner, TfrmEngineWnd& engine,
   connect(btnBrowse, &QPushButton::clicked, this, &TfrmOptionForm::btnBrowseClick);
 
   smLanguage_.emplace(*this, engine_.Language(), [this, maxTasksLabel] {
-    PlaceAfterLabel(*maxTasksLabel, *edtMaxTasks, kMaxTasksDesignedX);
+    PlaceAfterLabels({{maxTasksLabel, edtMaxTasks}}, kMaxTasksDesignedX, true);
+    // A longer translation widens the button rather than being cut.
+    btnClearShowAgainFlag->resize(
+        std::max(kClearButtonWidth, btnClearShowAgainFlag->sizeHint().width()), 25);
   });
   FormCreate();
 }

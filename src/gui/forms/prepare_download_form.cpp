@@ -18,13 +18,13 @@ constexpr int kClosedHeight = 112;
 constexpr int kTagSectionHeight = 90;
 constexpr int kFieldHeight = 22;
 constexpr int kBottomRowOffset = 33;
+constexpr int kFieldColumn = 105;
 
 QLabel* BoldLabel(QWidget* parent, const char* name, const char* text, QPoint at, QWidget* buddy) {
   QLabel* label = MakeLabel(parent, name, text, at);
   QFont font = label->font();
   font.setBold(true);
   label->setFont(font);
-  label->resize(105 - at.x() - 4, label->height());
   label->setBuddy(buddy);
   return label;
 }
@@ -142,7 +142,15 @@ TfrmPrepareDownload::TfrmPrepareDownload(QWidget* owner, TfrmEngineWnd& engine)
             [this, history, clearItem](int index) { ClearWhenChosen(*history, index, clearItem); });
   }
 
-  smLanguage_.emplace(*this, engine_.Language());
+  smLanguage_.emplace(*this, engine_.Language(), [this] {
+    PlaceAfterLabels({{lbFileName, edtFileName},
+                      {lbSaveTo, cbSaveto},
+                      {lbType, cbType},
+                      {lbTitle, edtTitle},
+                      {lbArtist, cbArtist},
+                      {lbAlbum, cbAlbum}},
+                     kFieldColumn);
+  });
 }
 
 std::optional<PrepareDownloadChoice> TfrmPrepareDownload::Execute(

@@ -2,7 +2,10 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "config/key_access.h"
 #include "gui/forms/download_settings_form.h"
@@ -103,7 +106,10 @@ void DownloadListPanel::BuildList() {
   header->setSectionResizeMode(DownloadListModel::kTitle, QHeaderView::Stretch);
   header->resizeSection(DownloadListModel::kSaveLocation, kSaveLocationWidth);
   header->resizeSection(DownloadListModel::kLength, kLengthWidth);
-  header->resizeSection(DownloadListModel::kStatus, kStatusWidth);
+  // Wide enough for the longest state text in the list's font, which is wider on Linux.
+  const int statusWidth = lvDL_->fontMetrics().horizontalAdvance(QStringLiteral("Downloading")) +
+                          2 * lvDL_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 12;
+  header->resizeSection(DownloadListModel::kStatus, std::max(kStatusWidth, statusWidth));
 
   connect(lvDL_, &QTreeView::customContextMenuRequested, this, [this](const QPoint& at) {
     pmDLPopup();
