@@ -17,33 +17,13 @@
 #include "pipeline/task_row.h"
 #include "support/media_tools.h"
 #include "support/recording_message_box_view.h"
+#include "support/recording_views.h"
 #include "support/site_process.h"
 #include "support/temp_dir.h"
 #include "util/files.h"
 
 namespace tunevale {
 namespace {
-
-struct RecordingBrowser : BrowserView {
-  void Navigate(const std::string&) override {}
-  void LoadHtml(const std::string& text) override { html.push_back(text); }
-  void ExecScript(const std::string& statement) override { scripts.push_back(statement); }
-  std::vector<std::string> html;
-  std::vector<std::string> scripts;
-};
-
-struct SilentPlayer : PlayerView {
-  void SetCallbackVar(const std::string&) override {}
-};
-
-struct SearchBox : MainFormView {
-  std::string KeywordText() const override { return keyword; }
-  void SetKeywordText(const std::string& text) override { keyword = text; }
-  void SetKeywordItems(const std::vector<std::string>&) override {}
-  AdvancedSearchFields AdvancedFields() const override { return {}; }
-  void SetActivePage(int) override {}
-  std::string keyword;
-};
 
 // The download list panel and the dialogs in the Qt event loop, on a real queue that fetches
 // from a stand-in site, converts and tags.
@@ -125,10 +105,10 @@ class DownloadFlowTest : public testing::Test {
   test::RecordingMessageBoxView boxes_;
   QtDispatcher dispatcher_{qApp};
   TfrmEngineWnd engine_{settings_, boxes_, dispatcher_};
-  RecordingBrowser wbMain_;
-  RecordingBrowser wbCategory_;
-  SilentPlayer player_;
-  SearchBox search_;
+  test::RecordingBrowser wbMain_;
+  test::RecordingBrowser wbCategory_;
+  test::RecordingPlayer player_;
+  test::FakeMainForm search_;
   TMainFormController controller_{engine_, search_, dispatcher_};
   QWidget host_;
   DownloadListPanel panel_{engine_, &host_};

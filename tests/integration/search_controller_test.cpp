@@ -7,6 +7,7 @@
 #include "app/site_constants.h"
 #include "i18n/lang_keys.h"
 #include "support/recording_message_box_view.h"
+#include "support/recording_views.h"
 #include "support/site_process.h"
 #include "support/temp_dir.h"
 #include "util/event_loop.h"
@@ -16,32 +17,9 @@ namespace tunevale {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct RecordingBrowser : BrowserView {
-  void Navigate(const std::string& url) override { navigations.push_back(url); }
-  void LoadHtml(const std::string& text) override { html.push_back(text); }
-  void ExecScript(const std::string& statement) override { scripts.push_back(statement); }
-  std::vector<std::string> navigations;
-  std::vector<std::string> html;
-  std::vector<std::string> scripts;
-};
-
-struct RecordingPlayer : PlayerView {
-  void SetCallbackVar(const std::string& command) override { commands.push_back(command); }
-  std::vector<std::string> commands;
-};
-
-struct FakeMainForm : MainFormView {
-  std::string KeywordText() const override { return keyword; }
-  void SetKeywordText(const std::string& text) override { keyword = text; }
-  void SetKeywordItems(const std::vector<std::string>& list) override { items = list; }
-  AdvancedSearchFields AdvancedFields() const override { return advanced; }
-  void SetActivePage(int page) override { activePage = page; }
-  std::string keyword;
-  std::vector<std::string> items;
-  AdvancedSearchFields advanced;
-  int activePage = -1;
-};
+using test::FakeMainForm;
+using test::RecordingBrowser;
+using test::RecordingPlayer;
 
 // The whole search against a real stand-in site, with the program's own pages and language
 // files; the screen is a set of recording views.
