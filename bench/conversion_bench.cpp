@@ -89,10 +89,10 @@ ConverterRun RunConverter(const std::string& input, const TOutputOptions& output
   TCCAVConverter converter(loop);
   ConverterRun run;
   bool ended = false;
-  converter.OnTerminate = [&](int index, bool finished) {
+  const Subscription terminated = converter.OnTerminate.Subscribe([&](int index, bool finished) {
     if (index == 0) run.ok = finished;
     if (index == -1) ended = true;
-  };
+  });
   converter.LoadLibraries();
   converter.SetOutput(converter.AddInput({input, "flv"}), output);
 

@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
   auto* layout = new QVBoxLayout(&window);
   DownloadListPanel panel(engine, &window);
   layout->addWidget(&panel);
+  engine.AttachDownloadListView(panel.Model());
   window.show();
   QApplication::processEvents();
 
@@ -186,6 +187,7 @@ int main(int argc, char** argv) {
       progressReports, static_cast<long long>(meter.longest));
 
   engine.md().DownloadList().Clear();
+  engine.DetachDownloadListView();
   site.kill();
   site.waitForFinished();
   QDir(home).removeRecursively();

@@ -1,26 +1,20 @@
 #include "cli_session.h"
 
-#include <cstdio>
-
 namespace tunevale {
 
-CliSession::CliSession(TSettings& settings)
+CliSession::CliSession(TSettings& settings, PrepareDownloadView& prepareDownload)
     : engine_(settings, boxes_, loop_),
       list_(engine_.md().DownloadList(), stderr),
-      controller_(engine_, form_, loop_) {
+      controller_(engine_,
+                  {form_, wbMain_, wbCategory_, player_, list_, prepareDownload, folderPicker_},
+                  loop_) {
   engine_.SetMainWindow([] { return std::string("tunevale-cli"); });
-  engine_.SetDownloadListView(&list_);
-  engine_.Search().SetViews(&wbMain_, nullptr, nullptr);
-  engine_.ApplyMaxTasks();
-  engine_.ClearTempDir();
-  engine_.LoadList();
+  // There is no download list panel to show or hide.
+  engine_.MainFormCreate();
 }
 
 CliSession::~CliSession() {
-  if (const Status saved = engine_.SaveList(); !saved) {
-    std::fprintf(stderr, "tunevale-cli: the download list was not saved: %s\n", saved.error.c_str());
-  }
-  engine_.SetDownloadListView(nullptr);
+  engine_.MainFormDestroy();
   engine_.SetMainWindow({});
 }
 

@@ -11,11 +11,12 @@
 namespace tunevale {
 
 // The program without a window: the engine and the main-form controller on an event loop of
-// their own, with terminal views. The saved download list is loaded (unfinished tasks go on)
-// and saved again at the end.
+// their own, with terminal views. The main window's creation and destruction run as in the
+// Qt program: the saved download list is loaded (unfinished tasks go on) and saved again at
+// the end. prepareDownload answers the download dialog and must outlive the session.
 class CliSession {
  public:
-  explicit CliSession(TSettings& settings);
+  CliSession(TSettings& settings, PrepareDownloadView& prepareDownload);
   ~CliSession();
 
   TfrmEngineWnd& Engine() { return engine_; }
@@ -35,6 +36,9 @@ class CliSession {
   TerminalListView list_;
   TerminalMainFormView form_;
   HiddenBrowserView wbMain_;
+  HiddenBrowserView wbCategory_;
+  SilentPlayerView player_;
+  DeclinedFolderPickerView folderPicker_;
   TMainFormController controller_;
 };
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "cli_session.h"
+#include "download/task_params.h"
 #include "pages/play_by_index.h"
 #include "pipeline/begin_download.h"
 #include "pipeline/prepare_download.h"
@@ -78,7 +79,7 @@ std::optional<DownloadOptions> ParseDownloadOptions(const std::vector<std::strin
 }
 
 // The download dialog, answered from the command line's options.
-class OptionsPrepareView : public PrepareDownloadView {
+class OptionsPrepareView final : public PrepareDownloadView {
  public:
   explicit OptionsPrepareView(const DownloadOptions& options) : options_(options) {}
 
@@ -147,7 +148,7 @@ bool TaskFailed(TMultiDownloader& md, const std::string& savePath) {
   TDownloadList& list = md.DownloadList();
   for (int i = 0; i < list.Count(); ++i) {
     const TDownloadItem* item = list.Items(i);
-    if (item->Comment.Value("SavePath") == savePath) return item->State() == KFailed;
+    if (Read(item->Comment, taskparam::SavePath) == savePath) return item->State() == KFailed;
   }
   return false;
 }
@@ -163,26 +164,16 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
                stderr);
     return 2;
   }
-  CliSession session(settings);
+  OptionsPrepareView view(*options);
+  CliSession session(settings, view);
   TfrmEngineWnd& engine = session.Engine();
   if (options->jobs > 0) engine.md().SetMaxTasks(options->jobs);
   Outcomes outcomes;
-  engine.OnConversionEnded = [&](const ConversionReport& report) { RecordOutcome(report, outcomes); };
+  const Subscription conversions = engine.OnConversionEnded.Subscribe(
+      [&](const ConversionReport& report) { RecordOutcome(report, outcomes); });
 
-  OptionsPrepareView view(*options);
   std::vector<std::string> wanted;
   bool allQueued = true;
-  session.Controller().BeginDownload = [&](const TUrlInfo& record) {
-    const BeginDownloadResult result = BeginDownload(record, view, settings, engine.MessageBoxes(),
-                                                     engine.md(), engine.BuildQueryParams());
-    if (result.outcome == BeginDownloadOutcome::kQueued) {
-      wanted.push_back(result.record.SavePath);
-    } else {
-      allQueued = false;
-      std::fprintf(stderr, "tunevale-cli: '%s' was not queued: %s\n", record.Title.c_str(),
-                   NotQueuedReason(result.outcome));
-    }
-  };
   for (const SongRequest& song : options->songs) {
     std::optional<TUrlInfo> record;
     if (song.search.empty()) {
@@ -198,7 +189,14 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
       continue;
     }
     record->Action = kActionDownload;
-    session.Controller().RunPageCommand(*record);
+    const BeginDownloadResult result = session.Controller().BeginDownload(*record);
+    if (result.outcome == BeginDownloadOutcome::kQueued) {
+      wanted.push_back(result.record.SavePath);
+    } else {
+      allQueued = false;
+      std::fprintf(stderr, "tunevale-cli: '%s' was not queued: %s\n", record->Title.c_str(),
+                   NotQueuedReason(result.outcome));
+    }
   }
 
   session.RunUntil(
@@ -219,17 +217,17 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
       allMade = false;
     }
   }
-  engine.OnConversionEnded = nullptr;
   return allMade ? 0 : 1;
 }
 
 int RunQueueToEnd(TSettings& settings) {
-  CliSession session(settings);
+  DeclinedPrepareDownloadView noDialog;
+  CliSession session(settings, noDialog);
   TfrmEngineWnd& engine = session.Engine();
   Outcomes outcomes;
-  engine.OnConversionEnded = [&](const ConversionReport& report) { RecordOutcome(report, outcomes); };
+  const Subscription conversions = engine.OnConversionEnded.Subscribe(
+      [&](const ConversionReport& report) { RecordOutcome(report, outcomes); });
   session.RunUntil([&] { return session.QueueIdle(); }, kQueueTimeout);
-  engine.OnConversionEnded = nullptr;
   TDownloadList& list = engine.md().DownloadList();
   bool allMade = true;
   for (int i = 0; i < list.Count(); ++i) {

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "app/engine_wnd.h"
 #include "download/saved_list.h"
+#include "download/task_params.h"
 #include "json_text.h"
 #include "util/files.h"
 #include "util/name_value_list.h"
@@ -11,13 +13,6 @@
 namespace tunevale {
 
 namespace {
-
-// Where the program keeps its list: the all-users folder when that scope is recorded (or not
-// yet chosen) and can be written, as the program itself decides at its start.
-std::string SavedListPath(const TSettings& settings) {
-  const bool allUsers = settings.GetAllUsersFlag() && settings.CanWriteCommonConfigDir();
-  return (allUsers ? settings.CommonConfigDir() : settings.UserConfigDir()) + "downloadlist.sav";
-}
 
 std::string PlayTime(int seconds) {
   return std::to_string(seconds / 60) + ":" + IntToStrPadded(seconds % 60, 2, '0');
@@ -31,15 +26,15 @@ int RunQueueCommand(const std::vector<std::string>& args, const TSettings& setti
     std::fputs("Usage: tunevale-cli queue [--json]\n", stderr);
     return 2;
   }
-  const std::string path = SavedListPath(settings);
+  const std::string path = TfrmEngineWnd::SavedListPath(settings);
   const auto text = ReadFileBytes(path);
   const std::vector<SavedTask> tasks = text ? ParseSavedList(*text) : std::vector<SavedTask>();
   if (json) std::fputs("[", stdout);
   for (size_t i = 0; i < tasks.size(); ++i) {
     const NameValueList comment(tasks[i].comment);
-    const std::string title = comment.Value("Title");
-    const std::string savePath = comment.Value("SavePath");
-    const int seconds = std::max(0, ParseDecimalInt(comment.Value("Long")).value_or(0));
+    const std::string title = Read(comment, taskparam::Title);
+    const std::string savePath = Read(comment, taskparam::SavePath);
+    const int seconds = Read(comment, taskparam::Long);
     const char* state = StateName(tasks[i].state);
     if (json) {
       std::printf("%s\n  {\"index\": %zu, \"state\": %s, \"title\": %s, \"savePath\": %s, "

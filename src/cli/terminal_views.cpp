@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "download/task_params.h"
+
 namespace tunevale {
 
 MessageBoxAnswer TerminalMessageBoxView::ShowMessageBox(const MessageBoxRequest& request) {
@@ -21,7 +23,7 @@ TerminalListView::TerminalListView(const TDownloadList& list, std::FILE* out)
 
 std::string TerminalListView::Title(int row) const {
   const TDownloadItem* item = list_.Items(row);
-  return item ? item->Comment.Value("Title") : std::string();
+  return item ? Read(item->Comment, taskparam::Title) : std::string();
 }
 
 void TerminalListView::SetStatus(int row, const std::string& text) {

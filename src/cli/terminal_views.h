@@ -5,17 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "views/browser_view.h"
-#include "views/main_form_view.h"
 #include "download/download_list.h"
-#include "views/message_box_view.h"
+#include "views/browser_view.h"
 #include "views/download_list_view.h"
+#include "views/folder_picker_view.h"
+#include "views/main_form_view.h"
+#include "views/message_box_view.h"
+#include "views/player_view.h"
+#include "views/prepare_download_view.h"
 
 namespace tunevale {
 
 // Message boxes as lines on standard error. The command line has nobody to ask, so every
 // question is answered with its first button (OK or Yes): go on.
-class TerminalMessageBoxView : public MessageBoxView {
+class TerminalMessageBoxView final : public MessageBoxView {
  public:
   MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& request) override;
   void ShowPlainMessage(const std::string& caption, const std::string& text) override;
@@ -23,7 +26,7 @@ class TerminalMessageBoxView : public MessageBoxView {
 
 // The download list as one line per task: redrawn in place on a terminal, else a line for
 // every change of a task's state (progress percentages are left out then).
-class TerminalListView : public DownloadListView {
+class TerminalListView final : public DownloadListView {
  public:
   TerminalListView(const TDownloadList& list, std::FILE* out);
 
@@ -45,7 +48,7 @@ class TerminalListView : public DownloadListView {
 };
 
 // The search box and panel of a window that does not exist.
-class TerminalMainFormView : public MainFormView {
+class TerminalMainFormView final : public MainFormView {
  public:
   std::string KeywordText() const override { return keyword_; }
   void SetKeywordText(const std::string& text) override { keyword_ = text; }
@@ -58,12 +61,32 @@ class TerminalMainFormView : public MainFormView {
 };
 
 // A browser that shows nothing; the command line reads the records instead.
-class HiddenBrowserView : public BrowserView {
+class HiddenBrowserView final : public BrowserView {
  public:
   void Navigate(const std::string&) override {}
   void LoadHtml(const std::string&) override { ++pagesLoaded; }
   void ExecScript(const std::string&) override {}
   int pagesLoaded = 0;
+};
+
+// The command line plays nothing.
+class SilentPlayerView final : public PlayerView {
+ public:
+  void SetCallbackVar(const std::string&) override {}
+};
+
+// Nobody to ask: the dialogs are cancelled.
+class DeclinedPrepareDownloadView final : public PrepareDownloadView {
+ public:
+  std::optional<PrepareDownloadChoice> Execute(const TUrlInfo&, const PrepareDownloadDefaults&,
+                                               const PrepareDownloadActions&) override {
+    return std::nullopt;
+  }
+};
+
+class DeclinedFolderPickerView final : public FolderPickerView {
+ public:
+  std::string BrowseForFolder(const std::string&, const std::string&) override { return {}; }
 };
 
 }  // namespace tunevale

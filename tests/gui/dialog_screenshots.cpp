@@ -16,6 +16,7 @@
 #include "gui/modal_dialogs.h"
 #include "gui/widgets/download_list_panel.h"
 #include "pipeline/begin_download.h"
+#include "support/recording_folder_picker_view.h"
 #include "support/recording_message_box_view.h"
 #include "support/temp_dir.h"
 #include "util/event_loop.h"
@@ -44,7 +45,8 @@ void PrepareDownload(TfrmEngineWnd& engine, bool tagSection, const QString& path
   });
   TfrmPrepareDownload dialog(nullptr, engine);
   Write(engine.Settings(), key::ShowMp3TagEdit, false);
-  BeginDownload(song, dialog, engine.Settings(), engine.MessageBoxes(), engine.md(), "");
+  test::RecordingFolderPickerView picker;
+  BeginDownload(song, dialog, picker, engine.Settings(), engine.MessageBoxes(), engine.md(), "");
 }
 
 void Panel(TfrmEngineWnd& engine, const QString& path) {
@@ -55,6 +57,7 @@ void Panel(TfrmEngineWnd& engine, const QString& path) {
   layout->setContentsMargins(0, 0, 0, 0);
   DownloadListPanel panel(engine, &host);
   layout->addWidget(&panel);
+  engine.AttachDownloadListView(panel.Model());
   LanguageComponent language(host, engine.Language());
   engine.md().SetMaxTasks(0);
   std::vector<SavedTask> tasks;
@@ -76,6 +79,7 @@ void Panel(TfrmEngineWnd& engine, const QString& path) {
   panel.lvDL().setCurrentIndex(panel.Model().index(1, 0));
   Save(host, path);
   engine.md().DownloadList().Clear();
+  engine.DetachDownloadListView();
 }
 
 }  // namespace
@@ -99,7 +103,8 @@ int main(int argc, char** argv) {
     PrepareDownload(engine, false, prefix + "prepare_download.png");
     PrepareDownload(engine, true, prefix + "prepare_download_tags.png");
     {
-      TfrmOptionForm options(nullptr, engine, {});
+      test::RecordingFolderPickerView picker;
+      TfrmOptionForm options(nullptr, engine, picker, {});
       Save(options, prefix + "options.png");
     }
     {

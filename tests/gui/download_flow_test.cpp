@@ -13,11 +13,15 @@
 #include "gui/forms/download_request.h"
 #include "gui/forms/option_form.h"
 #include "gui/forms/prepare_download_form.h"
+#include "gui/forms/qt_prepare_download_view.h"
 #include "gui/modal_dialogs.h"
 #include "pipeline/task_row.h"
 #include "support/media_tools.h"
+#include "support/recording_browser_view.h"
+#include "support/recording_folder_picker_view.h"
+#include "support/recording_main_form_view.h"
 #include "support/recording_message_box_view.h"
-#include "support/recording_views.h"
+#include "support/recording_player_view.h"
 #include "support/site_process.h"
 #include "support/temp_dir.h"
 #include "util/files.h"
@@ -32,13 +36,11 @@ class DownloadFlowTest : public testing::Test {
   DownloadFlowTest() {
     EXPECT_TRUE(LoadSiteConstants(settings_, site_.Base()));
     engine_.SetMainWindow([] { return std::string("Tunevale"); });
-    engine_.Search().SetViews(&wbMain_, &wbCategory_, &player_);
     host_.setObjectName(QStringLiteral("TfrmMainForm"));
     host_.hide();
     panel_.SetVisibilityHost(&host_);
-    controller_.BeginDownload = [this](const TUrlInfo& record) {
-      BeginDownloadInWindow(&host_, engine_, panel_, record);
-    };
+    begun_ = controller_.OnDownloadBegun.Subscribe(
+        [this](const BeginDownloadResult& result) { ShowBegunDownload(result, engine_, panel_); });
   }
 
   bool WaitFor(const std::function<bool()>& done, int seconds = 30) {
@@ -105,13 +107,19 @@ class DownloadFlowTest : public testing::Test {
   test::RecordingMessageBoxView boxes_;
   QtDispatcher dispatcher_{qApp};
   TfrmEngineWnd engine_{settings_, boxes_, dispatcher_};
-  test::RecordingBrowser wbMain_;
-  test::RecordingBrowser wbCategory_;
-  test::RecordingPlayer player_;
-  test::FakeMainForm search_;
-  TMainFormController controller_{engine_, search_, dispatcher_};
+  test::RecordingBrowserView wbMain_;
+  test::RecordingBrowserView wbCategory_;
+  test::RecordingPlayerView player_;
+  test::RecordingMainFormView search_;
+  test::RecordingFolderPickerView folderPicker_;
   QWidget host_;
   DownloadListPanel panel_{engine_, &host_};
+  QtPrepareDownloadView prepareDownload_{&host_, engine_};
+  TMainFormController controller_{
+      engine_,
+      {search_, wbMain_, wbCategory_, player_, panel_.Model(), prepareDownload_, folderPicker_},
+      dispatcher_};
+  Subscription begun_;
 };
 
 TEST_F(DownloadFlowTest, ResultLinkBecomesATaggedFileThroughTheDialogAndTheList) {
@@ -174,7 +182,7 @@ TEST_F(DownloadFlowTest, LoweringTheJobLimitSendsRunningTasksBackToWaiting) {
   }
   ASSERT_TRUE(WaitFor([&] { return CountIn(KDownloading) == 3; }));
 
-  TfrmOptionForm options(&host_, engine_, {});
+  TfrmOptionForm options(&host_, engine_, folderPicker_, {});
   options.edtMaxTasks->setValue(1);
   options.btnOk->click();
   EXPECT_EQ(CountIn(KDownloading), 1);

@@ -40,7 +40,9 @@ class DownloadListPanelTest : public testing::Test {
       opened_.push_back(path);
       return true;
     };
+    engine_.AttachDownloadListView(panel_.Model());
   }
+  ~DownloadListPanelTest() override { engine_.DetachDownloadListView(); }
 
   TDownloadList& List() { return engine_.md().DownloadList(); }
   // Tasks in the given states, titled "Song 0", "Song 1", ...

@@ -43,11 +43,8 @@ class PrepareDownloadFormTest : public testing::Test {
         ParsePageCommand("xmd:ACTION=Download&ID=abc_-1&TITLE=" + linkTitle + "&LONG=61&PID=3", "");
     WhenModal<TfrmPrepareDownload>(std::move(handle));
     TfrmPrepareDownload dialog(nullptr, engine_);
-    dialog.BrowseForFolder = [this](QWidget*, const std::string&, const std::string&) {
-      return browsed_.empty() ? std::string() : browsed_[browseCount_++ % browsed_.size()];
-    };
-    return BeginDownload(command.record, dialog, settings_, engine_.MessageBoxes(), engine_.md(),
-                         "");
+    return BeginDownload(command.record, dialog, picker_, settings_, engine_.MessageBoxes(),
+                         engine_.md(), "");
   }
   std::vector<std::string> RecentFolders() {
     std::vector<std::string> folders;
@@ -62,8 +59,14 @@ class PrepareDownloadFormTest : public testing::Test {
   test::RecordingMessageBoxView boxes_;
   EventLoop loop_;
   TfrmEngineWnd engine_{settings_, boxes_, loop_};
-  std::vector<std::string> browsed_;
-  size_t browseCount_ = 0;
+  // Hands out the browsed folders in turn.
+  struct FolderSequence final : FolderPickerView {
+    std::string BrowseForFolder(const std::string&, const std::string&) override {
+      return folders.empty() ? std::string() : folders[next++ % folders.size()];
+    }
+    std::vector<std::string> folders;
+    size_t next = 0;
+  } picker_;
 };
 
 TEST_F(PrepareDownloadFormTest, TitleOfTheLinkIsDecodedIntoTitleAndFileName) {
@@ -158,19 +161,20 @@ TEST_F(PrepareDownloadFormTest, OkStaysOpenOnAnEmptyNameOrFolderOrAFolderThatCan
 }
 
 TEST_F(PrepareDownloadFormTest, RecentFoldersKeepTheTenNewestAndCancelForgetsThem) {
-  for (int i = 0; i < 11; ++i) browsed_.push_back(dir_.Path("f" + std::to_string(i)));
+  std::vector<std::string>& browsed = picker_.folders;
+  for (int i = 0; i < 11; ++i) browsed.push_back(dir_.Path("f" + std::to_string(i)));
   Download("Song", [&](TfrmPrepareDownload& dialog) {
     for (int i = 0; i < 11; ++i) dialog.btnBrowse->click();
     EXPECT_EQ(dialog.cbSaveto->count(), 10);
-    EXPECT_EQ(dialog.cbSaveto->itemText(0).toStdString(), browsed_[10]);
-    EXPECT_EQ(dialog.cbSaveto->currentText().toStdString(), browsed_[10]);
+    EXPECT_EQ(dialog.cbSaveto->itemText(0).toStdString(), browsed[10]);
+    EXPECT_EQ(dialog.cbSaveto->currentText().toStdString(), browsed[10]);
     dialog.btnCancel->click();
   });
   EXPECT_TRUE(RecentFolders().empty());
   EXPECT_EQ(Read(settings_, key::MusicSaveTo, "none"), "none");
 
-  browsed_ = {dir_.Path("same"), dir_.Path("same")};
-  browseCount_ = 0;
+  browsed = {dir_.Path("same"), dir_.Path("same")};
+  picker_.next = 0;
   Download("Song", [&](TfrmPrepareDownload& dialog) {
     dialog.btnBrowse->click();
     dialog.btnBrowse->click();

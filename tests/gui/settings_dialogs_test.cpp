@@ -9,6 +9,7 @@
 #include "gui/forms/option_form.h"
 #include "gui/modal_dialogs.h"
 #include "platform/autostart.h"
+#include "support/recording_folder_picker_view.h"
 #include "support/recording_message_box_view.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -30,11 +31,12 @@ class SettingsDialogsTest : public testing::Test {
   test::RecordingMessageBoxView boxes_;
   EventLoop loop_;
   TfrmEngineWnd engine_{settings_, boxes_, loop_};
+  test::RecordingFolderPickerView picker_;
 };
 
 TEST_F(SettingsDialogsTest, JobLimitDefaultsAndRangesDifferBetweenTheDialogs) {
   {
-    TfrmOptionForm options(nullptr, engine_, {});
+    TfrmOptionForm options(nullptr, engine_, picker_, {});
     TfrmDownloadSettings download(nullptr, engine_);
     EXPECT_EQ(options.edtMaxTasks->value(), 5);
     EXPECT_EQ(download.edtMaxTasks->value(), 1);
@@ -42,7 +44,7 @@ TEST_F(SettingsDialogsTest, JobLimitDefaultsAndRangesDifferBetweenTheDialogs) {
     EXPECT_EQ(Read(settings_, key::MaxTasks), 1);
   }
   Write(settings_, key::MaxTasks, 15);
-  TfrmOptionForm options(nullptr, engine_, {});
+  TfrmOptionForm options(nullptr, engine_, picker_, {});
   TfrmDownloadSettings download(nullptr, engine_);
   EXPECT_EQ(options.edtMaxTasks->value(), 10);
   EXPECT_EQ(download.edtMaxTasks->value(), 15);
@@ -52,7 +54,7 @@ TEST_F(SettingsDialogsTest, JobLimitDefaultsAndRangesDifferBetweenTheDialogs) {
 }
 
 TEST_F(SettingsDialogsTest, OkOnAFreshInstallationWritesEveryOption) {
-  TfrmOptionForm options(nullptr, engine_, {});
+  TfrmOptionForm options(nullptr, engine_, picker_, {});
   EXPECT_TRUE(options.cbAutoUpdate->isHidden()) << "Update.Enable is not set";
   EXPECT_TRUE(options.cbRestart->isChecked());
   EXPECT_TRUE(options.cbShowAddTask->isChecked());
@@ -74,7 +76,7 @@ TEST_F(SettingsDialogsTest, OkOnAFreshInstallationWritesEveryOption) {
   EXPECT_TRUE(FileExists(AutostartEntryPath("Tunevale")));
   EXPECT_EQ(settings_.GetShowAgainResult(kShowAgainContinueLastTask), 2);
 
-  TfrmOptionForm again(nullptr, engine_, {});
+  TfrmOptionForm again(nullptr, engine_, picker_, {});
   EXPECT_FALSE(again.cbRestart->isChecked());
   again.cbAutoRun->setChecked(false);
   again.btnOk->click();
@@ -85,7 +87,7 @@ TEST_F(SettingsDialogsTest, ClearShowAgainActsAtOnceEvenWhenCancelled) {
   settings_.SetShowAgain(kShowAgainContinueLastTask, false);
   settings_.SetShowAgainResult(kShowAgainContinueLastTask, 2);
   {
-    TfrmOptionForm options(nullptr, engine_, {});
+    TfrmOptionForm options(nullptr, engine_, picker_, {});
     EXPECT_FALSE(options.cbRestart->isChecked());
     options.btnClearShowAgainFlag->click();
     options.btnCancel->click();
@@ -107,7 +109,8 @@ TEST_F(SettingsDialogsTest, CancelWritesNothing) {
 
 TEST_F(SettingsDialogsTest, ChoosingTheSettingsScopeAsksAndRestarts) {
   std::vector<bool> restarts;
-  TfrmOptionForm options(nullptr, engine_, [&](bool allUsers) { restarts.push_back(allUsers); });
+  TfrmOptionForm options(nullptr, engine_, picker_,
+                         [&](bool allUsers) { restarts.push_back(allUsers); });
   boxes_.answer = {kResultCancel, false};
   options.cbAllUsers->setCurrentIndex(1);
   ASSERT_EQ(boxes_.boxes.size(), 1u);

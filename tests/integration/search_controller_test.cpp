@@ -6,8 +6,8 @@
 #include "app/engine_wnd.h"
 #include "app/site_constants.h"
 #include "i18n/lang_keys.h"
+#include "support/recording_main_form_views.h"
 #include "support/recording_message_box_view.h"
-#include "support/recording_views.h"
 #include "support/site_process.h"
 #include "support/temp_dir.h"
 #include "util/event_loop.h"
@@ -17,9 +17,6 @@ namespace tunevale {
 namespace {
 
 using namespace std::chrono_literals;
-using test::FakeMainForm;
-using test::RecordingBrowser;
-using test::RecordingPlayer;
 
 // The whole search against a real stand-in site, with the program's own pages and language
 // files; the screen is a set of recording views.
@@ -28,11 +25,10 @@ class SearchControllerTest : public testing::Test {
   SearchControllerTest() {
     EXPECT_TRUE(LoadSiteConstants(settings_, site_.Base()));
     engine_.SetMainWindow([] { return std::string("Tunevale"); });
-    engine_.Search().SetViews(&wbMain_, &wbCategory_, &player_);
   }
 
   bool WaitFor(const std::function<bool()>& done) { return loop_.RunUntil(done, 30s); }
-  bool WaitForPage(RecordingBrowser& browser, size_t pages = 1) {
+  bool WaitForPage(test::RecordingBrowserView& browser, size_t pages = 1) {
     return WaitFor([&] { return browser.html.size() >= pages; });
   }
   std::string Record(std::string_view name) {
@@ -45,11 +41,12 @@ class SearchControllerTest : public testing::Test {
   test::RecordingMessageBoxView boxes_;
   EventLoop loop_;
   TfrmEngineWnd engine_{settings_, boxes_, loop_};
-  RecordingBrowser wbMain_;
-  RecordingBrowser wbCategory_;
-  RecordingPlayer player_;
-  FakeMainForm form_;
-  TMainFormController controller_{engine_, form_, loop_};
+  test::RecordingMainFormViews views_;
+  test::RecordingMainFormView& form_ = views_.form;
+  test::RecordingBrowserView& wbMain_ = views_.wbMain;
+  test::RecordingBrowserView& wbCategory_ = views_.wbCategory;
+  test::RecordingPlayerView& player_ = views_.player;
+  TMainFormController controller_{engine_, views_.Views(), loop_};
 };
 
 TEST_F(SearchControllerTest, KeywordBecomesARenderedResultPage) {
@@ -160,10 +157,14 @@ TEST_F(SearchControllerTest, PlayByIndexStepsThroughTheEntries) {
 }
 
 TEST_F(SearchControllerTest, DownloadCommandGoesToBeginDownload) {
-  std::vector<TUrlInfo> downloads;
-  controller_.BeginDownload = [&](const TUrlInfo& record) { downloads.push_back(record); };
+  views_.prepareDownload.cancel = true;
+  const std::vector<TUrlInfo>& downloads = views_.prepareDownload.songs;
+  std::vector<BeginDownloadOutcome> outcomes;
+  const Subscription begun = controller_.OnDownloadBegun.Subscribe(
+      [&](const BeginDownloadResult& result) { outcomes.push_back(result.outcome); });
   EXPECT_TRUE(controller_.wbMainBeforeNavigate2(
       "xmd:ACTION=Download&ID=abc&TITLE=Rock+%2526amp%253B+Roll&LONG=225&PID=4"));
+  EXPECT_EQ(outcomes, std::vector{BeginDownloadOutcome::kCancelled});
   ASSERT_EQ(downloads.size(), 1u);
   EXPECT_EQ(downloads[0].Id, "abc");
   EXPECT_EQ(downloads[0].Title, "Rock & Roll");
@@ -200,10 +201,9 @@ TEST(SearchControllerFaults, AFailingServiceEndsInTheFailurePage) {
   test::RecordingMessageBoxView boxes;
   EventLoop loop;
   TfrmEngineWnd engine(settings, boxes, loop);
-  RecordingBrowser wbMain;
-  engine.Search().SetViews(&wbMain, nullptr, nullptr);
-  FakeMainForm form;
-  TMainFormController controller(engine, form, loop);
+  test::RecordingMainFormViews views;
+  const test::RecordingBrowserView& wbMain = views.wbMain;
+  TMainFormController controller(engine, views.Views(), loop);
   controller.StartSearch("love", 1);
   // A few attempts with growing pauses, then the loading page shows the failure.
   ASSERT_TRUE(loop.RunUntil([&] { return wbMain.navigations.size() == 2; }, 30s));

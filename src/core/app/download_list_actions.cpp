@@ -1,5 +1,6 @@
 #include "app/download_list_actions.h"
 
+#include "download/task_params.h"
 #include "i18n/lang_keys.h"
 #include "pipeline/task_row.h"
 #include "platform/process.h"
@@ -33,7 +34,7 @@ bool TDownloadListActions::actClearAllUpdate() const { return view_.RowCount() >
 void TDownloadListActions::actOpenFile(int row) {
   const TDownloadItem* task = Task(row);
   if (!task || task->State() != KFinished) return;
-  const std::string file = task->Comment.Value("SavePath");
+  const std::string file = Read(task->Comment, taskparam::SavePath);
   if (!file.empty()) ShellOpen(file);
 }
 

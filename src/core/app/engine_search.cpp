@@ -1,5 +1,7 @@
 #include "app/engine_search.h"
 
+#include <cassert>
+
 #include "download/video_page.h"
 #include "i18n/lang_keys.h"
 #include "pages/category_pages.h"
@@ -36,10 +38,17 @@ TEngineSearch::TEngineSearch(TSettings& settings, NetworkThread& network,
   idURL_.OnDoneString = [this](THTTPGet&, const std::string& page) { idURLDoneString(page); };
 }
 
-void TEngineSearch::SetViews(BrowserView* wbMain, BrowserView* wbCategory, PlayerView* player) {
-  wbMain_ = wbMain;
-  wbCategory_ = wbCategory;
-  player_ = player;
+void TEngineSearch::AttachViews(BrowserView& wbMain, BrowserView& wbCategory, PlayerView& player) {
+  assert(!wbMain_ && "one main window at a time");
+  wbMain_ = &wbMain;
+  wbCategory_ = &wbCategory;
+  player_ = &player;
+}
+
+void TEngineSearch::DetachViews() {
+  wbMain_ = nullptr;
+  wbCategory_ = nullptr;
+  player_ = nullptr;
 }
 
 std::string TEngineSearch::TemplatePath(std::string_view key) const {

@@ -16,14 +16,16 @@ namespace tunevale {
 
 // The engine's part of searching and of the pages: the result record `ResultList` and the
 // category record `CategoryList`, the fetchers of the video site's pages, and the rendering
-// into the browsers. Views are set by the main window; without them nothing is shown.
+// into the browsers. TMainFormController attaches the main window's browsers and player for
+// its lifetime; without them nothing is shown.
 class TEngineSearch {
  public:
   // langText looks up a language text (the template names).
   TEngineSearch(TSettings& settings, NetworkThread& network,
                 std::function<std::string(std::string_view)> langText);
 
-  void SetViews(BrowserView* wbMain, BrowserView* wbCategory, PlayerView* player);
+  void AttachViews(BrowserView& wbMain, BrowserView& wbCategory, PlayerView& player);
+  void DetachViews();
 
   // The search service's answer: a page to show, a result page to fetch, or the result.
   void HandleSearchResponse(const std::string& answer);

@@ -2,6 +2,7 @@
 
 #include "app/main_form_caption.h"
 #include "config/key_access.h"
+#include "download/task_params.h"
 #include "i18n/builtin_texts.h"
 #include "i18n/lang_keys.h"
 #include "i18n/language_files.h"
@@ -23,6 +24,18 @@ namespace {
 constexpr std::string_view kHaveToCurrentUserText =
     "Tunevale cannot write to the settings folder shared by all users of this computer (%1).\n"
     "Your settings are kept in your own folder (%2) from now on; nothing else changes.";
+
+constexpr std::string_view kListNotSavedText =
+    "The download list could not be saved to %1 (%2).\n"
+    "The downloads of this session will not be offered again at the next start.";
+
+constexpr char kSavedListName[] = "downloadlist.sav";
+
+// The all-users folder is used when it is recorded as the choice (an absent record reads as
+// that choice) and it can be written.
+bool AllUsersScopeUsable(const TSettings& settings) {
+  return settings.GetAllUsersFlag() && settings.CanWriteCommonConfigDir();
+}
 
 TfrmEngineWnd* theEngine = nullptr;
 
@@ -49,7 +62,7 @@ TfrmEngineWnd::TfrmEngineWnd(TSettings& settings, MessageBoxView& messageBoxView
 }
 
 TfrmEngineWnd::~TfrmEngineWnd() {
-  md_.OnListChanged = nullptr;
+  listChanged_.Unsubscribe();
   smLanguage_.RemoveTarget(*this);
 }
 
@@ -60,13 +73,11 @@ void TfrmEngineWnd::FormCreate() {
 }
 
 bool TfrmEngineWnd::DecideSettingsScope() {
-  if (settings_.HasAllUsersFlag()) {
-    const bool recorded = settings_.GetAllUsersFlag();
-    if (!recorded || settings_.CanWriteCommonConfigDir()) return recorded;
-  } else if (settings_.CanWriteCommonConfigDir()) {
-    settings_.SetAllUsersFlag(true);
+  if (AllUsersScopeUsable(settings_)) {
+    if (!settings_.HasAllUsersFlag()) settings_.SetAllUsersFlag(true);
     return true;
   }
+  if (settings_.HasAllUsersFlag() && !settings_.GetAllUsersFlag()) return false;
   messageBoxView_.ShowPlainMessage(
       std::string(kAppName),
       FormatPlaceholders(kHaveToCurrentUserText,
@@ -132,8 +143,9 @@ std::vector<SongTags> TfrmEngineWnd::ItemsSavingTo(const std::string& savePath) 
   TDownloadList& list = md_.DownloadList();
   for (int i = 0; i < list.Count(); ++i) {
     const NameValueList& comment = list.Items(i)->Comment;
-    if (comment.Value("SavePath") == savePath) {
-      tags.push_back({comment.Value("Title"), comment.Value("Artist"), comment.Value("Album")});
+    if (Read(comment, taskparam::SavePath) == savePath) {
+      tags.push_back({Read(comment, taskparam::Title), Read(comment, taskparam::Artist),
+                      Read(comment, taskparam::Album)});
     }
   }
   return tags;
@@ -141,11 +153,11 @@ std::vector<SongTags> TfrmEngineWnd::ItemsSavingTo(const std::string& savePath) 
 
 void TfrmEngineWnd::ConversionEnded(const ConversionReport& report) {
   if (conversionsPending_ > 0) --conversionsPending_;
-  if (OnConversionEnded) OnConversionEnded(report);
+  OnConversionEnded(report);
 }
 
 void TfrmEngineWnd::LoadList() {
-  const std::string path = settings_.SettingsDir() + "downloadlist.sav";
+  const std::string path = SavedListPath(settings_);
   md_.DownloadList().LoadFromFile(path);
   bool cleared = false;
   if (md_.CountUnfinished() > 0) {
@@ -160,7 +172,7 @@ void TfrmEngineWnd::LoadList() {
     }
   }
   listSaver_ = std::make_unique<ListSaver>(md_.DownloadList(), dispatcher_, path);
-  md_.OnListChanged = [this] { listSaver_->Changed(); };
+  listChanged_ = md_.OnListChanged.Subscribe([this] { listSaver_->Changed(); });
   // The emptied list is on disk too before long, not only at exit.
   if (cleared) listSaver_->Changed();
 }
@@ -168,6 +180,40 @@ void TfrmEngineWnd::LoadList() {
 Status TfrmEngineWnd::SaveList() {
   if (!listSaver_) return Status::Error("The download list was never loaded.");
   return listSaver_->SaveNow();
+}
+
+std::string TfrmEngineWnd::SavedListPath(const TSettings& settings) {
+  std::string folder = settings.SettingsDir();
+  if (folder.empty()) {
+    folder = AllUsersScopeUsable(settings) ? settings.CommonConfigDir() : settings.UserConfigDir();
+  }
+  return folder + kSavedListName;
+}
+
+bool TfrmEngineWnd::MainFormCreate() {
+  ApplyMaxTasks();
+  ClearTempDir();
+  LoadList();
+  return Read(settings_, key::DLVisible);
+}
+
+bool TfrmEngineWnd::MainFormCloseQuery(bool exitRequested) {
+  if (!exitRequested) return false;
+  if (md_.IsBusy()) {
+    const int answer = ShowMessageBox(langkey::MSGBOX_TerminateDown, {}, 0,
+                                      MessageKind::Confirmation, MessageButtons::OkCancel, 1);
+    if (answer != kResultOk) return false;
+    ClearTempDir();
+  }
+  return true;
+}
+
+void TfrmEngineWnd::MainFormDestroy() {
+  if (const Status saved = SaveList(); !saved) {
+    messageBoxView_.ShowPlainMessage(
+        GetLangText(langkey::strAppName),
+        FormatPlaceholders(kListNotSavedText, {SavedListPath(settings_), saved.error}));
+  }
 }
 
 std::string TfrmEngineWnd::BuildQueryParams() const {

@@ -21,6 +21,7 @@
 #include "pipeline/converter.h"
 #include "pipeline/download_events.h"
 #include "util/dispatcher.h"
+#include "util/event.h"
 #include "util/name_value_list.h"
 
 namespace tunevale {
@@ -70,10 +71,11 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   void ApplyMaxTasks();
   // Empties the temporary download folder of the program's own files.
   void ClearTempDir() const;
-  // The main window's download list, or none.
-  void SetDownloadListView(DownloadListView* view) { events_.SetView(view); }
+  // The main window's download list; TMainFormController attaches it for its lifetime.
+  void AttachDownloadListView(DownloadListView& view) { events_.AttachView(view); }
+  void DetachDownloadListView() { events_.DetachView(); }
   // Told of every conversion that ended, converted and tagged or not.
-  std::function<void(const ConversionReport&)> OnConversionEnded;
+  Event<const ConversionReport&> OnConversionEnded;
   // Conversions handed to the converter that have not ended yet.
   int ConversionsPending() const { return conversionsPending_; }
   TMessageBoxes& MessageBoxes() { return dlgMessage_; }
@@ -82,6 +84,21 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   void LoadList();
   // Writes the list now; at exit.
   Status SaveList();
+  // Where the download list is kept: the settings folder of the chosen scope; before a scope
+  // is chosen, the folder this engine's creation would choose.
+  static std::string SavedListPath(const TSettings& settings);
+
+  // The main window's life cycle, as far as it is not widgets; every front end calls these.
+  // Creation: the queue's limit, the emptied temporary folder, the saved list (which may ask
+  // whether to go on). Returns whether the download list panel starts shown ("DLVisible").
+  bool MainFormCreate();
+  // Whether the main window may close. Without an exit request it never does (it hides);
+  // with one, running tasks are confirmed first ("MSGBOX_TerminateDown"), and on OK the
+  // temporary folder is emptied.
+  bool MainFormCloseQuery(bool exitRequested);
+  // Destruction: saves the list; a failed save is told in the plain message box, since the
+  // main window is gone by then.
+  void MainFormDestroy();
 
   std::string BuildQueryParams() const;
   std::string GetWebUrl(std::string_view name, bool withParams) const;
@@ -116,6 +133,7 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   TMultiDownloader md_;
   Dispatcher& dispatcher_;
   std::unique_ptr<ListSaver> listSaver_;
+  Subscription listChanged_;
   UpdateCheck update_;
   int conversionsPending_ = 0;
   TEngineSearch search_;

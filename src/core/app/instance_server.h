@@ -4,7 +4,7 @@
 #include <string>
 #include <thread>
 
-#include "app/instance_handlers.h"
+#include "views/instance_handlers.h"
 #include "platform/local_socket.h"
 #include "util/dispatcher.h"
 

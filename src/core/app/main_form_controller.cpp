@@ -16,10 +16,11 @@ constexpr int kResultPage = 1;
 
 }  // namespace
 
-TMainFormController::TMainFormController(TfrmEngineWnd& engine, MainFormView& view,
+TMainFormController::TMainFormController(TfrmEngineWnd& engine, const MainFormViews& views,
                                          Dispatcher& dispatcher)
     : engine_(engine),
-      view_(view),
+      views_(views),
+      view_(views.form),
       dispatcher_(dispatcher),
       idSearch_(engine.Network()),
       idCategory_(engine.Network()) {
@@ -31,6 +32,21 @@ TMainFormController::TMainFormController(TfrmEngineWnd& engine, MainFormView& vi
   idCategory_.OnDoneString = [this](THTTPGet&, const std::string& answer) {
     engine_.Search().ShowCategoryList(answer);
   };
+  engine_.Search().AttachViews(views_.wbMain, views_.wbCategory, views_.player);
+  engine_.AttachDownloadListView(views_.downloadList);
+}
+
+TMainFormController::~TMainFormController() {
+  engine_.DetachDownloadListView();
+  engine_.Search().DetachViews();
+}
+
+BeginDownloadResult TMainFormController::BeginDownload(const TUrlInfo& record) {
+  BeginDownloadResult result = tunevale::BeginDownload(
+      record, views_.prepareDownload, views_.folderPicker, engine_.Settings(),
+      engine_.MessageBoxes(), engine_.md(), engine_.BuildQueryParams());
+  OnDownloadBegun(result);
+  return result;
 }
 
 void TMainFormController::btnSearchNowClick() {
@@ -128,7 +144,8 @@ bool TMainFormController::RunPageCommand(const TUrlInfo& record) {
       search.ExecPageScript(ShowIconScript(record.PId));
       return true;
     case kActionDownload:
-      if (BeginDownload) BeginDownload(record);
+      // Its listeners take the result.
+      BeginDownload(record);
       return true;
     case kActionFlipPage:
       StartSearch(currentKeyword_, record.Page);

@@ -4,11 +4,13 @@
 #include <string>
 
 #include "app/engine_search.h"
-#include "views/main_form_view.h"
 #include "config/settings.h"
 #include "net/http_get.h"
 #include "pages/url_info.h"
+#include "pipeline/begin_download.h"
 #include "util/dispatcher.h"
+#include "util/event.h"
+#include "views/main_form_views.h"
 
 namespace tunevale {
 
@@ -16,13 +18,19 @@ class TfrmEngineWnd;
 
 // What the main window does without being a window: the search panel, the page commands of
 // the browsers, the preview stepping. The Qt window forwards its widgets' signals here; the
-// command-line program drives it the same way.
+// command-line program drives it the same way. The views are the main window's, attached to
+// the engine from construction to destruction.
 class TMainFormController {
  public:
-  TMainFormController(TfrmEngineWnd& engine, MainFormView& view, Dispatcher& dispatcher);
+  TMainFormController(TfrmEngineWnd& engine, const MainFormViews& views, Dispatcher& dispatcher);
+  ~TMainFormController();
+  TMainFormController(const TMainFormController&) = delete;
+  TMainFormController& operator=(const TMainFormController&) = delete;
 
-  // The download command: the dialog, then the queue.
-  std::function<void(const TUrlInfo& record)> BeginDownload;
+  // The download command: the prepare-download dialog, then the queue.
+  BeginDownloadResult BeginDownload(const TUrlInfo& record);
+  // Every download command's result, also of those from a page (the list refreshes then).
+  Event<const BeginDownloadResult&> OnDownloadBegun;
 
   void btnSearchNowClick();
   void btnAdvSearchClick();
@@ -50,6 +58,7 @@ class TMainFormController {
   void BeginSearchFromPanel(const std::string& keyword);
 
   TfrmEngineWnd& engine_;
+  MainFormViews views_;
   MainFormView& view_;
   Dispatcher& dispatcher_;
   THTTPGet idSearch_;

@@ -112,7 +112,7 @@ NetworkThread& TDownloadList::Network() const { return owner_.Network(); }
 void TDownloadList::ItemStateChanged(TDownloadItem& item, EDownloadState state) {
   const int index = IndexOfURL(item.URL);
   if (index < 0) return;
-  if (owner_.OnStateChanged) owner_.OnStateChanged(*this, index, state);
+  owner_.OnStateChanged(*this, index, state);
   Changed();
 }
 
@@ -122,29 +122,25 @@ void TDownloadList::ItemProgress(TDownloadItem& item, const std::string& url, ui
   if (index < 0) return;
   if (fileSize > 0) item.Percent = static_cast<uint32_t>(bytesRead * 100 / fileSize);
   // Only the last step's progress is the download the user sees.
-  if (owner_.OnProgress && !item.Redirect.INeedRedirect) {
-    owner_.OnProgress(*this, index, fileSize, bytesRead);
-  }
+  if (!item.Redirect.INeedRedirect) owner_.OnProgress(*this, index, fileSize, bytesRead);
 }
 
 void TDownloadList::ItemFinishedToFile(TDownloadItem& item, const std::string& fileName,
                                        uint64_t size) {
   const int index = IndexOfURL(item.URL);
   if (index < 0) return;
-  if (owner_.OnFinishedEvent) owner_.OnFinishedEvent(*this, index, fileName, std::string(), size);
+  owner_.OnFinishedEvent(*this, index, fileName, std::string(), size);
   owner_.Schedule();
 }
 
 void TDownloadList::ItemFinishedToMemory(TDownloadItem& item, const std::string& content) {
   const int index = IndexOfURL(item.URL);
-  if (index >= 0 && owner_.OnFinishedEvent) {
-    owner_.OnFinishedEvent(*this, index, std::string(), content, content.size());
-  }
+  if (index >= 0) owner_.OnFinishedEvent(*this, index, std::string(), content, content.size());
 }
 
 void TDownloadList::ItemRedirect(TDownloadItem& item, const std::string& content,
                                  std::string& url, TRedirOptions& options) {
-  if (owner_.OnRedirectEvent) owner_.OnRedirectEvent(item, content, url, options);
+  owner_.OnRedirectEvent(item, content, url, options);
 }
 
 void TDownloadList::ItemFailed(TDownloadItem& item) { owner_.OnErrorEvent(item); }
@@ -152,7 +148,7 @@ void TDownloadList::ItemFailed(TDownloadItem& item) { owner_.OnErrorEvent(item);
 bool TDownloadList::HasErrorHandler() const { return static_cast<bool>(owner_.OnErrorEvent); }
 
 void TDownloadList::Changed() {
-  if (owner_.OnListChanged) owner_.OnListChanged();
+  owner_.OnListChanged();
 }
 
 }  // namespace tunevale

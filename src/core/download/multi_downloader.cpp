@@ -6,12 +6,12 @@ TMultiDownloader::TMultiDownloader(NetworkThread& network) : network_(network), 
 
 TMultiDownloader::~TMultiDownloader() {
   // Nothing is reported while the queue goes away.
-  OnProgress = nullptr;
-  OnStateChanged = nullptr;
-  OnFinishedEvent = nullptr;
+  OnProgress.UnsubscribeAll();
+  OnStateChanged.UnsubscribeAll();
+  OnFinishedEvent.UnsubscribeAll();
   OnErrorEvent = nullptr;
-  OnRedirectEvent = nullptr;
-  OnListChanged = nullptr;
+  OnRedirectEvent.UnsubscribeAll();
+  OnListChanged.UnsubscribeAll();
 }
 
 bool TMultiDownloader::AddTask(const std::string& url, const std::string& fileName,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "download/download_list.h"
+#include "util/event.h"
 
 namespace tunevale {
 
@@ -20,21 +21,23 @@ class TMultiDownloader {
   TMultiDownloader(const TMultiDownloader&) = delete;
   TMultiDownloader& operator=(const TMultiDownloader&) = delete;
 
+  // The queue's events; each may have several listeners.
   // Progress of a task's last step: Content-Length (0 when unknown) and bytes so far.
-  std::function<void(TDownloadList& sender, int index, uint64_t totalSize, uint64_t readed)>
+  Event<TDownloadList& /*sender*/, int /*index*/, uint64_t /*totalSize*/, uint64_t /*readed*/>
       OnProgress;
-  std::function<void(TDownloadList& sender, int index, EDownloadState state)> OnStateChanged;
+  Event<TDownloadList& /*sender*/, int /*index*/, EDownloadState /*state*/> OnStateChanged;
   // A file result gives the file and its size; a memory result the body and its length.
-  std::function<void(TDownloadList& sender, int index, const std::string& fileName,
-                     const std::string& resultString, uint64_t resultLength)>
+  Event<TDownloadList& /*sender*/, int /*index*/, const std::string& /*fileName*/,
+        const std::string& /*resultString*/, uint64_t /*resultLength*/>
       OnFinishedEvent;
-  std::function<void(TDownloadItem& sender)> OnErrorEvent;
   // A redirect step of theme 2 ended: set the next address and the options of the next step.
-  std::function<void(TDownloadItem& sender, const std::string& resultContent, std::string& url,
-                     TRedirOptions& redirectOption)>
+  Event<TDownloadItem& /*sender*/, const std::string& /*resultContent*/, std::string& /*url*/,
+        TRedirOptions& /*redirectOption*/>
       OnRedirectEvent;
   // Something that the saved list keeps has changed.
-  std::function<void()> OnListChanged;
+  Event<> OnListChanged;
+  // The one handler that takes a failed step over instead of failing the task.
+  std::function<void(TDownloadItem& sender)> OnErrorEvent;
 
   // Queues a task; false (nothing queued) when its address or file is in the list already.
   // Starts nothing: call Schedule.

@@ -1,9 +1,9 @@
 #include "pipeline/add_download_task.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "config/key_access.h"
+#include "download/task_params.h"
 #include "util/text.h"
 #include "util/url.h"
 
@@ -22,22 +22,19 @@ std::string OneLine(std::string value) {
 }
 
 void StoreParameters(const TUrlInfo& record, NameValueList& comment) {
-  const std::pair<std::string_view, std::string> fields[] = {
-      {"Action", std::to_string(record.Action)},
-      {"Id", record.Id},
-      {"SC_Key", record.SC_Key},
-      {"Title", record.Title},
-      {"Long", std::to_string(record.Long)},
-      {"SavePath", record.SavePath},
-      {"Page", std::to_string(record.Page)},
-      {"ConvertType", record.ConvertType},
-      {"Popularity", record.Popularity},
-      {"PId", std::to_string(record.PId)},
-      {"TempPath", record.TempPath},
-      {"Artist", record.Artist},
-      {"Album", record.Album},
-  };
-  for (const auto& [name, value] : fields) comment.SetValue(name, OneLine(value));
+  Write(comment, taskparam::Action, record.Action);
+  Write(comment, taskparam::Id, OneLine(record.Id));
+  Write(comment, taskparam::SC_Key, OneLine(record.SC_Key));
+  Write(comment, taskparam::Title, OneLine(record.Title));
+  Write(comment, taskparam::Long, record.Long);
+  Write(comment, taskparam::SavePath, OneLine(record.SavePath));
+  Write(comment, taskparam::Page, record.Page);
+  Write(comment, taskparam::ConvertType, OneLine(record.ConvertType));
+  Write(comment, taskparam::Popularity, OneLine(record.Popularity));
+  Write(comment, taskparam::PId, record.PId);
+  Write(comment, taskparam::TempPath, OneLine(record.TempPath));
+  Write(comment, taskparam::Artist, OneLine(record.Artist));
+  Write(comment, taskparam::Album, OneLine(record.Album));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ namespace tunevale {
 namespace {
 
 constexpr char kTempFileExt[] = ".mtd";
+constexpr char kBrowseTitle[] = "Save to";
 
 bool ShowListWhenAddTask(const TSettings& settings) {
   return Read(settings, key::DownloadListShowListWhenAddTask,
@@ -20,13 +21,18 @@ bool ShowListWhenAddTask(const TSettings& settings) {
 
 }  // namespace
 
-BeginDownloadResult BeginDownload(TUrlInfo record, PrepareDownloadView& view, TSettings& settings,
+BeginDownloadResult BeginDownload(TUrlInfo record, PrepareDownloadView& view,
+                                  FolderPickerView& folderPicker, TSettings& settings,
                                   TMessageBoxes& boxes, TMultiDownloader& md,
                                   std::string_view queryParams) {
   const PrepareDownloadDefaults defaults = LoadDialogSettings(settings, record);
   const PrepareDownloadActions actions{
       [&boxes](const PrepareDownloadChoice& choice) { return CheckDownloadChoice(choice, boxes); },
       [&settings](bool shown) { Write(settings, key::ShowMp3TagEdit, shown); },
+      [&folderPicker](std::string& folderText, std::vector<std::string>& recentFolders) {
+        AddBrowsedFolder(folderPicker.BrowseForFolder(folderText, kBrowseTitle), folderText,
+                         recentFolders);
+      },
   };
   const auto choice = view.Execute(record, defaults, actions);
   if (!choice) return {BeginDownloadOutcome::kCancelled, std::move(record), false};

@@ -6,6 +6,7 @@
 #include "download/multi_downloader.h"
 #include "i18n/message_boxes.h"
 #include "pages/url_info.h"
+#include "views/folder_picker_view.h"
 #include "views/prepare_download_view.h"
 
 namespace tunevale {
@@ -32,7 +33,8 @@ struct BeginDownloadResult {
 // made when missing, + the save path's file name + ".mtd", through MakeUniquePath), then
 // AddDownloadTask with the common query parameters. Refreshing the list and marking the entry
 // on its page (ShowDIconScript of the record's PId) are the caller's, unless cancelled.
-BeginDownloadResult BeginDownload(TUrlInfo record, PrepareDownloadView& view, TSettings& settings,
+BeginDownloadResult BeginDownload(TUrlInfo record, PrepareDownloadView& view,
+                                  FolderPickerView& folderPicker, TSettings& settings,
                                   TMessageBoxes& boxes, TMultiDownloader& md,
                                   std::string_view queryParams);
 

@@ -14,9 +14,11 @@ constexpr int kSampleRate = 44100;
 
 ConversionController::ConversionController(TCCAVConverter& converter, const TSettings& settings,
                                            ConversionQueuePort& queue)
-    : converter_(converter), settings_(settings), queue_(queue) {
-  converter_.OnTerminate = [this](int index, bool finished) { CCAVCTerminate(index, finished); };
-}
+    : converter_(converter),
+      settings_(settings),
+      queue_(queue),
+      terminated_(converter_.OnTerminate.Subscribe(
+          [this](int index, bool finished) { CCAVCTerminate(index, finished); })) {}
 
 bool ConversionController::LoadConverter() { return converter_.LoadLibraries(); }
 

@@ -44,7 +44,7 @@ class ConversionQueuePort {
 // been written and tagged, or has failed, and then Schedule.
 class ConversionController {
  public:
-  // Takes over the converter's OnTerminate.
+  // Listens to the converter's OnTerminate while it lives.
   ConversionController(TCCAVConverter& converter, const TSettings& settings,
                        ConversionQueuePort& queue);
 
@@ -62,6 +62,7 @@ class ConversionController {
   TCCAVConverter& converter_;
   const TSettings& settings_;
   ConversionQueuePort& queue_;
+  Subscription terminated_;
 };
 
 }  // namespace tunevale

@@ -82,7 +82,7 @@ void TCCAVConverter::RunNext() {
   }
   if (runOpen_) {
     runOpen_ = false;
-    if (OnTerminate) OnTerminate(-1, true);
+    OnTerminate(-1, true);
   }
 }
 
@@ -93,7 +93,7 @@ void TCCAVConverter::Ended(uint64_t id, const Status& status) {
     if (task.id != id) continue;
     task.state = status ? TaskState::kFinished : TaskState::kFailed;
     task.error = status.error;
-    if (OnTerminate) OnTerminate(index, status.ok);
+    OnTerminate(index, status.ok);
     break;
   }
   RunNext();

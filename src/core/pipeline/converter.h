@@ -13,13 +13,14 @@
 
 #include "pipeline/converter_options.h"
 #include "util/dispatcher.h"
+#include "util/event.h"
 #include "util/status.h"
 
 namespace tunevale {
 
 // The end of a task: its index in the converter's list and whether its file was written. After
 // the last task of a run comes (-1, true).
-using TTerminateEvent = std::function<void(int index, bool finished)>;
+using TTerminateEvent = Event<int /*index*/, bool /*finished*/>;
 
 // The program's audio converter: a list of tasks, each an input and an output, converted one
 // at a time in list order on the converter's own thread, so the UI never waits for one. Every

@@ -1,12 +1,20 @@
 #include "pipeline/download_events.h"
 
+#include <cassert>
 #include <cstdio>
 
+#include "download/task_params.h"
 #include "pipeline/task_row.h"
 #include "util/name_value_list.h"
 #include "util/text.h"
 
 namespace tunevale {
+
+namespace {
+
+int SecondsOf(const TDownloadItem& item) { return Read(item.Comment, taskparam::Long); }
+
+}  // namespace
 
 std::string FormatLength(int seconds) {
   char text[32];
@@ -23,27 +31,25 @@ std::string RunningTasksText(int count) {
 DownloadEvents::DownloadEvents(TMultiDownloader& md,
                                std::function<void(const ConversionJob&)> startConversion)
     : md_(md), startConversion_(std::move(startConversion)) {
-  md_.OnRedirectEvent = [this](TDownloadItem& sender, const std::string& content, std::string& url,
-                               TRedirOptions& options) {
-    mdRedirectEvent(sender, content, url, options);
-  };
-  md_.OnProgress = [this](TDownloadList& sender, int index, uint64_t total, uint64_t readed) {
-    mdProgress(sender, index, total, readed);
-  };
-  md_.OnStateChanged = [this](TDownloadList& sender, int index, EDownloadState state) {
-    mdStateChanged(sender, index, state);
-  };
-  md_.OnFinishedEvent = [this](TDownloadList& sender, int index, const std::string& fileName,
-                               const std::string&, uint64_t) {
-    mdFinishedEvent(sender, index, fileName);
-  };
+  subscriptions_.push_back(md_.OnRedirectEvent.Subscribe(
+      [this](TDownloadItem& sender, const std::string& content, std::string& url,
+             TRedirOptions& options) { mdRedirectEvent(sender, content, url, options); }));
+  subscriptions_.push_back(md_.OnProgress.Subscribe(
+      [this](TDownloadList& sender, int index, uint64_t total, uint64_t readed) {
+        mdProgress(sender, index, total, readed);
+      }));
+  subscriptions_.push_back(md_.OnStateChanged.Subscribe(
+      [this](TDownloadList& sender, int index, EDownloadState state) {
+        mdStateChanged(sender, index, state);
+      }));
+  subscriptions_.push_back(md_.OnFinishedEvent.Subscribe(
+      [this](TDownloadList& sender, int index, const std::string& fileName, const std::string&,
+             uint64_t) { mdFinishedEvent(sender, index, fileName); }));
 }
 
-DownloadEvents::~DownloadEvents() {
-  md_.OnRedirectEvent = nullptr;
-  md_.OnProgress = nullptr;
-  md_.OnStateChanged = nullptr;
-  md_.OnFinishedEvent = nullptr;
+void DownloadEvents::AttachView(DownloadListView& view) {
+  assert(!view_ && "one download list at a time");
+  view_ = &view;
 }
 
 void DownloadEvents::mdRedirectEvent(TDownloadItem&, const std::string& resultContent,
@@ -67,7 +73,7 @@ void DownloadEvents::mdStateChanged(TDownloadList& sender, int index, EDownloadS
     view_->SetStatus(index, display.status);
     view_->SetImage(index, display.image);
     if (const TDownloadItem* item = sender.Items(index)) {
-      view_->SetLength(index, FormatLength(TaskSeconds(*item)));
+      view_->SetLength(index, FormatLength(SecondsOf(*item)));
     }
   }
   int downloading = 0;
@@ -81,8 +87,9 @@ void DownloadEvents::mdFinishedEvent(TDownloadList& sender, int index,
                                      const std::string& fileName) {
   if (const TDownloadItem* item = sender.Items(index)) {
     const NameValueList& comment = item->Comment;
-    startConversion_({fileName, comment.Value("SavePath"), comment.Value("ConvertType"),
-                      TaskSeconds(*item), comment.Value("Title")});
+    startConversion_({fileName, Read(comment, taskparam::SavePath),
+                      Read(comment, taskparam::ConvertType), SecondsOf(*item),
+                      Read(comment, taskparam::Title)});
   }
   md_.Schedule();
 }

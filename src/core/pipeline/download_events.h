@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "download/multi_downloader.h"
 #include "views/download_list_view.h"
@@ -24,12 +25,12 @@ struct ConversionJob {
 class DownloadEvents {
  public:
   DownloadEvents(TMultiDownloader& md, std::function<void(const ConversionJob&)> startConversion);
-  ~DownloadEvents();
   DownloadEvents(const DownloadEvents&) = delete;
   DownloadEvents& operator=(const DownloadEvents&) = delete;
 
-  // The main window's list; none while it does not exist.
-  void SetView(DownloadListView* view) { view_ = view; }
+  // The main window's list, while it exists.
+  void AttachView(DownloadListView& view);
+  void DetachView() { view_ = nullptr; }
 
   void mdRedirectEvent(TDownloadItem& sender, const std::string& resultContent, std::string& url,
                        TRedirOptions& redirectOption);
@@ -43,6 +44,7 @@ class DownloadEvents {
   TMultiDownloader& md_;
   std::function<void(const ConversionJob&)> startConversion_;
   DownloadListView* view_ = nullptr;
+  std::vector<Subscription> subscriptions_;
 };
 
 // "%.2d:%.2d" of minutes and seconds: 200 gives "03:20", 6005 "100:05".

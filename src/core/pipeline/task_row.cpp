@@ -1,9 +1,7 @@
 #include "pipeline/task_row.h"
 
-#include <algorithm>
-
+#include "download/task_params.h"
 #include "pipeline/download_events.h"
-#include "util/text.h"
 
 namespace tunevale {
 
@@ -24,14 +22,10 @@ StateDisplay DisplayOfState(EDownloadState state) {
   }
 }
 
-int TaskSeconds(const TDownloadItem& item) {
-  return std::max(0, ParseDecimalInt(item.Comment.Value("Long")).value_or(0));
-}
-
 TaskRow RowOfTask(const TDownloadItem& item) {
   const StateDisplay display = DisplayOfState(item.State());
-  return {item.Comment.Value("Title"), item.Comment.Value("SavePath"),
-          FormatLength(TaskSeconds(item)), display.status, display.image};
+  return {Read(item.Comment, taskparam::Title), Read(item.Comment, taskparam::SavePath),
+          FormatLength(Read(item.Comment, taskparam::Long)), display.status, display.image};
 }
 
 }  // namespace tunevale

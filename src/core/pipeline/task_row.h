@@ -16,9 +16,6 @@ struct StateDisplay {
 };
 StateDisplay DisplayOfState(EDownloadState state);
 
-// The task's "Long" in seconds; 0 when it is missing, not a number or negative.
-int TaskSeconds(const TDownloadItem& item);
-
 // One row of the download list as a rebuild makes it.
 struct TaskRow {
   std::string title;

@@ -2,13 +2,12 @@
 
 #include <sys/stat.h>
 
+#include "download/task_params.h"
 #include "util/paths.h"
 
 namespace tunevale {
 
 namespace {
-
-constexpr char kSavePathParam[] = "SavePath";
 
 // Any entry counts, a folder or a dangling link too: nothing may be written over it.
 bool OnDisk(const std::string& path) {
@@ -23,7 +22,7 @@ bool TakenOnDiskOrAsDownloadFile(const std::string& path, const TDownloadList& l
 
 int TaskSavingTo(const std::string& path, const TDownloadList& list) {
   for (int i = 0; i < list.Count(); ++i) {
-    if (list.Items(i)->Comment.Value(kSavePathParam) == path) return i;
+    if (Read(list.Items(i)->Comment, taskparam::SavePath) == path) return i;
   }
   return -1;
 }

@@ -11,9 +11,9 @@ namespace tunevale {
 // "(2)Song.mp3", the number always counting from the given path.
 //
 // First the number counts up while the name is taken on disk (or is the download file of a
-// queued task). Then, at the first queued task whose "SavePath" parameter equals that name
+// queued task). Then, at the first queued task whose SavePath parameter equals that name
 // exactly, the number becomes the task's index, and counts up from 1 while that name is taken
-// on disk or by another task's "SavePath".
+// on disk or by another task's SavePath.
 std::string MakeUniquePath(const std::string& path, const TDownloadList& list);
 
 }  // namespace tunevale

@@ -14,6 +14,9 @@ class DownloadListPanelView : public DownloadListView {
   virtual int RowImage(int row) const = 0;
   virtual std::string RowStatus(int row) const = 0;
   virtual std::string RowSaveLocation(int row) const = 0;
+
+ protected:
+  ~DownloadListPanelView() = default;
 };
 
 }  // namespace tunevale

@@ -7,7 +7,6 @@ namespace tunevale {
 // The main window's download list as the queue's events see it: one row per task, by index.
 class DownloadListView {
  public:
-  virtual ~DownloadListView() = default;
   virtual int RowCount() const = 0;
   virtual void SetStatus(int row, const std::string& text) = 0;
   // 0 running, 1 waiting or failed, 2 finished.
@@ -15,6 +14,9 @@ class DownloadListView {
   virtual void SetLength(int row, const std::string& text) = 0;
   // The label that tells how many tasks are transferring data.
   virtual void SetTaskLabel(const std::string& text) = 0;
+
+ protected:
+  ~DownloadListView() = default;
 };
 
 }  // namespace tunevale

@@ -10,7 +10,6 @@ namespace tunevale {
 // The parts of the main window the search drives.
 class MainFormView {
  public:
-  virtual ~MainFormView() = default;
   // The search box `cbKeyword`: its text and its drop-down list (the keyword history).
   virtual std::string KeywordText() const = 0;
   virtual void SetKeywordText(const std::string& text) = 0;
@@ -19,6 +18,9 @@ class MainFormView {
   virtual AdvancedSearchFields AdvancedFields() const = 0;
   // The page control `pcMain`: 0 hot songs, 1 results, 2 categories.
   virtual void SetActivePage(int page) = 0;
+
+ protected:
+  ~MainFormView() = default;
 };
 
 }  // namespace tunevale

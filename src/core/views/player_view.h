@@ -8,8 +8,10 @@ namespace tunevale {
 // "Stop,", "Title," + title, "Wait,", "Play," + stream address.
 class PlayerView {
  public:
-  virtual ~PlayerView() = default;
   virtual void SetCallbackVar(const std::string& command) = 0;
+
+ protected:
+  ~PlayerView() = default;
 };
 
 }  // namespace tunevale

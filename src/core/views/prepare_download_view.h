@@ -51,6 +51,10 @@ struct PrepareDownloadActions {
   std::function<PrepareDownloadCheck(const PrepareDownloadChoice&)> btnDownloadClick;
   // The tag section was opened (true) or closed; the next dialog opens the same way.
   std::function<void(bool)> ShowTagInput;
+  // The browse button: the folder picker opens at the folder text; a chosen folder becomes
+  // the text and the newest recent folder.
+  std::function<void(std::string& folderText, std::vector<std::string>& recentFolders)>
+      btnBrowseClick;
 };
 
 // The prepare-download dialog (`TfrmPrepareDownload`), which a front end implements.

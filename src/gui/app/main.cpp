@@ -37,9 +37,9 @@ int main(int argc, char** argv) {
                     SetEngineWnd(&engine);
                     {
                       TfrmMainForm mainForm(*Settings(), engine);
-                      engine.ApplyMaxTasks();
-                      engine.ClearTempDir();
-                      engine.LoadList();
+                      // The window has no download list panel yet whose visibility this
+                      // would set.
+                      engine.MainFormCreate();
                       // Set up before the instance can be found, so that no end of the
                       // session can slip in between.
                       EndSessionWatcher endSession;
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
                       if (server.Listening()) qCDebug(lcInstance, "listening");
                       if (!switches.autorun) mainForm.show();
                       QApplication::exec();
-                      engine.SaveList();
+                      engine.MainFormDestroy();
                     }
                     // The main window is gone; the engine goes last.
                     SetEngineWnd(nullptr);

@@ -60,6 +60,10 @@ void TfrmMainForm::ActivateInstance() {
 void TfrmMainForm::closeEvent(QCloseEvent* event) {
   // Without the tray icon there is nowhere to hide to, so a close by the user exits too.
   exitRequested_ = true;
+  if (!engine_.MainFormCloseQuery(exitRequested_)) {
+    event->ignore();
+    return;
+  }
   event->accept();
   QApplication::quit();
 }

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "app/engine_wnd.h"
-#include "app/instance_handlers.h"
+#include "views/instance_handlers.h"
 #include "config/settings.h"
 #include "gui/i18n/language_component.h"
 

@@ -8,7 +8,6 @@
 #include "app/download_preferences.h"
 #include "config/key_access.h"
 #include "gui/forms/dialog_parts.h"
-#include "gui/forms/folder_browser.h"
 #include "gui/i18n/qt_text.h"
 #include "i18n/lang_keys.h"
 
@@ -22,10 +21,11 @@ constexpr int kClearButtonWidth = 149;
 }  // namespace
 
 TfrmOptionForm::TfrmOptionForm(QWidget* owner, TfrmEngineWnd& engine,
+                               FolderPickerView& folderPicker,
                                std::function<void(bool)> restartWithScope)
     : QDialog(owner, kDialogFlags),
-      BrowseForFolder(BrowseForFolderDialog),
       engine_(engine),
+      folderPicker_(folderPicker),
       restartWithScope_(std::move(restartWithScope)) {
   setObjectName(QStringLiteral("TfrmOptionForm"));
   setWindowTitle(QStringLiteral("Options"));
@@ -159,7 +159,7 @@ void TfrmOptionForm::cbAllUsersChange(int index) {
 
 void TfrmOptionForm::btnBrowseClick() {
   const std::string chosen =
-      BrowseForFolder(this, "Save to", edtTemporaryLocation->text().toStdString());
+      folderPicker_.BrowseForFolder(edtTemporaryLocation->text().toStdString(), "Save to");
   if (!chosen.empty()) edtTemporaryLocation->setText(ToQString(chosen));
 }
 

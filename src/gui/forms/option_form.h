@@ -15,6 +15,7 @@
 
 #include "app/engine_wnd.h"
 #include "gui/i18n/language_component.h"
+#include "views/folder_picker_view.h"
 
 namespace tunevale {
 
@@ -27,12 +28,8 @@ class TfrmOptionForm final : public QDialog {
  public:
   // restartWithScope: the program restarts with its settings for all users (true) or the
   // current user.
-  TfrmOptionForm(QWidget* owner, TfrmEngineWnd& engine,
+  TfrmOptionForm(QWidget* owner, TfrmEngineWnd& engine, FolderPickerView& folderPicker,
                  std::function<void(bool allUsers)> restartWithScope);
-
-  // The folder browser; replaceable for tests. Empty when nothing was chosen.
-  std::function<std::string(QWidget* owner, const std::string& title, const std::string& start)>
-      BrowseForFolder;
 
   QTabWidget* pcSetting = nullptr;
   QWidget* tsGeneral = nullptr;
@@ -61,6 +58,7 @@ class TfrmOptionForm final : public QDialog {
   void SaveOptions();
 
   TfrmEngineWnd& engine_;
+  FolderPickerView& folderPicker_;
   std::function<void(bool)> restartWithScope_;
   bool loading_ = false;
   std::optional<LanguageComponent> smLanguage_;

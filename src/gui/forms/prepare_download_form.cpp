@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 
 #include "gui/forms/dialog_parts.h"
-#include "gui/forms/folder_browser.h"
 #include "gui/i18n/qt_text.h"
 #include "i18n/lang_keys.h"
 #include "pipeline/prepare_download.h"
@@ -74,7 +73,7 @@ void SetEntries(QComboBox& combo, const std::vector<std::string>& entries, const
 }  // namespace
 
 TfrmPrepareDownload::TfrmPrepareDownload(QWidget* owner, TfrmEngineWnd& engine)
-    : QDialog(owner, kDialogFlags), BrowseForFolder(BrowseForFolderDialog), engine_(engine) {
+    : QDialog(owner, kDialogFlags), engine_(engine) {
   setObjectName(QStringLiteral("TfrmPrepareDownload"));
   setWindowTitle(QStringLiteral("Download MP3"));
   setFixedSize(kClientWidth, kClosedHeight);
@@ -270,12 +269,11 @@ void TfrmPrepareDownload::btnDownloadClick() {
 }
 
 void TfrmPrepareDownload::btnBrowseClick() {
-  const std::string chosen =
-      BrowseForFolder(this, "Save to", cbSaveto->currentText().toStdString());
+  if (!actions_ || !actions_->btnBrowseClick) return;
   std::string folder = cbSaveto->currentText().toStdString();
   std::vector<std::string> recent;
   for (int i = 0; i < cbSaveto->count(); ++i) recent.push_back(cbSaveto->itemText(i).toStdString());
-  AddBrowsedFolder(chosen, folder, recent);
+  actions_->btnBrowseClick(folder, recent);
   SetEntries(*cbSaveto, recent, ToQString(folder));
 }
 

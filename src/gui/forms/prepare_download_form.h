@@ -30,10 +30,6 @@ class TfrmPrepareDownload final : public QDialog, public PrepareDownloadView {
                                                const PrepareDownloadDefaults& defaults,
                                                const PrepareDownloadActions& actions) override;
 
-  // The folder browser; replaceable for tests. Empty when nothing was chosen.
-  std::function<std::string(QWidget* owner, const std::string& title, const std::string& start)>
-      BrowseForFolder;
-
   QLabel* lbFileName = nullptr;
   QLineEdit* edtFileName = nullptr;
   QLabel* lbSaveTo = nullptr;

@@ -70,10 +70,7 @@ DownloadListPanel::DownloadListPanel(TfrmEngineWnd& engine, QWidget* parent)
   connect(&model_, &QAbstractItemModel::rowsRemoved, this, &DownloadListPanel::actClearAllUpdate);
   connect(&model_, &QAbstractItemModel::rowsInserted, this, &DownloadListPanel::actClearAllUpdate);
   model_.RefreshList();
-  engine_.SetDownloadListView(&model_);
 }
-
-DownloadListPanel::~DownloadListPanel() { engine_.SetDownloadListView(nullptr); }
 
 QAction* DownloadListPanel::MakeAction(const char* name, const char* caption,
                                        void (DownloadListPanel::*run)()) {

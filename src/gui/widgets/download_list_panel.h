@@ -15,8 +15,8 @@
 namespace tunevale {
 
 // The download list panel of the main window (`pnDownloadList`): the list `lvDL` over the
-// queue, its popup `pmDL` with the task actions, and the button bar. While it exists it is the
-// list the queue's events update.
+// queue, its popup `pmDL` with the task actions, and the button bar. Its Model() is the
+// download list view the main window's controller attaches to the queue's events.
 class DownloadListPanel final : public QWidget {
   Q_OBJECT
 
@@ -25,7 +25,6 @@ class DownloadListPanel final : public QWidget {
   static constexpr char kNoTaskText[] = "No task.";
 
   DownloadListPanel(TfrmEngineWnd& engine, QWidget* parent = nullptr);
-  ~DownloadListPanel() override;
 
   // What ShowDownloadList shows and hides (the main window's `pnBottom`); the panel itself
   // until one is given.

@@ -4,8 +4,10 @@
 
 #include <filesystem>
 
+#include "config/key_access.h"
 #include "download/saved_list.h"
 #include "i18n/lang_keys.h"
+#include "pipeline/temp_folder.h"
 #include "support/recording_message_box_view.h"
 #include "support/temp_dir.h"
 #include "util/event_loop.h"
@@ -191,6 +193,37 @@ TEST_F(EngineLanguageTest, MessageBoxesNeedTheMainWindow) {
   EXPECT_EQ(view_.boxes[0].caption, "Main");
 }
 
+TEST_F(EngineWndTest, SavedListLiesInTheFolderTheStartChooses) {
+  struct Case {
+    const char* what;
+    bool blockCommon;
+    const char* userFlag;  // UserFlag.ini, none when null
+    bool common;           // the all-users folder is expected
+  };
+  const Case cases[] = {
+      {"nothing recorded, writable", false, nullptr, true},
+      {"nothing recorded, not writable", true, nullptr, false},
+      {"all users recorded", false, "[Flag]\nAllUsers=1\n", true},
+      {"per user recorded", false, "[Flag]\nAllUsers=0\n", false},
+      {"all users recorded, not writable", true, "[Flag]\nAllUsers=1\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir_.Path("user"));
+    std::filesystem::remove_all(dir_.Path("common"));
+    if (c.blockCommon) BlockCommonFolder();
+    if (c.userFlag) WriteFile(UserDir() + "UserFlag.ini", c.userFlag);
+    TSettings settings(Folders());
+    // Before the engine chose, the path is the one it is going to choose.
+    const std::string before = TfrmEngineWnd::SavedListPath(settings);
+    EXPECT_EQ(before, (c.common ? CommonDir() : UserDir()) + "downloadlist.sav");
+    TfrmEngineWnd engine(settings, view_, loop_);
+    EXPECT_EQ(TfrmEngineWnd::SavedListPath(settings), settings.SettingsDir() + "downloadlist.sav");
+    EXPECT_EQ(std::filesystem::weakly_canonical(TfrmEngineWnd::SavedListPath(settings)),
+              std::filesystem::weakly_canonical(before));
+  }
+}
+
 // The saved download list at start: the question, and what each answer does.
 class EngineListTest : public EngineWndTest {
  protected:
@@ -247,6 +280,89 @@ TEST_F(EngineListTest, AllFinishedLoadsWithoutAQuestionAndChangesAreSaved) {
   ASSERT_TRUE(loop_.RunUntil(
       [&] { return ParseSavedList(ReadFile(CommonDir() + "downloadlist.sav")).size() == 2; },
       std::chrono::seconds(5)));
+}
+
+// The main window's life cycle as every front end runs it.
+class MainFormLifeTest : public EngineListTest {
+ protected:
+  MainFormLifeTest() { engine_.SetMainWindow([] { return std::string("Main"); }); }
+
+  std::string TempFile() { return GetTempDir(settings_) + "song.mp3.mtd"; }
+
+  TSettings settings_{Folders()};
+  TfrmEngineWnd engine_{settings_, view_, loop_};
+};
+
+TEST_F(MainFormLifeTest, CreationAppliesTheSettingsEmptiesTheTemporaryFolderAndLoadsTheList) {
+  SaveList({Task("a", KFinished)});
+  ASSERT_TRUE(Write(settings_, key::MaxTasks, 2));
+  WriteFile(TempFile(), "left over");
+  EXPECT_FALSE(engine_.MainFormCreate());
+  EXPECT_EQ(engine_.md().GetMaxTasks(), 2);
+  EXPECT_FALSE(std::filesystem::exists(TempFile()));
+  EXPECT_EQ(engine_.md().DownloadList().Count(), 1);
+
+  ASSERT_TRUE(Write(settings_, key::DLVisible, true));
+  TSettings again(Folders());
+  TfrmEngineWnd next(again, view_, loop_);
+  EXPECT_TRUE(next.MainFormCreate());
+}
+
+TEST_F(MainFormLifeTest, CloseNeedsAnExitRequestAndConfirmsRunningTasks) {
+  struct Case {
+    const char* what;
+    bool exitRequested;
+    bool busy;
+    int answer;
+    bool closes;
+    bool asked;
+  };
+  const Case cases[] = {
+      {"closed by the user: hides", false, true, kResultOk, false, false},
+      {"exit, nothing running", true, false, kResultCancel, true, false},
+      {"exit while busy, OK", true, true, kResultOk, true, true},
+      {"exit while busy, Cancel", true, true, kResultCancel, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine_.md().DownloadList().Clear();
+    if (c.busy) {
+      // Started at once; connecting or failed, it is busy either way.
+      ASSERT_TRUE(engine_.md().AddTask("http://127.0.0.1:1/a", "/nonexistent/a.mtd", false, 0, ""));
+      engine_.md().Schedule();
+    }
+    ASSERT_EQ(engine_.md().IsBusy(), c.busy);
+    WriteFile(TempFile(), "partial download");
+    view_.boxes.clear();
+    view_.answer = {c.answer, false};
+    EXPECT_EQ(engine_.MainFormCloseQuery(c.exitRequested), c.closes);
+    ASSERT_EQ(view_.boxes.size(), c.asked ? 1u : 0u);
+    if (c.asked) {
+      EXPECT_EQ(view_.boxes[0].text, langkey::MSGBOX_TerminateDown);
+      EXPECT_EQ(view_.boxes[0].kind, MessageKind::Confirmation);
+      EXPECT_FALSE(view_.boxes[0].showAgainText.has_value());
+    }
+    // Only an exit confirmed over running tasks empties the temporary folder.
+    EXPECT_EQ(std::filesystem::exists(TempFile()), !(c.busy && c.closes));
+    EXPECT_EQ(engine_.md().IsBusy(), c.busy);
+  }
+}
+
+TEST_F(MainFormLifeTest, DestructionSavesTheListAndTellsWhenItCannot) {
+  SaveList({Task("a", KFinished)});
+  ASSERT_FALSE(engine_.MainFormCreate());
+  ASSERT_TRUE(engine_.md().AddTask("http://127.0.0.1:1/b", "/nonexistent/b.mtd", false, 0, ""));
+  engine_.MainFormDestroy();
+  EXPECT_EQ(ParseSavedList(ReadFile(CommonDir() + "downloadlist.sav")).size(), 2u);
+  EXPECT_TRUE(view_.plainMessages.empty());
+
+  // A folder where the file should go: the save fails, and the user is told where.
+  std::filesystem::remove(CommonDir() + "downloadlist.sav");
+  std::filesystem::create_directories(CommonDir() + "downloadlist.sav/x");
+  engine_.MainFormDestroy();
+  ASSERT_EQ(view_.plainMessages.size(), 1u);
+  EXPECT_NE(view_.plainMessages[0].second.find(TfrmEngineWnd::SavedListPath(settings_)),
+            std::string::npos);
 }
 
 }  // namespace

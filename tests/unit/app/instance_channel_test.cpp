@@ -8,6 +8,7 @@
 #include "app/instance_server.h"
 #include "app/program_entry.h"
 #include "platform/local_socket.h"
+#include "support/recording_instance_handlers.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "util/event_loop.h"
@@ -18,22 +19,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kOurId = 4711;
-
-// Records what the running instance was asked to do.
-struct RecordingHandlers : InstanceHandlers {
-  int WMAppQueryId() override { return id; }
-  void WMAppExit() override { exits.push_back(++step); }
-  void WMAppRestart(bool allUsers) override { restarts.push_back(allUsers); }
-  void WMCopyData(const std::string& data) override { copies.push_back(data); }
-  void ActivateInstance() override { activations.push_back(++step); }
-
-  int id = kOurId;
-  int step = 0;
-  std::vector<int> exits;
-  std::vector<int> activations;
-  std::vector<bool> restarts;
-  std::vector<std::string> copies;
-};
 
 class InstanceChannelTest : public testing::Test {
  protected:
@@ -54,7 +39,7 @@ class InstanceChannelTest : public testing::Test {
   test::TempDir dir_;
   test::ScopedEnv runtime_;
   EventLoop loop_;
-  RecordingHandlers handlers_;
+  test::RecordingInstanceHandlers handlers_{kOurId};
   InstanceChannel channel_ = InstanceChannelFor("{GUID-1}");
 };
 

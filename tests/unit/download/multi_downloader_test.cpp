@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include "download/list_saver.h"
+#include "download/task_params.h"
 #include "net/network_thread.h"
 #include "support/printers.h"
 #include "support/site_process.h"
@@ -33,14 +34,16 @@ class QueueTest : public testing::Test {
  protected:
   explicit QueueTest(std::vector<std::string> siteArgs = {})
       : site_(std::move(siteArgs)), network_(loop_), md_(network_) {
-    md_.OnStateChanged = [this](TDownloadList&, int index, EDownloadState state) {
-      events_.push_back({index, state});
-    };
-    md_.OnFinishedEvent = [this](TDownloadList&, int index, const std::string& fileName,
-                                 const std::string& result, uint64_t length) {
-      finished_.push_back(std::to_string(index) + ":" + fileName + ":" + result + ":" +
-                          std::to_string(length));
-    };
+    listening_.push_back(md_.OnStateChanged.Subscribe(
+        [this](TDownloadList&, int index, EDownloadState state) {
+          events_.push_back({index, state});
+        }));
+    listening_.push_back(md_.OnFinishedEvent.Subscribe(
+        [this](TDownloadList&, int index, const std::string& fileName, const std::string& result,
+               uint64_t length) {
+          finished_.push_back(std::to_string(index) + ":" + fileName + ":" + result + ":" +
+                              std::to_string(length));
+        }));
   }
 
   // Ids of the catalogue, as the site's result page lists them.
@@ -82,6 +85,7 @@ class QueueTest : public testing::Test {
   TMultiDownloader md_;
   std::vector<Event> events_;
   std::vector<std::string> finished_;
+  std::vector<Subscription> listening_;
 };
 
 TEST_F(QueueTest, RefusesATaskWhoseAddressOrFileIsTaken) {
@@ -95,15 +99,15 @@ TEST_F(QueueTest, RefusesATaskWhoseAddressOrFileIsTaken) {
 TEST_F(QueueTest, WholeChainFromRedirectServiceToStreamFile) {
   const std::string id = SongIds().at(3);
   std::string redirectContent;
-  md_.OnRedirectEvent = [&](TDownloadItem&, const std::string& content, std::string& url,
-                            TRedirOptions& options) {
+  const Subscription redirects = md_.OnRedirectEvent.Subscribe([&](
+      TDownloadItem&, const std::string& content, std::string& url, TRedirOptions& options) {
     redirectContent = content;
     const NameValueList answer(SplitLines(content));
     url = answer.Value("RedirectURL").empty() ? answer.Value("DownloadURL")
                                               : answer.Value("RedirectURL");
     options.INeedRedirect = true;
     options.RedirectTheme = 1;
-  };
+  });
   const std::string service = site_.Base() + "/client/download.php?SC_KEY=x&ID=" + id;
   ASSERT_TRUE(md_.AddTask(service, dir_.Path("dl/song.mp3.mtd"), true, 2, ""));
   md_.Schedule();
@@ -203,9 +207,10 @@ TEST_F(SlowQueueTest, ProgressRisesSteadilyAndAbortStartsOver) {
   AddSlowTasks();
   std::vector<uint64_t> readed;
   uint64_t total = 0;
-  md_.OnProgress = [&](TDownloadList&, int index, uint64_t totalSize, uint64_t bytes) {
-    if (index == 0) readed.push_back(bytes), total = totalSize;
-  };
+  const Subscription progress =
+      md_.OnProgress.Subscribe([&](TDownloadList&, int index, uint64_t totalSize, uint64_t bytes) {
+        if (index == 0) readed.push_back(bytes), total = totalSize;
+      });
   md_.SetMaxTasks(1);
   md_.Schedule();
   ASSERT_TRUE(WaitFor([&] { return readed.size() >= 3; }));
@@ -259,7 +264,7 @@ TEST_F(QueueTest, SavedListComesBackWithFinishedAndReadyTasks) {
   ASSERT_EQ(reloaded.DownloadList().Count(), 3);
   EXPECT_EQ(reloaded.DownloadList().Items(0)->State(), KFinished);
   EXPECT_EQ(reloaded.DownloadList().Items(0)->Percent, 100u);
-  EXPECT_EQ(reloaded.DownloadList().Items(0)->Comment.Value("Title"), "Rock & Roll");
+  EXPECT_EQ(Read(reloaded.DownloadList().Items(0)->Comment, taskparam::Title), "Rock & Roll");
   EXPECT_EQ(reloaded.DownloadList().Items(1)->State(), KReady);
   EXPECT_EQ(reloaded.DownloadList().Items(2)->State(), KReady);
   EXPECT_EQ(reloaded.CountUnfinished(), 2);
@@ -272,7 +277,7 @@ TEST_F(QueueTest, SavedListComesBackWithFinishedAndReadyTasks) {
 
 TEST_F(QueueTest, ListIsSavedWithinASecondOfAChange) {
   ListSaver saver(md_.DownloadList(), loop_, dir_.Path("downloadlist.sav"));
-  md_.OnListChanged = [&] { saver.Changed(); };
+  const Subscription changes = md_.OnListChanged.Subscribe([&] { saver.Changed(); });
   ASSERT_TRUE(md_.AddTask("http://h/a", dir_.Path("a.mtd"), false, 0, ""));
   ASSERT_TRUE(md_.AddTask("http://h/b", dir_.Path("b.mtd"), false, 0, ""));
   EXPECT_TRUE(test::ReadFile(dir_.Path("downloadlist.sav")).empty());

@@ -15,38 +15,14 @@
 #include "i18n/skin_texts.h"
 #include "net/network_thread.h"
 #include "pipeline/prepare_download.h"
+#include "support/recording_folder_picker_view.h"
 #include "support/recording_message_box_view.h"
+#include "support/recording_prepare_download_view.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "util/event_loop.h"
 
 namespace tunevale::test {
-
-// A prepare-download dialog that confirms what it proposes, changed by `edit`, through its OK
-// check; when the check refuses, the user gives up. Records what it was given.
-class RecordingPrepareDownloadView final : public PrepareDownloadView {
- public:
-  std::optional<PrepareDownloadChoice> Execute(const TUrlInfo& song,
-                                               const PrepareDownloadDefaults& shown,
-                                               const PrepareDownloadActions& actions) override {
-    songs.push_back(song);
-    defaults.push_back(shown);
-    if (toggleTagSection) actions.ShowTagInput(!shown.showTagEdit);
-    if (cancel) return std::nullopt;
-    PrepareDownloadChoice choice = ProposedChoice(shown);
-    if (edit) edit(choice);
-    checks.push_back(actions.btnDownloadClick(choice));
-    if (checks.back() != PrepareDownloadCheck::kAccepted) return std::nullopt;
-    return choice;
-  }
-
-  bool cancel = false;
-  bool toggleTagSection = false;
-  std::function<void(PrepareDownloadChoice&)> edit;
-  std::vector<TUrlInfo> songs;
-  std::vector<PrepareDownloadDefaults> defaults;
-  std::vector<PrepareDownloadCheck> checks;
-};
 
 // Settings of their own, a home without a desktop folder of its own (so the home is the
 // desktop), message boxes and a queue on a real network thread whose UI thread is `loop`.
@@ -80,6 +56,7 @@ class AddTaskTest : public testing::Test {
   NetworkThread network_{loop_};
   TMultiDownloader md_{network_};
   RecordingPrepareDownloadView view_;
+  RecordingFolderPickerView folderPicker_;
 };
 
 }  // namespace tunevale::test

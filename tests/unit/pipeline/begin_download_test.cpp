@@ -12,6 +12,7 @@
 #include "catalogue.h"
 #include "config/ini_file.h"
 #include "config/key_access.h"
+#include "download/task_params.h"
 #include "encoding.h"
 #include "i18n/query_params.h"
 #include "pipeline/add_download_task.h"
@@ -85,7 +86,7 @@ class BeginDownloadTest : public test::AddTaskTest {
   }
 
   BeginDownloadResult Begin(const TUrlInfo& song) {
-    return BeginDownload(song, view_, settings_, boxes_, md_, "&LANG=English");
+    return BeginDownload(song, view_, folderPicker_, settings_, boxes_, md_, "&LANG=English");
   }
 
   std::string TempDir() { return settings_.SettingsDir() + "Downloading/"; }
@@ -144,7 +145,7 @@ TEST_F(BeginDownloadTest, ConfirmedSongIsQueuedWithItsPathsAndTheDialogsSettings
   EXPECT_TRUE(result.showDownloadList);
   ASSERT_EQ(Count(), 1);
   EXPECT_EQ(Item(0).FileName, expected.TempPath);
-  EXPECT_EQ(Item(0).Comment.Value("Artist"), "Blue Lake");
+  EXPECT_EQ(Read(Item(0).Comment, taskparam::Artist), "Blue Lake");
   EXPECT_EQ(Item(0).State(), KReady);
   // The temporary folder carries the mark that lets emptying it remove it again.
   EXPECT_TRUE(std::filesystem::exists(TempDir() + ".tunevale-temporary-folder"));
@@ -219,6 +220,23 @@ TEST_F(BeginDownloadTest, CancelQueuesNothingAndKeepsOnlyTheTagSectionState) {
   EXPECT_FALSE(std::filesystem::exists(TempDir()));
 }
 
+TEST_F(BeginDownloadTest, BrowsedFolderBecomesTheTargetAndTheNewestRecentFolder) {
+  view_.browse = true;
+  folderPicker_.answer = dir_.Path("picked");
+  const BeginDownloadResult result = Begin(Song());
+  ASSERT_EQ(result.outcome, BeginDownloadOutcome::kQueued);
+  ASSERT_EQ(folderPicker_.opened.size(), 1u);
+  EXPECT_EQ(folderPicker_.opened[0].first, dir_.Path("music"));
+  EXPECT_EQ(folderPicker_.opened[0].second, "Save to");
+  EXPECT_EQ(result.record.SavePath, dir_.Path("picked/Rock & Roll.mp3"));
+  EXPECT_EQ(LoadDialogSettings(settings_, Song()).recentFolders,
+            std::vector<std::string>{dir_.Path("picked")});
+
+  // A cancelled picker leaves the folder as it was.
+  folderPicker_.answer.clear();
+  EXPECT_EQ(Begin(Song("other", "Other")).record.SavePath, dir_.Path("music/Other.mp3"));
+}
+
 TEST_F(BeginDownloadTest, AFolderThatCannotBeMadeKeepsTheDialogOpen) {
   test::WriteFile(dir_.Path("file"), "not a folder");
   view_.edit = [this](PrepareDownloadChoice& choice) { choice.folder = dir_.Path("file/music"); };
@@ -253,7 +271,8 @@ TEST_F(BeginDownloadSiteTest, QueuedSongRunsFromTheRedirectServiceToItsStreamFil
   view_.edit = [this](PrepareDownloadChoice& choice) { choice.folder = dir_.Path("music"); };
   const std::string params = BuildQueryParams(settings_, SystemIdentity{"6_1_test", 1033, "x"});
 
-  const BeginDownloadResult first = BeginDownload(song, view_, settings_, boxes_, md_, params);
+  const BeginDownloadResult first = BeginDownload(song, view_, folderPicker_, settings_, boxes_,
+                                                    md_, params);
   ASSERT_EQ(first.outcome, BeginDownloadOutcome::kQueued);
   EXPECT_EQ(md_.DownloadList().Key(0),
             site_.Base() + "/client/download.php?SC_KEY=a+b&ID=" + picked.id + "&TITLE=" +
@@ -274,7 +293,8 @@ TEST_F(BeginDownloadSiteTest, QueuedSongRunsFromTheRedirectServiceToItsStreamFil
   EXPECT_EQ(jobs_[0].convertType, "mp3");
 
   // Past its service address the first task no longer stands in the way of the same song.
-  const BeginDownloadResult second = BeginDownload(song, view_, settings_, boxes_, md_, params);
+  const BeginDownloadResult second = BeginDownload(song, view_, folderPicker_, settings_, boxes_,
+                                                    md_, params);
   EXPECT_EQ(second.outcome, BeginDownloadOutcome::kQueued);
   EXPECT_EQ(second.record.SavePath,
             dir_.Path("music/(0)") + ExtractFileName(first.record.SavePath));

@@ -37,9 +37,8 @@ struct Ends {
 class ConverterTest : public testing::Test {
  protected:
   ConverterTest() {
-    converter_.OnTerminate = [this](int index, bool finished) {
-      ends_.calls.emplace_back(index, finished);
-    };
+    terminated_ = converter_.OnTerminate.Subscribe(
+        [this](int index, bool finished) { ends_.calls.emplace_back(index, finished); });
   }
   bool WaitForRunEnd() {
     return loop_.RunUntil([this] { return ends_.RunClosed(); }, 2min);
@@ -49,6 +48,7 @@ class ConverterTest : public testing::Test {
   EventLoop loop_;
   TCCAVConverter converter_{loop_};
   Ends ends_;
+  Subscription terminated_;
 };
 
 TEST_F(ConverterTest, TasksAreKeptInOrderAndReadBack) {
@@ -88,10 +88,10 @@ TEST_F(ConverterTest, ARunConvertsInListOrderOneAtATimeAndEndsWithMinusOne) {
   // A task without an output waits.
   ASSERT_EQ(converter_.AddInput({Inputs().mp3Mono, "flv"}), 3);
   std::vector<std::vector<std::string>> seenAtEnds;
-  converter_.OnTerminate = [&](int index, bool finished) {
+  terminated_ = converter_.OnTerminate.Subscribe([&](int index, bool finished) {
     ends_.calls.emplace_back(index, finished);
     seenAtEnds.push_back(FolderEntries(dir_.Path("")));
-  };
+  });
   converter_.Start();
   ASSERT_TRUE(WaitForRunEnd());
   EXPECT_EQ(ends_.calls,
@@ -125,7 +125,7 @@ TEST_F(ConverterTest, DestroyingTheConverterCancelsItsConversion) {
   EventLoop loop;
   auto converter = std::make_unique<TCCAVConverter>(loop);
   bool reported = false;
-  converter->OnTerminate = [&](int, bool) { reported = true; };
+  const Subscription terminated = converter->OnTerminate.Subscribe([&](int, bool) { reported = true; });
   ASSERT_EQ(converter->AddInput({test::LongInput(), "flv"}), 0);
   converter->SetOutput(0, Mp3To(dir_.Path("long.mp3")));
   converter->Start();

@@ -4,35 +4,23 @@
 
 #include <map>
 
+#include "download/task_params.h"
 #include "net/network_thread.h"
+#include "support/recording_download_list_view.h"
 #include "util/event_loop.h"
 
 namespace tunevale {
 namespace {
 
-struct RecordingListView : DownloadListView {
-  int RowCount() const override { return rows; }
-  void SetStatus(int row, const std::string& text) override { status[row] = text; }
-  void SetImage(int row, int image) override { images[row] = image; }
-  void SetLength(int row, const std::string& text) override { lengths[row] = text; }
-  void SetTaskLabel(const std::string& text) override { label = text; }
-
-  int rows = 0;
-  std::map<int, std::string> status;
-  std::map<int, int> images;
-  std::map<int, std::string> lengths;
-  std::string label;
-};
-
 class DownloadEventsTest : public testing::Test {
  protected:
   DownloadEventsTest() {
-    events_.SetView(&view_);
+    events_.AttachView(view_);
     for (const char* name : {"a", "b", "c"}) {
       md_.AddTask(std::string("http://127.0.0.1:1/") + name, std::string("/nonexistent/") + name,
                   true, 2, "");
     }
-    Item(0).Comment.SetValue("Long", "200");
+    Write(Item(0).Comment, taskparam::Long, 200);
     view_.rows = 3;
   }
   TDownloadItem& Item(int index) { return *md_.DownloadList().Items(index); }
@@ -42,7 +30,7 @@ class DownloadEventsTest : public testing::Test {
   TMultiDownloader md_{network_};
   std::vector<ConversionJob> jobs_;
   DownloadEvents events_{md_, [this](const ConversionJob& job) { jobs_.push_back(job); }};
-  RecordingListView view_;
+  test::RecordingDownloadListView view_;
 };
 
 TEST_F(DownloadEventsTest, RedirectAnswerNamesTheWatchPage) {
@@ -116,9 +104,9 @@ TEST_F(DownloadEventsTest, AFailedTaskLetsTheNextOneStart) {
 }
 
 TEST_F(DownloadEventsTest, FinishedDownloadGoesToTheConverterWithItsParameters) {
-  Item(0).Comment.SetValue("SavePath", "/music/Rock & Roll.mp3");
-  Item(0).Comment.SetValue("ConvertType", "mp3");
-  Item(0).Comment.SetValue("Title", "Rock & Roll");
+  Write(Item(0).Comment, taskparam::SavePath, "/music/Rock & Roll.mp3");
+  Write(Item(0).Comment, taskparam::ConvertType, "mp3");
+  Write(Item(0).Comment, taskparam::Title, "Rock & Roll");
   events_.mdFinishedEvent(md_.DownloadList(), 0, "/tmp/Rock & Roll.mp3.mtd");
   ASSERT_EQ(jobs_.size(), 1u);
   EXPECT_EQ(jobs_[0].fileName, "/tmp/Rock & Roll.mp3.mtd");

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "add_task_rig.h"
+#include "download/task_params.h"
 
 namespace tunevale {
 namespace {
@@ -17,7 +18,7 @@ class UniquePathTest : public test::AddTaskTest {
     ASSERT_TRUE(md_.AddTask("http://127.0.0.1:1/" + index,
                             tempPath.empty() ? dir_.Path("queued" + index + ".mtd") : tempPath,
                             true, 2, ""));
-    Item(Count() - 1).Comment.SetValue("SavePath", savePath);
+    Write(Item(Count() - 1).Comment, taskparam::SavePath, savePath);
   }
 };
 

@@ -7,12 +7,14 @@ namespace tunevale {
 // What the running instance does for a second start; called on the UI thread.
 class InstanceHandlers {
  public:
-  virtual ~InstanceHandlers() = default;
   virtual int WMAppQueryId() = 0;
   virtual void WMAppExit() = 0;
   virtual void WMAppRestart(bool allUsers) = 0;
   virtual void WMCopyData(const std::string& data) = 0;
   virtual void ActivateInstance() = 0;
+
+ protected:
+  ~InstanceHandlers() = default;
 };
 
 }  // namespace tunevale
