@@ -169,6 +169,17 @@ TEST_F(AboutFormTest, VersionAndTranslatorCredit) {
   EXPECT_EQ(TranslatorCredit(engine_.Language().Current()), "");
 }
 
+TEST_F(AboutFormTest, OpensCentredOnItsOwner) {
+  QWidget mainWindow;
+  mainWindow.setGeometry(60, 40, 640, 480);  // within the offscreen screen of 800 x 600
+  mainWindow.show();
+  TfrmAboutForm about(&mainWindow, engine_);
+  about.show();
+  QApplication::processEvents();
+  const QPoint offset = about.frameGeometry().center() - mainWindow.frameGeometry().center();
+  EXPECT_LE(offset.manhattanLength(), 20) << offset.x() << "," << offset.y();
+}
+
 TEST_F(AboutFormTest, GermanTextsAndCaption) {
   engine_.SetLanguage("German");
   TfrmAboutForm about(nullptr, engine_);
