@@ -19,7 +19,7 @@ const char* const kSiteUsage =
     "                        (default $XDG_CACHE_HOME/tunevale-site or ~/.cache/tunevale-site)\n"
     "  --fault TARGET=KIND   make TARGET fail on purpose; repeatable. TARGET is a video id or\n"
     "                        one of search, results, categories, browse, redirect, watch,\n"
-    "                        update. KIND is one of slow, drop, short, long, nolength, 404,\n"
+    "                        update, stream (every song's stream). KIND is one of slow, drop, short, long, nolength, 404,\n"
     "                        500, empty, garbage, notoken, huge. GET /_fault?target=T&kind=K\n"
     "                        does the same while running (kind=none clears it).\n"
     "  --update-result N     the update service's \"Result\" (default 0: no newer version)\n"

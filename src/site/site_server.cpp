@@ -189,7 +189,7 @@ void SiteServer::ServeStream(const httplib::Request& request, httplib::Response&
     response.set_content(song ? "Forbidden" : "No such video", kText);
     return;
   }
-  if (ApplyServiceFault(song->id, response)) return;
+  if (ApplyServiceFault("stream", response) || ApplyServiceFault(song->id, response)) return;
   std::string error;
   const auto bytes = streams_.Bytes(*song, error);
   if (!bytes) {

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 
 #include <regex>
+#include <set>
 
 #include "app/main_form_controller.h"
 #include "app/site_constants.h"
@@ -125,6 +126,9 @@ class DownloadFlowTest : public testing::Test {
 TEST_F(DownloadFlowTest, ResultLinkBecomesATaggedFileThroughTheDialogAndTheList) {
   const std::vector<std::string> links = DownloadLinks("love");
   ASSERT_FALSE(links.empty());
+  std::set<std::string> statuses;
+  QObject::connect(&panel_.Model(), &QAbstractItemModel::dataChanged,
+                   [&] { statuses.insert(Status(0)); });
   const std::string title = Download(links[0]);
   EXPECT_FALSE(title.empty());
   EXPECT_EQ(title.find("%2"), std::string::npos);
@@ -141,6 +145,8 @@ TEST_F(DownloadFlowTest, ResultLinkBecomesATaggedFileThroughTheDialogAndTheList)
     return Status(0) == "Finished" && engine_.ConversionsPending() == 0 && FileExists(savePath);
   })) << Status(0);
   EXPECT_EQ(panel_.Model().RowImage(0), kImageFinished);
+  EXPECT_TRUE(statuses.count("Converting")) << "a conversion shows that it converts";
+  EXPECT_TRUE(statuses.count("Downloading") || statuses.count("100%"));
   auto tag = test::ReadId3(savePath);
   ASSERT_TRUE(tag.has_value());
   EXPECT_EQ(tag->frames["TIT2"].text, title);
@@ -157,6 +163,9 @@ TEST_F(DownloadFlowTest, FailedTaskIsDownloadedAgain) {
   Fault("redirect", "empty");
   Download(links[0]);
   ASSERT_TRUE(WaitFor([&] { return Status(0) == "Failed"; })) << Status(0);
+  EXPECT_FALSE(panel_.Model().index(0, 0).data(Qt::ToolTipRole).toString().isEmpty())
+      << "the row tells why";
+  EXPECT_NE(panel_.Model().index(0, 0).data(Qt::ToolTipRole).toString(), "Failed");
   panel_.lvDL().setCurrentIndex(panel_.Model().index(0, 0));
   panel_.pmDLPopup();
   EXPECT_TRUE(panel_.actRestart->isEnabled());

@@ -5,7 +5,7 @@
 
 namespace tunevale {
 
-StateDisplay DisplayOfState(EDownloadState state) {
+StateDisplay DisplayOfState(EDownloadState state, std::string_view convertingText) {
   switch (state) {
     case KReady:
       return {"Ready", kImageWaiting};
@@ -15,6 +15,8 @@ StateDisplay DisplayOfState(EDownloadState state) {
       return {"Downloading", kImageActive};
     case KFinished:
       return {"Finished", kImageFinished};
+    case KConverting:
+      return {std::string(convertingText), kImageActive};
     case KFailed:
       return {"Failed", kImageWaiting};
     default:
@@ -22,10 +24,14 @@ StateDisplay DisplayOfState(EDownloadState state) {
   }
 }
 
-TaskRow RowOfTask(const TDownloadItem& item) {
-  const StateDisplay display = DisplayOfState(item.State());
-  return {Read(item.Comment, taskparam::Title), Read(item.Comment, taskparam::SavePath),
-          FormatLength(Read(item.Comment, taskparam::Long)), display.status, display.image};
+TaskRow RowOfTask(const TDownloadItem& item, std::string_view convertingText) {
+  const StateDisplay display = DisplayOfState(item.State(), convertingText);
+  return {Read(item.Comment, taskparam::Title),
+          Read(item.Comment, taskparam::SavePath),
+          FormatLength(Read(item.Comment, taskparam::Long)),
+          display.status,
+          display.image,
+          item.State() == KFailed ? item.FailReason : std::string()};
 }
 
 }  // namespace tunevale

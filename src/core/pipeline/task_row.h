@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "download/download_item.h"
 
@@ -14,7 +15,8 @@ struct StateDisplay {
   std::string status;
   int image = kImageActive;
 };
-StateDisplay DisplayOfState(EDownloadState state);
+// convertingText: the language's text for a task being converted.
+StateDisplay DisplayOfState(EDownloadState state, std::string_view convertingText);
 
 // One row of the download list as a rebuild makes it.
 struct TaskRow {
@@ -23,7 +25,8 @@ struct TaskRow {
   std::string length;
   std::string status;
   int image = kImageActive;
+  std::string hint;  // why a failed task failed
 };
-TaskRow RowOfTask(const TDownloadItem& item);
+TaskRow RowOfTask(const TDownloadItem& item, std::string_view convertingText);
 
 }  // namespace tunevale

@@ -22,9 +22,11 @@ QString OneLine(const std::string& text) {
 
 }  // namespace
 
-DownloadListModel::DownloadListModel(const TDownloadList& list, QObject* parent)
+DownloadListModel::DownloadListModel(const TDownloadList& list,
+                                     std::function<std::string()> convertingText, QObject* parent)
     : QAbstractTableModel(parent),
       list_(list),
+      convertingText_(std::move(convertingText)),
       captions_{QStringLiteral("Title"), QStringLiteral("Save Location"), QStringLiteral("Length"),
                 QStringLiteral("Status")} {}
 
@@ -39,6 +41,8 @@ int DownloadListModel::columnCount(const QModelIndex& parent) const {
 QVariant DownloadListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || !HasRow(index.row())) return {};
   const Row& row = rows_[index.row()];
+  // A failed task tells why in its tooltip, on every cell of its row.
+  if (role == Qt::ToolTipRole && !row.hint.isEmpty()) return row.hint;
   if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::AccessibleTextRole) {
     switch (index.column()) {
       case kTitle:
@@ -101,6 +105,14 @@ void DownloadListModel::SetLength(int row, const std::string& text) {
   CellChanged(row, kLength);
 }
 
+void DownloadListModel::SetHint(int row, const std::string& text) {
+  if (!HasRow(row)) return;
+  QString hint = ToQString(text);
+  if (rows_[row].hint == hint) return;
+  rows_[row].hint = std::move(hint);
+  emit dataChanged(index(row, kTitle), index(row, kColumnCount - 1), {Qt::ToolTipRole});
+}
+
 void DownloadListModel::SetTaskLabel(const std::string& text) {
   emit TaskLabelChanged(ToQString(text));
 }
@@ -109,10 +121,11 @@ void DownloadListModel::RefreshList() {
   beginResetModel();
   rows_.clear();
   rows_.reserve(list_.Count());
+  const std::string converting = convertingText_ ? convertingText_() : "Converting";
   for (int i = 0; i < list_.Count(); ++i) {
-    const TaskRow task = RowOfTask(*list_.Items(i));
+    const TaskRow task = RowOfTask(*list_.Items(i), converting);
     rows_.push_back({OneLine(task.title), ToQString(task.savePath), OneLine(task.length),
-                     OneLine(task.status), task.image});
+                     OneLine(task.status), task.image, ToQString(task.hint)});
   }
   endResetModel();
 }

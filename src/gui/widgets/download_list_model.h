@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <array>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "download/download_list.h"
@@ -20,7 +22,9 @@ class DownloadListModel final : public QAbstractTableModel, public DownloadListP
  public:
   enum Column { kTitle = 0, kSaveLocation = 1, kLength = 2, kStatus = 3, kColumnCount = 4 };
 
-  explicit DownloadListModel(const TDownloadList& list, QObject* parent = nullptr);
+  // convertingText: the current language's text for a task being converted.
+  DownloadListModel(const TDownloadList& list, std::function<std::string()> convertingText,
+                    QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -33,6 +37,7 @@ class DownloadListModel final : public QAbstractTableModel, public DownloadListP
   void SetStatus(int row, const std::string& text) override;
   void SetImage(int row, int image) override;
   void SetLength(int row, const std::string& text) override;
+  void SetHint(int row, const std::string& text) override;
   void SetTaskLabel(const std::string& text) override;
   void RefreshList() override;
   void DeleteRow(int row) override;
@@ -54,12 +59,14 @@ class DownloadListModel final : public QAbstractTableModel, public DownloadListP
     QString length;
     QString status;
     int image = 0;
+    QString hint;
   };
 
   bool HasRow(int row) const { return row >= 0 && row < RowCount(); }
   void CellChanged(int row, int column);
 
   const TDownloadList& list_;
+  std::function<std::string()> convertingText_;
   std::vector<Row> rows_;
   std::array<QString, kColumnCount> captions_;
 };

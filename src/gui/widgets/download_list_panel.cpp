@@ -9,6 +9,7 @@
 
 #include "config/key_access.h"
 #include "gui/forms/download_settings_form.h"
+#include "i18n/lang_keys.h"
 
 namespace tunevale {
 
@@ -36,7 +37,8 @@ void BindButton(QPushButton& button, QAction& action) {
 DownloadListPanel::DownloadListPanel(TfrmEngineWnd& engine, QWidget* parent)
     : QWidget(parent),
       engine_(engine),
-      model_(engine.md().DownloadList()),
+      model_(engine.md().DownloadList(),
+             [&engine] { return engine.GetLangText(langkey::MSG_STATUS_CONVERTING); }),
       actions_(engine.md(), engine.MessageBoxes(), model_) {
   setObjectName(QStringLiteral("pnDownloadList"));
   actOpenFile =
