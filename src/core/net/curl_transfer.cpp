@@ -48,7 +48,7 @@ CurlTransfer::CurlTransfer(HttpRequest request) : request_(std::move(request)) {
   Set(CURLOPT_BUFFERSIZE, kReadBlockSize);
   Set(CURLOPT_WRITEFUNCTION, &CurlTransfer::OnData);
   Set(CURLOPT_WRITEDATA, this);
-  if (!request_.targetFile && limits.maxMemoryBody > 0) {
+  if (!request_.targetFile && !request_.bodySink && limits.maxMemoryBody > 0) {
     // Refuses an announced length above the cap before any of the body is read.
     Set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxMemoryBody));
   }
@@ -105,6 +105,11 @@ bool CurlTransfer::Receive(const char* data, size_t size) {
       FailOnFile("cannot write");
       return false;
     }
+  } else if (sinking_) {
+    if (!request_.bodySink(std::string_view(data, size))) {
+      Fail(HttpFailure::Other, request_.url + ": the receiver ended the transfer");
+      return false;
+    }
   } else {
     const std::uint64_t cap = request_.limits.maxMemoryBody;
     if (cap > 0 && body_.size() + size > cap) {
@@ -135,7 +140,12 @@ bool CurlTransfer::BeginBody(bool bytesFollow) {
     Fail(HttpFailure::LengthMissing, request_.url + ": the answer has no Content-Length");
     return false;
   }
-  if (!request_.targetFile) return true;
+  if (!request_.targetFile) {
+    long status = 0;
+    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+    sinking_ = request_.bodySink && status >= 200 && status < 300;
+    return true;
+  }
   file_ = std::fopen(request_.targetFile->c_str(), "wbe");
   if (!file_) {
     FailOnFile("cannot create");

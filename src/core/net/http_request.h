@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The values that go into and come out of one HTTP request on the network thread.
@@ -48,6 +50,10 @@ struct HttpRequest {
   // The body is written to this file (created or truncated when the body begins, or at the
   // end when it is empty); without one it is kept in memory.
   std::optional<std::string> targetFile;
+  // Without a target file: the body of a successful answer is handed over block by block, on
+  // the network thread, as it arrives, and not kept; false ends the transfer as failed. An
+  // HTTP error status's page is kept in memory as usual.
+  std::function<bool(std::string_view block)> bodySink;
   UnknownLength unknownLength = UnknownLength::Allowed;
   HttpLimits limits;
   // Progress is reported at most this often, and once more for the last bytes.

@@ -34,7 +34,8 @@ void BindButton(QPushButton& button, QAction& action) {
 
 }  // namespace
 
-DownloadListPanel::DownloadListPanel(TfrmEngineWnd& engine, QWidget* parent)
+DownloadListPanel::DownloadListPanel(TfrmEngineWnd& engine, QWidget* parent,
+                                     QAction* clearFinishedTask, QAction* clearAll)
     : QWidget(parent),
       engine_(engine),
       model_(engine.md().DownloadList(),
@@ -50,9 +51,10 @@ DownloadListPanel::DownloadListPanel(TfrmEngineWnd& engine, QWidget* parent)
       MakeAction("actRemoveTask", "&Remove Task", &DownloadListPanel::actRemoveTaskExecute);
   actMoveUp = MakeAction("actMoveUp", "Move &Up", &DownloadListPanel::actMoveUpExecute);
   actMoveDown = MakeAction("actMoveDown", "Move &Down", &DownloadListPanel::actMoveDownExecute);
-  actClearFinishedTask = MakeAction("actClearFinishedTask", "Clear &Completed",
+  actClearFinishedTask = BindAction(clearFinishedTask, "actClearFinishedTask", "Clear &Completed",
                                     &DownloadListPanel::actClearFinishedTaskExecute);
-  actClearAll = MakeAction("actClearAll", "&Remove All", &DownloadListPanel::actClearAllExecute);
+  actClearAll = BindAction(clearAll, "actClearAll", "&Remove All",
+                           &DownloadListPanel::actClearAllExecute);
 
   pmDL_ = new QMenu(this);
   pmDL_->setObjectName(QStringLiteral("pmDL"));
@@ -80,6 +82,13 @@ QAction* DownloadListPanel::MakeAction(const char* name, const char* caption,
   action->setObjectName(QString::fromUtf8(name));
   connect(action, &QAction::triggered, this, run);
   return action;
+}
+
+QAction* DownloadListPanel::BindAction(QAction* given, const char* name, const char* caption,
+                                       void (DownloadListPanel::*run)()) {
+  if (!given) return MakeAction(name, caption, run);
+  connect(given, &QAction::triggered, this, run);
+  return given;
 }
 
 void DownloadListPanel::BuildList() {

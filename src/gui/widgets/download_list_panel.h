@@ -24,7 +24,10 @@ class DownloadListPanel final : public QWidget {
   // The status strip's running-task text before the first change of a task.
   static constexpr char kNoTaskText[] = "No task.";
 
-  DownloadListPanel(TfrmEngineWnd& engine, QWidget* parent = nullptr);
+  // The two clear actions may be the main window's (its Tools menu has them too); the panel
+  // makes its own when none are given.
+  DownloadListPanel(TfrmEngineWnd& engine, QWidget* parent = nullptr,
+                    QAction* clearFinishedTask = nullptr, QAction* clearAll = nullptr);
 
   // What ShowDownloadList shows and hides (the main window's `pnBottom`); the panel itself
   // until one is given.
@@ -62,6 +65,8 @@ class DownloadListPanel final : public QWidget {
 
  private:
   QAction* MakeAction(const char* name, const char* caption, void (DownloadListPanel::*run)());
+  QAction* BindAction(QAction* given, const char* name, const char* caption,
+                      void (DownloadListPanel::*run)());
   void BuildList();
   void BuildButtonBar();
   void actClearAllUpdate();
