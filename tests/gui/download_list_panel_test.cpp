@@ -307,3 +307,23 @@ TEST_F(DownloadListPanelTest, ScreenReadersReadTheRowsAndHeaders) {
 
 }  // namespace
 }  // namespace tunevale
+
+namespace tunevale {
+namespace {
+
+TEST_F(DownloadListPanelTest, TheMainWindowsClearActionsFollowTheRowCountToo) {
+  QAction clearFinished("Clear &Completed");
+  QAction clearAll("&Remove All");
+  DownloadListPanel panel(engine_, &host_, &clearFinished, &clearAll);
+  EXPECT_EQ(panel.actClearAll, &clearAll);
+  EXPECT_FALSE(clearFinished.isEnabled());
+  EXPECT_FALSE(clearAll.isEnabled());
+  Fill({KFinished, KReady});
+  panel.RefreshList();
+  EXPECT_TRUE(clearAll.isEnabled());
+  clearFinished.trigger();
+  EXPECT_EQ(List().Count(), 1) << "the main window's action clears through the panel";
+}
+
+}  // namespace
+}  // namespace tunevale

@@ -53,8 +53,8 @@ DownloadListPanel::DownloadListPanel(TfrmEngineWnd& engine, QWidget* parent,
   actMoveDown = MakeAction("actMoveDown", "Move &Down", &DownloadListPanel::actMoveDownExecute);
   actClearFinishedTask = BindAction(clearFinishedTask, "actClearFinishedTask", "Clear &Completed",
                                     &DownloadListPanel::actClearFinishedTaskExecute);
-  actClearAll = BindAction(clearAll, "actClearAll", "&Remove All",
-                           &DownloadListPanel::actClearAllExecute);
+  actClearAll =
+      BindAction(clearAll, "actClearAll", "&Remove All", &DownloadListPanel::actClearAllExecute);
 
   pmDL_ = new QMenu(this);
   pmDL_->setObjectName(QStringLiteral("pmDL"));
