@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
+#include <algorithm>
 #include <optional>
 
 #include "cli_session.h"
@@ -120,37 +120,44 @@ std::optional<TUrlInfo> SearchEntry(CliSession& session, const SongRequest& song
   return record;
 }
 
-const char* NotQueuedReason(BeginDownloadOutcome outcome) {
-  switch (outcome) {
+std::string NotQueuedReason(const BeginDownloadResult& result, const TDownloadList& list) {
+  switch (result.outcome) {
     case BeginDownloadOutcome::kCancelled: return "no file name or folder could be used";
-    case BeginDownloadOutcome::kRefused: return "it is in the download queue already";
     case BeginDownloadOutcome::kNoTempFolder: return "there is no temporary folder";
+    case BeginDownloadOutcome::kRefused:
+      if (const TDownloadItem* waiting = list.Items(result.refusedBy)) {
+        return "task " + std::to_string(result.refusedBy) + " ('" +
+               Read(waiting->Comment, taskparam::Title) + "') for the same song has not started yet";
+      }
+      return "it is in the download queue already";
     case BeginDownloadOutcome::kQueued: break;
   }
   return "";
 }
 
-// Ends of the conversions, by save path: empty text for a made file, else why not.
-using Outcomes = std::map<std::string, std::string>;
-
-void RecordOutcome(const ConversionReport& report, Outcomes& outcomes) {
-  outcomes[report.savePath] = report.status ? std::string() : report.status.error;
-  if (report.status) {
-    std::printf("%s\n", report.savePath.c_str());
-    std::fflush(stdout);
-  } else {
-    std::fprintf(stderr, "tunevale-cli: %s was not made: %s\n", report.savePath.c_str(),
-                 report.status.error.c_str());
-  }
+// Prints the path of every file made, as it is made.
+void PrintMadeFile(const ConversionReport& report) {
+  if (!report.status) return;
+  std::printf("%s\n", report.savePath.c_str());
+  std::fflush(stdout);
 }
 
-bool TaskFailed(TMultiDownloader& md, const std::string& savePath) {
-  TDownloadList& list = md.DownloadList();
-  for (int i = 0; i < list.Count(); ++i) {
-    const TDownloadItem* item = list.Items(i);
-    if (Read(item->Comment, taskparam::SavePath) == savePath) return item->State() == KFailed;
+bool Ended(const TDownloadItem* item) {
+  return !item || item->State() == KFinished || item->State() == KFailed;
+}
+
+// Tells why each of the tasks that failed did; true when every one of them was made.
+bool ReportFailures(const TDownloadList& list, const std::vector<uint64_t>& tasks) {
+  bool allMade = true;
+  for (const uint64_t id : tasks) {
+    const TDownloadItem* item = list.FindById(id);
+    if (item && item->State() == KFinished) continue;
+    allMade = false;
+    const std::string what = item ? Read(item->Comment, taskparam::SavePath) : "a removed task";
+    const std::string why = item && !item->FailReason.empty() ? item->FailReason : "not finished";
+    std::fprintf(stderr, "tunevale-cli: %s was not made: %s\n", what.c_str(), why.c_str());
   }
-  return false;
+  return allMade;
 }
 
 }  // namespace
@@ -167,12 +174,11 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
   OptionsPrepareView view(*options);
   CliSession session(settings, view);
   TfrmEngineWnd& engine = session.Engine();
+  TDownloadList& list = engine.md().DownloadList();
   if (options->jobs > 0) engine.md().SetMaxTasks(options->jobs);
-  Outcomes outcomes;
-  const Subscription conversions = engine.OnConversionEnded.Subscribe(
-      [&](const ConversionReport& report) { RecordOutcome(report, outcomes); });
+  const Subscription conversions = engine.OnConversionEnded.Subscribe(PrintMadeFile);
 
-  std::vector<std::string> wanted;
+  std::vector<uint64_t> wanted;
   bool allQueued = true;
   for (const SongRequest& song : options->songs) {
     std::optional<TUrlInfo> record;
@@ -191,52 +197,34 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
     record->Action = kActionDownload;
     const BeginDownloadResult result = session.Controller().BeginDownload(*record);
     if (result.outcome == BeginDownloadOutcome::kQueued) {
-      wanted.push_back(result.record.SavePath);
+      wanted.push_back(list.Items(list.Count() - 1)->Id());
     } else {
       allQueued = false;
       std::fprintf(stderr, "tunevale-cli: '%s' was not queued: %s\n", record->Title.c_str(),
-                   NotQueuedReason(result.outcome));
+                   NotQueuedReason(result, list).c_str());
     }
   }
 
   session.RunUntil(
       [&] {
-        for (const std::string& path : wanted) {
-          if (!outcomes.count(path) && !TaskFailed(engine.md(), path)) return false;
-        }
-        return true;
+        return std::all_of(wanted.begin(), wanted.end(),
+                           [&](uint64_t id) { return Ended(list.FindById(id)); });
       },
       kQueueTimeout);
-  bool allMade = allQueued;
-  for (const std::string& path : wanted) {
-    const auto outcome = outcomes.find(path);
-    if (outcome == outcomes.end()) {
-      std::fprintf(stderr, "tunevale-cli: the download for %s failed\n", path.c_str());
-      allMade = false;
-    } else if (!outcome->second.empty()) {
-      allMade = false;
-    }
-  }
-  return allMade ? 0 : 1;
+  const bool allMade = ReportFailures(list, wanted);
+  return allQueued && allMade ? 0 : 1;
 }
 
 int RunQueueToEnd(TSettings& settings) {
   DeclinedPrepareDownloadView noDialog;
   CliSession session(settings, noDialog);
   TfrmEngineWnd& engine = session.Engine();
-  Outcomes outcomes;
-  const Subscription conversions = engine.OnConversionEnded.Subscribe(
-      [&](const ConversionReport& report) { RecordOutcome(report, outcomes); });
+  const Subscription conversions = engine.OnConversionEnded.Subscribe(PrintMadeFile);
   session.RunUntil([&] { return session.QueueIdle(); }, kQueueTimeout);
-  TDownloadList& list = engine.md().DownloadList();
-  bool allMade = true;
-  for (int i = 0; i < list.Count(); ++i) {
-    if (list.Items(i)->State() == KFailed) allMade = false;
-  }
-  for (const auto& [path, error] : outcomes) {
-    if (!error.empty()) allMade = false;
-  }
-  return allMade ? 0 : 1;
+  const TDownloadList& list = engine.md().DownloadList();
+  std::vector<uint64_t> tasks;
+  for (int i = 0; i < list.Count(); ++i) tasks.push_back(list.Items(i)->Id());
+  return ReportFailures(list, tasks) ? 0 : 1;
 }
 
 }  // namespace tunevale

@@ -28,7 +28,9 @@ int RunQueueCommand(const std::vector<std::string>& args, const TSettings& setti
   }
   const std::string path = TfrmEngineWnd::SavedListPath(settings);
   const auto text = ReadFileBytes(path);
-  const std::vector<SavedTask> tasks = text ? ParseSavedList(*text) : std::vector<SavedTask>();
+  // As the program takes them up at its next start.
+  const std::vector<SavedTask> tasks =
+      text ? ResolveSavedTasks(ParseSavedList(*text)) : std::vector<SavedTask>();
   if (json) std::fputs("[", stdout);
   for (size_t i = 0; i < tasks.size(); ++i) {
     const NameValueList comment(tasks[i].comment);
@@ -38,12 +40,15 @@ int RunQueueCommand(const std::vector<std::string>& args, const TSettings& setti
     const char* state = StateName(tasks[i].state);
     if (json) {
       std::printf("%s\n  {\"index\": %zu, \"state\": %s, \"title\": %s, \"savePath\": %s, "
-                  "\"seconds\": %d, \"url\": %s}",
+                  "\"seconds\": %d, \"url\": %s, \"failReason\": %s}",
                   i == 0 ? "" : ",", i, JsonString(state).c_str(), JsonString(title).c_str(),
-                  JsonString(savePath).c_str(), seconds, JsonString(tasks[i].url).c_str());
+                  JsonString(savePath).c_str(), seconds, JsonString(tasks[i].url).c_str(),
+                  JsonString(tasks[i].failReason).c_str());
     } else {
-      std::printf("%zu  %-8s  %6s  %s  %s\n", i, state, PlayTime(seconds).c_str(), title.c_str(),
-                  savePath.c_str());
+      const std::string reason =
+          tasks[i].failReason.empty() ? "" : "  (last try failed: " + tasks[i].failReason + ")";
+      std::printf("%zu  %-10s  %6s  %s  %s%s\n", i, state, PlayTime(seconds).c_str(),
+                  title.c_str(), savePath.c_str(), reason.c_str());
     }
   }
   if (json) std::fputs(tasks.empty() ? "]\n" : "\n]\n", stdout);

@@ -26,6 +26,11 @@ std::string TerminalListView::Title(int row) const {
   return item ? Read(item->Comment, taskparam::Title) : std::string();
 }
 
+std::string TerminalListView::Hint(int row) const {
+  const auto hint = hints_.find(row);
+  return hint == hints_.end() || hint->second.empty() ? std::string() : " (" + hint->second + ")";
+}
+
 void TerminalListView::SetStatus(int row, const std::string& text) {
   const bool progress = !text.empty() && text.back() == '%';
   if (status_[row] == text) return;
@@ -33,7 +38,7 @@ void TerminalListView::SetStatus(int row, const std::string& text) {
   if (terminal_) {
     Redraw();
   } else if (!progress && !text.empty()) {
-    std::fprintf(out_, "%d %s: %s\n", row, Title(row).c_str(), text.c_str());
+    std::fprintf(out_, "%d %s: %s%s\n", row, Title(row).c_str(), text.c_str(), Hint(row).c_str());
     std::fflush(out_);
   }
 }
@@ -48,7 +53,8 @@ void TerminalListView::Redraw() {
       const int percent = std::clamp(std::atoi(text.c_str()), 0, 100);
       bar = "[" + std::string(percent / 5, '#') + std::string(20 - percent / 5, ' ') + "] ";
     }
-    std::fprintf(out_, "\x1b[2K%d %s%s %s\n", row, bar.c_str(), text.c_str(), Title(row).c_str());
+    std::fprintf(out_, "\x1b[2K%d %s%s %s%s\n", row, bar.c_str(), text.c_str(), Title(row).c_str(),
+                 Hint(row).c_str());
     ++drawnLines_;
   }
   std::fflush(out_);

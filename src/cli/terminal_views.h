@@ -25,7 +25,8 @@ class TerminalMessageBoxView final : public MessageBoxView {
 };
 
 // The download list as one line per task: redrawn in place on a terminal, else a line for
-// every change of a task's state (progress percentages are left out then).
+// every change of a task's state (progress percentages are left out then). A failed task's
+// line tells why.
 class TerminalListView final : public DownloadListView {
  public:
   TerminalListView(const TDownloadList& list, std::FILE* out);
@@ -34,16 +35,20 @@ class TerminalListView final : public DownloadListView {
   void SetStatus(int row, const std::string& text) override;
   void SetImage(int, int) override {}
   void SetLength(int, const std::string&) override {}
+  void SetHint(int row, const std::string& text) override { hints_[row] = text; }
   void SetTaskLabel(const std::string&) override {}
 
  private:
   void Redraw();
   std::string Title(int row) const;
+  // " (reason)" of a failed row, else empty.
+  std::string Hint(int row) const;
 
   const TDownloadList& list_;
   std::FILE* out_;
   bool terminal_;
   std::map<int, std::string> status_;
+  std::map<int, std::string> hints_;
   int drawnLines_ = 0;
 };
 

@@ -7,8 +7,9 @@
 
 namespace tunevale::site {
 
-// What can go wrong on purpose, for tests: per song (its id) or per service ("search",
-// "results", "categories", "browse", "redirect", "watch", "update").
+// What can go wrong on purpose, for tests: per song (its id: its watch page and stream) or per
+// service ("search", "results", "categories", "browse", "redirect", "watch", "update", and
+// "stream" for every song's stream but not its watch page).
 enum class Fault {
   Slow,         // the stream trickles
   Drop,         // the line is dropped halfway through the stream
@@ -21,6 +22,8 @@ enum class Fault {
   Garbage,      // 200 with binary junk
   NoToken,      // a watch page without "t"
   Huge,         // a result page of several MB
+  Cut,          // every answer of the stream breaks off after a third of it; ranges are served
+  Trickle,      // the stream comes at a few bytes a second
 };
 
 std::optional<Fault> ParseFault(const std::string& name);

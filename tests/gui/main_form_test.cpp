@@ -31,7 +31,7 @@ class MainFormTest : public testing::Test {
 };
 
 TEST_F(MainFormTest, CaptionIsTheLanguagesAppNameTwoBlanksAndTheVersion) {
-  TfrmMainForm form(settings_, engine_);
+  TfrmMainForm form(settings_, engine_, loop_);
   EXPECT_EQ(form.objectName(), "TfrmMainForm");
   EXPECT_EQ(form.windowTitle(), "Tunevale  2.5.0.1 beta");
   EXPECT_EQ(form.WMAppQueryId(), 77);
@@ -42,7 +42,7 @@ TEST_F(MainFormTest, CaptionIsTheLanguagesAppNameTwoBlanksAndTheVersion) {
 
 TEST_F(MainFormTest, MessageBoxesTakeTheCaptionWhileTheWindowExists) {
   {
-    TfrmMainForm form(settings_, engine_);
+    TfrmMainForm form(settings_, engine_, loop_);
     engine_.ShowErrorMessage(1014, "");
     ASSERT_EQ(messages_.boxes.size(), 1u);
     EXPECT_EQ(messages_.boxes[0].caption, "Tunevale  2.5.0.1 beta");
@@ -53,7 +53,7 @@ TEST_F(MainFormTest, MessageBoxesTakeTheCaptionWhileTheWindowExists) {
 }
 
 TEST_F(MainFormTest, ExitRequestClosesTheWindow) {
-  TfrmMainForm form(settings_, engine_);
+  TfrmMainForm form(settings_, engine_, loop_);
   form.show();
   ASSERT_TRUE(form.isVisible());
   EXPECT_FALSE(form.ExitRequested());

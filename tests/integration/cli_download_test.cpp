@@ -2,8 +2,11 @@
 #include <httplib.h>
 #include <signal.h>
 
+#include <filesystem>
+
 #include "download/saved_list.h"
 #include "support/child_process.h"
+#include "support/conversion_rig.h"
 #include "support/media_tools.h"
 #include "support/site_process.h"
 #include "support/temp_dir.h"
@@ -117,6 +120,112 @@ TEST_F(CliDownloadTest, AFailedSongFailsTheRunButNotTheOthers) {
   EXPECT_EQ(Run({"download", "--title", "no id"}).exitCode, 2);
 }
 
+// Tasks are told apart by identity, not by address: one video under two titles gives two
+// files, each with its own tags, and every task is finished only once its file is made.
+TEST_F(CliDownloadTest, TheSameVideoTwiceGivesTwoFilesEachWithItsOwnTags) {
+  const auto songs = Catalogue();
+  const std::string music = dir_.Path("music");
+  const test::RunResult twice = Run({"download", "--to", music, "--jobs", "3", "--id",
+                                     songs[0].first, "--title", "One", "--id", songs[0].first,
+                                     "--title", "Two"});
+  ASSERT_EQ(twice.exitCode, 0) << twice.output;
+  for (const char* title : {"One", "Two"}) {
+    const std::string file = music + "/" + title + ".mp3";
+    EXPECT_NE(twice.stdoutText.find(file + "\n"), std::string::npos) << twice.output;
+    ASSERT_TRUE(test::ProbeAudio(file)) << file;
+    EXPECT_EQ(test::ReadId3(file)->frames.at("TIT2").text, title);
+  }
+  // The step between the download and the file shows.
+  EXPECT_NE(twice.output.find("One: Converting"), std::string::npos) << twice.output;
+
+  // Another format of a song whose task has finished is a task of its own.
+  const test::RunResult aac = Run({"download", "--format", "aac", "--to", music, "--id",
+                                   songs[0].first, "--title", "One"});
+  ASSERT_EQ(aac.exitCode, 0) << aac.output;
+  EXPECT_EQ(test::ProbeAudio(music + "/One.aac")->codec, "aac");
+
+  // A second task for a song whose first one still waits for a slot is refused, by name.
+  const test::RunResult waiting =
+      Run({"download", "--to", music, "--jobs", "1", "--id", songs[1].first, "--title", "First",
+           "--id", songs[2].first, "--title", "Waits", "--id", songs[2].first, "--title", "Waits"});
+  EXPECT_EQ(waiting.exitCode, 1);
+  EXPECT_NE(waiting.output.find("'Waits' was not queued: task 4 ('Waits') for the same song has "
+                                "not started yet"),
+            std::string::npos)
+      << waiting.output;
+  EXPECT_TRUE(test::ProbeAudio(music + "/Waits.mp3"));
+  EXPECT_EQ(test::FolderEntries(music), (std::vector<std::string>{"First.mp3", "One.aac",
+                                                                  "One.mp3", "Two.mp3",
+                                                                  "Waits.mp3"}));
+  const test::RunResult queue = Run({"queue", "--json"});
+  EXPECT_EQ(std::count(queue.stdoutText.begin(), queue.stdoutText.end(), '{'), 5);
+  EXPECT_EQ(queue.stdoutText.find("\"ready\""), std::string::npos) << queue.stdoutText;
+}
+
+// Bad answers and bad stored values end their task as failed, with the reason, and the queue
+// goes on with the next task at once.
+TEST_F(CliDownloadTest, EveryFailureIsAFailureWithItsReasonAndTheQueueGoesOn) {
+  const auto songs = Catalogue();
+  const std::string music = dir_.Path("music");
+  const struct {
+    const char* fault;
+    const char* title;
+    const char* reason;
+  } answers[] = {{"empty", "Empty", "the answer is empty"}, {"garbage", "NotFlv", "FLV"}};
+  for (size_t i = 0; i < std::size(answers); ++i) {
+    Fault("stream", answers[i].fault);
+    const test::RunResult run = Run({"download", "--to", music, "--id", songs[i].first,
+                                     "--title", answers[i].title});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find(music + "/" + answers[i].title + ".mp3 was not made: "),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find(answers[i].reason), std::string::npos) << run.output;
+    const test::RunResult listed = Run({"queue"});
+    EXPECT_NE(listed.stdoutText.find("last try failed: "), std::string::npos) << listed.stdoutText;
+  }
+  Fault("stream", "none");
+
+  // Stored values: a save folder that cannot be made, a task without a save path, a redirect
+  // theme nobody knows, and no slot at all; the good task after them is made.
+  test::WriteFile(dir_.Path("blocker"), "a file where a folder should be");
+  const std::string temp = dir_.Path("machine/tunevale/Downloading/");
+  const auto service = [&](const std::string& id) {
+    return site_.Base() + "/client/download.php?SC_KEY=&ID=" + id + "&TITLE=t&LONG=0";
+  };
+  test::WriteFile(
+      dir_.Path("machine/tunevale/downloadlist.sav"),
+      SerializeSavedList(
+          {{service(songs[2].first), temp + "a.mtd", "",
+            {"Title=Blocked", "SavePath=" + dir_.Path("blocker/sub/Blocked.mp3")}, KReady,
+            {true, 2, ""}},
+           {service(songs[3].first), temp + "b.mtd", "", {"Title=Nowhere"}, KReady, {true, 2, ""}},
+           {site_.Base() + "/", temp + "c.mtd", "", {"Title=Odd", "SavePath=" + music + "/Odd.mp3"},
+            KReady, {true, 9, ""}},
+           {service(songs[4].first), temp + "d.mtd", "",
+            {"Title=Good", "SavePath=" + music + "/Good.mp3", "ConvertType=mp3"}, KReady,
+            {true, 2, ""}}}));
+  test::WriteFile(dir_.Path("machine/tunevale/Setting.dat"), "[setting]\r\nMaxTasks=0\r\n");
+  const test::RunResult run = Run({"queue", "--run"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.stdoutText, music + "/Good.mp3\n") << run.output;
+  for (const char* reason : {"cannot create the folder", "has no file", "unknown redirect theme 9"}) {
+    EXPECT_NE(run.output.find(reason), std::string::npos) << reason << "\n" << run.output;
+  }
+  EXPECT_TRUE(test::ProbeAudio(music + "/Good.mp3"));
+  EXPECT_EQ(test::ReadId3(music + "/Good.mp3")->frames.at("TIT2").text, "Good");
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path("blocker/sub")));
+
+  // A title longer than a file name may be gives a shortened name with its extension.
+  const std::string longTitle(300, 'x');
+  const test::RunResult longName =
+      Run({"download", "--to", music, "--id", songs[5].first, "--title", longTitle});
+  ASSERT_EQ(longName.exitCode, 0) << longName.output;
+  const std::string file = SplitLines(longName.stdoutText).at(0);
+  EXPECT_EQ(file, music + "/" + std::string(219, 'x') + ".mp3");
+  EXPECT_EQ(test::ReadId3(file)->frames.at("TIT2").text, longTitle);
+}
+
 class CliResumeTest : public CliDownloadTest {
  protected:
   CliResumeTest() : CliDownloadTest({"--stream-seconds", "20"}) {}
@@ -145,6 +254,114 @@ TEST_F(CliResumeTest, AnInterruptedRunResumesWithQueueRun) {
   // Nothing is left to do.
   EXPECT_EQ(Run({"queue", "--run"}).exitCode, 0);
 }
+
+// A stream whose every answer breaks off is tried again, each try asking for the rest, until
+// it is whole; the list shows the try. A refusal is not tried again.
+TEST_F(CliDownloadTest, ABrokenStreamIsContinuedWithRangesUntilWhole) {
+  const auto songs = Catalogue();
+  const std::string music = dir_.Path("music");
+  Fault(songs[0].first, "cut");
+  const test::RunResult cut =
+      Run({"download", "--to", music, "--id", songs[0].first, "--title", "Cut"});
+  ASSERT_EQ(cut.exitCode, 0) << cut.output;
+  EXPECT_NE(cut.output.find("(try 2)"), std::string::npos) << cut.output;
+  EXPECT_NE(cut.output.find("(try 3)"), std::string::npos) << cut.output;
+  Fault(songs[0].first, "none");
+  const test::RunResult whole =
+      Run({"download", "--to", music, "--id", songs[0].first, "--title", "Whole"});
+  ASSERT_EQ(whole.exitCode, 0) << whole.output;
+  const auto pieced = test::ProbeAudio(music + "/Cut.mp3");
+  const auto straight = test::ProbeAudio(music + "/Whole.mp3");
+  ASSERT_TRUE(pieced && straight);
+  EXPECT_EQ(pieced->decodedMd5, straight->decodedMd5);
+
+  Fault("stream", "404");
+  const test::RunResult refused =
+      Run({"download", "--to", music, "--id", songs[1].first, "--title", "Refused"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.output.find("status 404"), std::string::npos) << refused.output;
+  EXPECT_EQ(refused.output.find("(try"), std::string::npos) << refused.output;
+}
+
+// A moment of a run at which it is killed: when the output holds a text, when that many
+// files are made, or a time after all tasks are saved.
+struct KillMoment {
+  const char* name;
+  const char* text = "";
+  size_t files = 0;
+  std::chrono::milliseconds after{0};
+};
+
+void PrintTo(const KillMoment& moment, std::ostream* out) { *out << moment.name; }
+
+class CliKillTest : public CliDownloadTest, public testing::WithParamInterface<KillMoment> {
+ protected:
+  CliKillTest() : CliDownloadTest({"--stream-seconds", "20"}) {}
+};
+
+// Whenever a six-song run with three jobs is killed, queue --run makes every song once,
+// valid and tagged, and leaves no stray file in the music or the temporary folder.
+TEST_P(CliKillTest, QueueRunMakesEverySongAfterAKill) {
+  const KillMoment& moment = GetParam();
+  const auto songs = Catalogue();
+  const std::string music = dir_.Path("music");
+  std::vector<std::string> args = {"download", "--to", music, "--jobs", "3"};
+  std::vector<std::string> names;
+  for (int i = 0; i < 6; ++i) {
+    const std::string title = "Song " + std::to_string(i);
+    args.insert(args.end(), {"--id", songs[i].first, "--title", title});
+    names.push_back(title + ".mp3");
+  }
+  test::ChildProcess run(Cli(args), Env());
+  const std::string saved = dir_.Path("machine/tunevale/downloadlist.sav");
+  const auto until = [](const std::function<bool()>& done) {
+    for (int i = 0; i < 2000 && !done(); ++i) std::this_thread::sleep_for(5ms);
+  };
+  until([&] { return ParseSavedList(test::ReadFile(saved)).size() == 6 || !run.Running(); });
+  ASSERT_EQ(ParseSavedList(test::ReadFile(saved)).size(), 6u) << run.Output();
+  if (*moment.text) until([&] { return run.Output().find(moment.text) != std::string::npos; });
+  if (moment.files > 0) {
+    until([&] { return SplitLines(run.Stdout()).size() >= moment.files || !run.Running(); });
+  }
+  std::this_thread::sleep_for(moment.after);
+  run.Signal(SIGKILL);
+  const bool killed = !run.Wait(10s).has_value();
+  const size_t madeBefore = SplitLines(run.Stdout()).size();
+
+  const test::RunResult resumed = Run({"queue", "--run"});
+  EXPECT_EQ(resumed.exitCode, 0) << run.Output() << resumed.output;
+  // Killed mid-run, the rest is made now; a run that had ended leaves nothing to do.
+  EXPECT_GE(madeBefore + SplitLines(resumed.stdoutText).size(), killed ? 6u : 0u);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(test::FolderEntries(music), names) << run.Output() << resumed.output;
+  for (int i = 0; i < 6; ++i) {
+    const std::string file = music + "/Song " + std::to_string(i) + ".mp3";
+    const auto audio = test::ProbeAudio(file);
+    ASSERT_TRUE(audio) << file;
+    EXPECT_EQ(audio->codec, "mp3");
+    EXPECT_GT(audio->seconds, 15.0) << file;
+    const auto tag = test::ReadId3(file);
+    ASSERT_TRUE(tag) << file;
+    EXPECT_EQ(tag->frames.at("TIT2").text, "Song " + std::to_string(i));
+  }
+  const std::string temp = dir_.Path("machine/tunevale/Downloading");
+  for (const std::string& name : test::FolderEntries(temp)) {
+    EXPECT_EQ(name, ".tunevale-temporary-folder") << "left in the temporary folder";
+  }
+  const test::RunResult queue = Run({"queue"});
+  EXPECT_EQ(SplitLines(queue.stdoutText).size(), 6u);
+  EXPECT_EQ(queue.stdoutText.find("ready"), std::string::npos) << queue.stdoutText;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TenMoments, CliKillTest,
+    testing::Values(KillMoment{"AllQueued"}, KillMoment{"FirstDownloading", ": Downloading"},
+                    KillMoment{"FirstConverting", ": Converting"},
+                    KillMoment{"FirstFile", "", 1}, KillMoment{"SecondFile", "", 2},
+                    KillMoment{"FourthFile", "", 4}, KillMoment{"FifthFile", "", 5},
+                    KillMoment{"After50ms", "", 0, 50ms}, KillMoment{"After400ms", "", 0, 400ms},
+                    KillMoment{"After1200ms", "", 0, 1200ms}),
+    [](const testing::TestParamInfo<KillMoment>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tunevale

@@ -42,15 +42,25 @@ class CliQueueTest : public testing::Test {
   test::TempDir dir_;
 };
 
+// The list as the program takes it up: a task writing another's download file dropped, a
+// converting task converting only with its whole download, the reason of a failure kept.
 TEST_F(CliQueueTest, ListsTheSavedTasks) {
+  test::WriteFile(dir_.Path("whole.mtd"), "12345");
   Save({{"http://h/a", "/tmp/a.mtd", "", {"Title=Rock & Roll", "SavePath=/m/Rock & Roll.mp3",
                                           "Long=225"}, KFinished, {true, 2, ""}},
-        {"http://h/b", "/tmp/b.mtd", "", {"Title=Say \"hi\"\t\xE4", "Long=x"}, KReady, {}}});
+        {"http://h/b", "/tmp/b.mtd", "", {"Title=Say \"hi\"\t\xE4", "Long=x"}, KReady, {}},
+        {"http://h/c", "/TMP/A.MTD", "", {"Title=Same file"}, KReady, {}},
+        {"http://h/d", dir_.Path("whole.mtd"), "", {"Title=Whole"}, KConverting, {}, "", 5},
+        {"http://h/e", dir_.Path("whole.mtd.x"), "", {"Title=Cut"}, KConverting, {}, "", 5},
+        {"http://h/f", "/tmp/f.mtd", "", {"Title=Failed"}, KFailed, {}, "http://h/f: 404"}});
   const test::RunResult text = Run({"queue"});
   EXPECT_EQ(text.exitCode, 0);
   EXPECT_EQ(text.stdoutText,
-            "0  finished    3:45  Rock & Roll  /m/Rock & Roll.mp3\n"
-            "1  ready       0:00  Say \"hi\"\t\xE4  \n");
+            "0  finished      3:45  Rock & Roll  /m/Rock & Roll.mp3\n"
+            "1  ready         0:00  Say \"hi\"\t\xE4  \n"
+            "2  converting    0:00  Whole  \n"
+            "3  ready         0:00  Cut  \n"
+            "4  ready         0:00  Failed    (last try failed: http://h/f: 404)\n");
 
   const test::RunResult json = Run({"queue", "--json"});
   EXPECT_EQ(json.exitCode, 0);
@@ -61,10 +71,12 @@ TEST_F(CliQueueTest, ListsTheSavedTasks) {
        "import json, sys\n"
        "items = json.load(open(sys.argv[1]))\n"
        "print(len(items), items[0]['state'], items[0]['title'], items[0]['savePath'],"
-       " items[0]['seconds'], items[0]['url'], items[1]['index'], ascii(items[1]['title']))\n",
+       " items[0]['seconds'], items[0]['url'], items[1]['index'], ascii(items[1]['title']),"
+       " items[2]['state'], items[4]['failReason'])\n",
        dir_.Path("queue.json")});
   EXPECT_EQ(check.stdoutText,
-            "2 finished Rock & Roll /m/Rock & Roll.mp3 225 http://h/a 1 'Say \"hi\"\\t\\ufffd'\n")
+            "5 finished Rock & Roll /m/Rock & Roll.mp3 225 http://h/a 1 'Say \"hi\"\\t\\ufffd' "
+            "converting http://h/f: 404\n")
       << check.output;
 }
 

@@ -15,20 +15,19 @@ SettingsFolders FoldersWithBitrate(const TempDir& dir, int bitrateKbps) {
 
 }  // namespace
 
-std::vector<SongTags> RecordingQueue::ItemsSavingTo(const std::string& savePath) {
-  std::vector<SongTags> found;
+std::optional<SongTags> RecordingQueue::TagsOf(uint64_t taskId) {
   for (const Item& item : items) {
-    if (item.savePath == savePath) found.push_back(item.tags);
+    if (item.id == taskId) return item.tags;
   }
-  return found;
+  return std::nullopt;
 }
 
 ConversionRig::ConversionRig(int bitrateKbps) : settings(FoldersWithBitrate(dir, bitrateKbps)) {}
 
 Status ConversionRig::Start(const std::string& input, const std::string& savePath,
                             const std::string& type, int lengthSeconds, const SongTags& tags) {
-  queue.items.push_back({savePath, tags});
-  return controller.StartConversion(input, savePath, type, lengthSeconds);
+  queue.items.push_back({++lastId, tags});
+  return controller.StartConversion(lastId, input, savePath, type, lengthSeconds);
 }
 
 bool ConversionRig::WaitForReports(size_t count) {

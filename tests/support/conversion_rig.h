@@ -15,10 +15,10 @@ namespace tunevale::test {
 class RecordingQueue : public ConversionQueuePort {
  public:
   struct Item {
-    std::string savePath;
+    uint64_t id = 0;
     SongTags tags;
   };
-  std::vector<SongTags> ItemsSavingTo(const std::string& savePath) override;
+  std::optional<SongTags> TagsOf(uint64_t taskId) override;
   void ConversionEnded(const ConversionReport& report) override { reports.push_back(report); }
   void Schedule() override { ++schedules; }
 
@@ -36,6 +36,7 @@ class ConversionRig {
   // Queues an item with the tags and starts its conversion, as the queue-events code does.
   Status Start(const std::string& input, const std::string& savePath, const std::string& type,
                int lengthSeconds, const SongTags& tags);
+  uint64_t lastId = 0;
   // Runs the UI thread until that many conversions have ended (two minutes at most).
   bool WaitForReports(size_t count);
 

@@ -1,13 +1,20 @@
 #include "app/engine_wnd.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+
 #include "app/main_form_caption.h"
 #include "config/key_access.h"
+#include "download/saved_list.h"
 #include "download/task_params.h"
 #include "i18n/builtin_texts.h"
 #include "i18n/lang_keys.h"
 #include "i18n/language_files.h"
 #include "i18n/skin_texts.h"
 #include "i18n/web_links.h"
+#include "pipeline/partial_outputs.h"
 #include "pipeline/temp_folder.h"
 #include "platform/autostart.h"
 #include "platform/program_files.h"
@@ -56,13 +63,17 @@ TfrmEngineWnd::TfrmEngineWnd(TSettings& settings, MessageBoxView& messageBoxView
       search_(settings, network_, [this](std::string_view key) { return GetLangText(key); }),
       CCAVC_(dispatcher),
       conversion_(CCAVC_, settings, *this),
-      events_(md_, [this](const ConversionJob& job) { StartConversion(job); }) {
+      events_(
+          md_, [this](const ConversionJob& job) { StartConversion(job); },
+          [this](std::string_view key) { return GetLangText(key); }) {
   smLanguage_.AddTarget(*this);
   FormCreate();
 }
 
 TfrmEngineWnd::~TfrmEngineWnd() {
   listChanged_.Unsubscribe();
+  taskAdded_.Unsubscribe();
+  downloaded_.Unsubscribe();
   smLanguage_.RemoveTarget(*this);
 }
 
@@ -130,52 +141,106 @@ void TfrmEngineWnd::ShowErrorMessage(int code, std::string_view argument) {
   dlgMessage_.ShowErrorMessage(code, argument);
 }
 
-void TfrmEngineWnd::ApplyMaxTasks() { md_.SetMaxTasks(Read(settings_, key::MaxTasks)); }
+void TfrmEngineWnd::ApplyMaxTasks() {
+  // A stored 0 or less would leave every task waiting for ever.
+  const int stored = Read(settings_, key::MaxTasks);
+  md_.SetMaxTasks(stored >= 1 ? stored : key::MaxTasks.fallback);
+}
 
-void TfrmEngineWnd::ClearTempDir() const { tunevale::ClearTempDir(settings_); }
+void TfrmEngineWnd::ClearTempDir() const {
+  std::set<std::string> needed;
+  const TDownloadList& list = md_.DownloadList();
+  for (int i = 0; i < list.Count(); ++i) {
+    if (list.Items(i)->State() == KConverting) needed.insert(list.Items(i)->FileName);
+  }
+  if (!listSaver_) {
+    if (const auto text = ReadFileBytes(SavedListPath(settings_))) {
+      for (const SavedTask& task : ResolveSavedTasks(ParseSavedList(*text))) {
+        if (task.state == KConverting) needed.insert(task.fileName);
+      }
+    }
+  }
+  tunevale::ClearTempDir(settings_, needed);
+}
 
 void TfrmEngineWnd::StartConversion(const ConversionJob& job) {
   ++conversionsPending_;
-  const Status started =
-      conversion_.StartConversion(job.fileName, job.savePath, job.convertType, job.seconds);
-  if (!started) ConversionEnded({job.savePath, started});
+  const Status started = conversion_.StartConversion(job.taskId, job.fileName, job.savePath,
+                                                     job.convertType, job.seconds);
+  if (!started) ConversionEnded({job.taskId, job.savePath, started});
 }
 
-std::vector<SongTags> TfrmEngineWnd::ItemsSavingTo(const std::string& savePath) {
-  std::vector<SongTags> tags;
-  TDownloadList& list = md_.DownloadList();
-  for (int i = 0; i < list.Count(); ++i) {
-    const NameValueList& comment = list.Items(i)->Comment;
-    if (Read(comment, taskparam::SavePath) == savePath) {
-      tags.push_back({Read(comment, taskparam::Title), Read(comment, taskparam::Artist),
-                      Read(comment, taskparam::Album)});
-    }
-  }
-  return tags;
+std::optional<SongTags> TfrmEngineWnd::TagsOf(uint64_t taskId) {
+  const TDownloadItem* item = md_.DownloadList().FindById(taskId);
+  if (!item) return std::nullopt;
+  const NameValueList& comment = item->Comment;
+  return SongTags{Read(comment, taskparam::Title), Read(comment, taskparam::Artist),
+                  Read(comment, taskparam::Album)};
 }
 
 void TfrmEngineWnd::ConversionEnded(const ConversionReport& report) {
   if (conversionsPending_ > 0) --conversionsPending_;
+  if (TDownloadItem* item = md_.DownloadList().FindById(report.taskId)) {
+    item->EndConversion(report.status);
+    if (report.status) {
+      // The download goes only once the list says that the file is made, so a kill in
+      // between converts it again rather than downloading it again.
+      if (listSaver_) listSaver_->SaveNow();
+      if (item->FileName.ends_with(".mtd")) ::unlink(item->FileName.c_str());
+    }
+  }
   OnConversionEnded(report);
 }
 
 void TfrmEngineWnd::LoadList() {
   const std::string path = SavedListPath(settings_);
-  md_.DownloadList().LoadFromFile(path);
+  TDownloadList& list = md_.DownloadList();
+  struct stat info {};
+  const bool exists = ::stat(path.c_str(), &info) == 0;
+  const auto text = ReadFileBytes(path);
+  if (exists && (!text || IsUnreadableSavedList(*text))) {
+    // Saving over a list that cannot be read would lose every task in it for good.
+    const std::optional<std::string> aside = SetAsideUnreadableList(path);
+    ShowMessageBox(langkey::MSGBOX_ListUnreadable, {aside.value_or(path)}, 0, MessageKind::Error,
+                   MessageButtons::Ok, kResultOk);
+    if (!aside) return;  // this run keeps its list in memory only
+  } else if (text) {
+    list.AddSavedTasks(ResolveSavedTasks(ParseSavedList(*text)));
+  }
+  for (int i = 0; i < list.Count(); ++i) {
+    if (list.Items(i)->State() != KFinished) {
+      RemovePartialOutputs(Read(list.Items(i)->Comment, taskparam::SavePath));
+    }
+  }
   bool cleared = false;
   if (md_.CountUnfinished() > 0) {
     const int answer = ShowMessageBox(langkey::MSGBOX_ContinueLastTask, {},
                                       kShowAgainContinueLastTask, MessageKind::Confirmation,
                                       MessageButtons::OkCancel, 0);
     if (answer == kResultOk) {
+      for (int i = 0; i < list.Count(); ++i) {
+        const TDownloadItem* item = list.Items(i);
+        if (item->State() == KConverting) events_.mdFinishedEvent(list, i, item->FileName);
+      }
       md_.Schedule();
     } else {
-      md_.DownloadList().Clear();
+      list.Clear();
       cleared = true;
     }
   }
-  listSaver_ = std::make_unique<ListSaver>(md_.DownloadList(), dispatcher_, path);
+  listSaver_ = std::make_unique<ListSaver>(list, dispatcher_, path);
+  listSaver_->OnFailed = [this, path](const Status& failure) {
+    ShowMessageBox(langkey::MSGBOX_ListNotSaved, {path, failure.error}, 0, MessageKind::Error,
+                   MessageButtons::Ok, kResultOk);
+  };
   listChanged_ = md_.OnListChanged.Subscribe([this] { listSaver_->Changed(); });
+  // A kill right after the start must not lose what was asked for.
+  taskAdded_ = md_.OnTaskAdded.Subscribe([this] { listSaver_->SaveNow(); });
+  // A complete download is on record at once, so that a kill converts it again rather than
+  // downloading it again.
+  downloaded_ = md_.OnStateChanged.Subscribe([this](TDownloadList&, int, EDownloadState state) {
+    if (state == KConverting) listSaver_->SaveNow();
+  });
   // The emptied list is on disk too before long, not only at exit.
   if (cleared) listSaver_->Changed();
 }

@@ -67,9 +67,10 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   // Searching and the pages in the browsers.
   TEngineSearch& Search() { return search_; }
   TMultiDownloader& md() { return md_; }
-  // The queue's limit from the setting MaxTasks.
+  // The queue's limit from the setting MaxTasks; a value below 1 gives its default.
   void ApplyMaxTasks();
-  // Empties the temporary download folder of the program's own files.
+  // Empties the temporary download folder of the program's own files, except the downloads
+  // that converting tasks (of the queue, or of the saved list before it is loaded) still need.
   void ClearTempDir() const;
   // The main window's download list; TMainFormController attaches it for its lifetime.
   void AttachDownloadListView(DownloadListView& view) { events_.AttachView(view); }
@@ -79,8 +80,12 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   // Conversions handed to the converter that have not ended yet.
   int ConversionsPending() const { return conversionsPending_; }
   TMessageBoxes& MessageBoxes() { return dlgMessage_; }
-  // Loads the saved download list and asks whether unfinished tasks go on (they start) or
-  // not (the list is emptied). From then on every change is saved within a second.
+  // Loads the saved download list and asks whether unfinished tasks go on or not (the list is
+  // emptied). Going on, a task whose download is there whole is converted again from it, any
+  // other starts over; partial files that a killed conversion left beside their save paths
+  // are removed. From then on every change is saved within a second, and a save that fails
+  // is told once and tried again. A list that cannot be read is never saved over: it is kept
+  // aside as downloadlist.sav.unreadable, and the user is told where.
   void LoadList();
   // Writes the list now; at exit.
   Status SaveList();
@@ -114,7 +119,7 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   bool DecideSettingsScope();
   void SetAllUsersMode(bool allUsers);
   void ApplyLanguage() override;
-  std::vector<SongTags> ItemsSavingTo(const std::string& savePath) override;
+  std::optional<SongTags> TagsOf(uint64_t taskId) override;
   void ConversionEnded(const ConversionReport& report) override;
   void Schedule() override { md_.Schedule(); }
   void StartConversion(const ConversionJob& job);
@@ -134,6 +139,8 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   Dispatcher& dispatcher_;
   std::unique_ptr<ListSaver> listSaver_;
   Subscription listChanged_;
+  Subscription taskAdded_;
+  Subscription downloaded_;
   UpdateCheck update_;
   int conversionsPending_ = 0;
   TEngineSearch search_;

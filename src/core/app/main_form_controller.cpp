@@ -169,6 +169,46 @@ void TMainFormController::PlayByIndex(int entry, bool backwards) {
   RunPageCommand(*record);
 }
 
+void TMainFormController::PlayerFSCommand(const std::string& command, const std::string& args) {
+  if (command == "DOWNLOAD" && args == "CURRENT") {
+    if (!currentUrlInfo_.Id.empty()) BeginDownload(currentUrlInfo_);
+  }
+  if (command != "PLAY") return;
+  const bool haveResults = engine_.Search().ResultList().Count() > 0;
+  if (args == "NEXT") {
+    if (playIndex_ >= 0) {
+      PlayByIndex(playIndex_ + 1, false);
+    } else if (haveResults) {
+      PlayByIndex(0, false);
+    }
+  } else if (args == "PREV") {
+    if (playIndex_ > 0) PlayByIndex(playIndex_ - 1, true);
+  } else if (args == "PLAYNOW") {
+    if (playIndex_ < 0 && haveResults) PlayByIndex(0, false);
+  }
+}
+
+bool TMainFormController::ResultBrowserWindowProc(BrowserKey key, KeyTransition transition) {
+  const bool released = transition == KeyTransition::kReleased;
+  switch (key) {
+    case BrowserKey::kF5:
+    case BrowserKey::kBackspace:
+    case BrowserKey::kShift:
+      return true;
+    case BrowserKey::kDown:
+      if (!released) return false;
+      if (playIndex_ >= 0) PlayByIndex(playIndex_ + 1, false);
+      return true;
+    case BrowserKey::kUp:
+      if (!released) return false;
+      if (playIndex_ > 0) PlayByIndex(playIndex_ - 1, true);
+      return true;
+    case BrowserKey::kOther:
+      return false;
+  }
+  return false;
+}
+
 void TMainFormController::RequestCategoryList() {
   idCategory_.URL = engine_.GetWebUrl(weblink::Categories, true);
   idCategory_.Start();

@@ -22,9 +22,33 @@ void TDownloadItem::SetState(EDownloadState state) {
   if (state == KAbort) SetState(KReady);
 }
 
+void TDownloadItem::Fail(const std::string& reason) {
+  FailReason = reason;
+  SetState(KFailed);
+}
+
+void TDownloadItem::EndConversion(const Status& made) {
+  if (state_ != KConverting) return;
+  if (!made) {
+    Fail(made.error);
+    return;
+  }
+  Percent = 100;
+  SetState(KFinished);
+}
+
 void TDownloadItem::Start() {
+  if (state_ == KReady) {
+    FailReason.clear();
+    if (list_) {
+      if (const Status startable = list_->CheckStart(*this); !startable) {
+        Fail(startable.error);
+        return;
+      }
+    }
+  }
   if (URL.empty()) {
-    SetState(KFailed);
+    Fail("no address to download from");
     return;
   }
   if (OriginalURL.empty()) OriginalURL = URL;
@@ -52,12 +76,22 @@ void TDownloadItem::StartStep(bool toFile) {
   params.UseCache = UseCache;
   params.ToFile = toFile;
   worker_ = std::make_unique<THttpDownloadThread>(list_->Network(), params);
-  worker_->OnProgress = [this](THttpDownloadThread&, const std::string& url, uint64_t bytesRead,
+  worker_->OnProgress = [this](THttpDownloadThread&, const std::string&, uint64_t bytesRead,
                                uint64_t fileSize) {
-    if (list_) list_->ItemProgress(*this, url, bytesRead, fileSize);
+    if (list_) list_->ItemProgress(*this, bytesRead, fileSize);
     SetState(KDownloading);
   };
   worker_->OnEnd = [this](THttpDownloadThread&) { StepEnded(); };
+  worker_->OnRetry = [this](THttpDownloadThread&, int attempt) {
+    Attempt = attempt;
+    // Shown as connecting again, with the try, also when it never got beyond connecting.
+    if (state_ == KBeforeConnecting && list_) {
+      list_->ItemStateChanged(*this, state_);
+    } else {
+      SetState(KBeforeConnecting);
+    }
+  };
+  Attempt = 1;
   SetState(KBeforeConnecting);
   worker_->Start();
 }
@@ -67,11 +101,16 @@ void TDownloadItem::StepEnded() {
   std::unique_ptr<THttpDownloadThread> worker = std::move(worker_);
   Succeeded = worker->Result();
   if (Succeeded && worker->ToFile()) {
-    if (worker->FileSize() > 0) {
-      worker_ = std::move(worker);
-      list_->ItemFinishedToFile(*this, FileName, worker_->FileSize());
-      if (!worker_) return;  // aborted by a handler or the schedule
-      worker = std::move(worker_);
+    if (worker->BytesRead() == 0) {
+      Fail(URL + ": the answer is empty");
+      return;
+    }
+    DownloadedSize = worker->BytesRead();
+    if (list_->HasFinishedHandler()) {
+      // Finished only once the owner has made its file from the download.
+      SetState(KConverting);
+      list_->ItemFinishedToFile(*this, FileName, DownloadedSize);
+      return;
     }
   } else if (Succeeded) {
     Content = worker->StringResult();
@@ -88,10 +127,11 @@ void TDownloadItem::StepEnded() {
   // A failed step fails the task: calling it finished would hide the loss, and a stale page
   // from an earlier run must not lead anywhere.
   if (!Succeeded) {
-    SetState(KFailed);
+    Fail(worker->Error().empty() ? URL + ": the transfer failed" : worker->Error());
     return;
   }
   if (!Redirect.INeedRedirect) {
+    Percent = 100;
     SetState(KFinished);
     return;
   }
@@ -108,9 +148,10 @@ void TDownloadItem::ContinueAfterRedirect() {
     case 1: {
       const size_t eq = URL.find('=');
       VideoId = eq == std::string::npos ? URL : URL.substr(eq + 1);
+      const std::string page = URL;
       URL = ResolveVideoPage(Content, VideoId, URL);
       if (URL.empty()) {
-        SetState(KFailed);
+        Fail(page + ": the page names no stream");
       } else {
         StartStep(true);
       }
@@ -124,7 +165,9 @@ void TDownloadItem::ContinueAfterRedirect() {
       return;
     }
     default:
-      return;  // an unknown theme leaves the task where it is
+      // Waiting for a step that never comes would hold the slot for ever.
+      Fail("unknown redirect theme " + std::to_string(Redirect.RedirectTheme));
+      return;
   }
 }
 
@@ -138,7 +181,8 @@ void TDownloadItem::Abort() {
 }
 
 void TDownloadItem::Reset() {
-  URL = OriginalURL;
+  FailReason.clear();
+  if (!OriginalURL.empty()) URL = OriginalURL;
   Redirect = SavedRedirect;
   SetState(KReady);
 }

@@ -6,6 +6,7 @@
 
 #include "download/download_types.h"
 #include "util/name_value_list.h"
+#include "util/status.h"
 
 namespace tunevale {
 
@@ -46,11 +47,25 @@ class TDownloadItem {
   std::string Caption;
   NameValueList Comment;  // the owner's parameters of the task
   std::string Content;    // body of the last to-memory step
+  // Why the task failed last, for the user; empty when it has not failed.
+  std::string FailReason;
+  // Bytes of the finished transfer of the last step: what the file made from it needs.
+  uint64_t DownloadedSize = 0;
+  // The try of the running step, counted from 1: a stalled or broken transfer is tried again.
+  int Attempt = 1;
 
+  // Given by the list when the item is added, never reused within it: events and the
+  // conversion find their task by it, since two tasks may reach the same address.
+  uint64_t Id() const { return id_; }
   EDownloadState State() const { return state_; }
   // Without any report: for items not yet in a list (a loaded finished task).
   void InitState(EDownloadState state) { state_ = state; }
   void SetState(EDownloadState state);
+  // Ends the task as failed, keeping the reason.
+  void Fail(const std::string& reason);
+  // The file made from a converting task is in place (finished) or could not be made
+  // (failed, with the reason). Ignored in any other state.
+  void EndConversion(const Status& made);
 
   // Runs the next step.
   void Start();
@@ -68,6 +83,7 @@ class TDownloadItem {
   void ContinueAfterRedirect();
 
   TDownloadList* list_ = nullptr;  // set by the list that holds the item
+  uint64_t id_ = 0;
   std::unique_ptr<THttpDownloadThread> worker_;
   EDownloadState state_ = KReady;
   bool destroying_ = false;

@@ -13,11 +13,26 @@ TDownloadList::TDownloadList(TMultiDownloader& owner) : owner_(owner) {}
 TDownloadList::~TDownloadList() = default;
 
 bool TDownloadList::Add(std::unique_ptr<TDownloadItem> item) {
-  if (IndexOfURL(item->URL) >= 0 || FileNameExists(item->FileName)) return false;
+  if (Conflict(item->URL, item->FileName) >= 0) return false;
+  Append(std::move(item));
+  owner_.OnTaskAdded();
+  return true;
+}
+
+void TDownloadList::Append(std::unique_ptr<TDownloadItem> item) {
   item->list_ = this;
+  item->id_ = ++lastId_;
   entries_.push_back({Trim(item->URL), std::move(item)});
   Changed();
-  return true;
+}
+
+int TDownloadList::Conflict(const std::string& url, const std::string& fileName) const {
+  for (int i = 0; i < Count(); ++i) {
+    const TDownloadItem& item = *entries_[i].item;
+    if (SameText(item.FileName, fileName)) return i;
+    if (item.URL == url && item.State() == KReady) return i;
+  }
+  return -1;
 }
 
 TDownloadItem* TDownloadList::Items(int index) const {
@@ -31,6 +46,20 @@ int TDownloadList::IndexOfURL(const std::string& url) const {
   return -1;
 }
 
+int TDownloadList::IndexOf(const TDownloadItem& item) const {
+  for (int i = 0; i < Count(); ++i) {
+    if (entries_[i].item.get() == &item) return i;
+  }
+  return -1;
+}
+
+TDownloadItem* TDownloadList::FindById(uint64_t id) const {
+  for (const Entry& entry : entries_) {
+    if (entry.item->Id() == id) return entry.item.get();
+  }
+  return nullptr;
+}
+
 bool TDownloadList::FileNameExists(const std::string& fileName) const {
   return std::any_of(entries_.begin(), entries_.end(),
                      [&](const Entry& entry) { return SameText(entry.item->FileName, fileName); });
@@ -41,7 +70,8 @@ int TDownloadList::NextReadyIndex() const {
   for (int i = 0; i < Count() && active < MaxTasks; ++i) {
     const EDownloadState state = entries_[i].item->State();
     if (state == KReady) return i;
-    if (state != KFinished && state != KFailed) ++active;
+    // A converting task needs no connection, so it leaves its slot to the next download.
+    if (state != KFinished && state != KFailed && state != KConverting) ++active;
   }
   return -1;
 }
@@ -79,7 +109,7 @@ std::vector<SavedTask> TDownloadList::SavedTasks() const {
   for (const Entry& entry : entries_) {
     const TDownloadItem& item = *entry.item;
     tasks.push_back({entry.key, item.FileName, item.Caption, item.Comment.Lines(), item.State(),
-                     item.SavedRedirect});
+                     item.SavedRedirect, item.FailReason, item.DownloadedSize});
   }
   return tasks;
 }
@@ -92,10 +122,12 @@ void TDownloadList::AddSavedTasks(const std::vector<SavedTask>& tasks) {
     item->Caption = task.caption;
     item->Comment = NameValueList(task.comment);
     item->InitState(task.state);
-    if (task.state == KFinished) item->Percent = 100;
+    if (task.state != KReady) item->Percent = 100;
+    item->FailReason = task.failReason;
+    item->DownloadedSize = task.downloadedSize;
     item->Redirect = task.redirect;
     item->SavedRedirect = task.redirect;
-    Add(std::move(item));
+    if (!FileNameExists(item->FileName)) Append(std::move(item));
   }
 }
 
@@ -104,21 +136,24 @@ Status TDownloadList::SaveToFile(const std::string& path) const {
 }
 
 void TDownloadList::LoadFromFile(const std::string& path) {
-  if (const auto text = ReadFileBytes(path)) AddSavedTasks(ParseSavedList(*text));
+  if (const auto text = ReadFileBytes(path)) {
+    AddSavedTasks(ResolveSavedTasks(ParseSavedList(*text)));
+  }
 }
 
 NetworkThread& TDownloadList::Network() const { return owner_.Network(); }
 
+// Reports find their task by identity, not by address: two tasks of one song reach the same
+// watch page and stream.
 void TDownloadList::ItemStateChanged(TDownloadItem& item, EDownloadState state) {
-  const int index = IndexOfURL(item.URL);
+  const int index = IndexOf(item);
   if (index < 0) return;
   owner_.OnStateChanged(*this, index, state);
   Changed();
 }
 
-void TDownloadList::ItemProgress(TDownloadItem& item, const std::string& url, uint64_t bytesRead,
-                                 uint64_t fileSize) {
-  const int index = IndexOfURL(url);
+void TDownloadList::ItemProgress(TDownloadItem& item, uint64_t bytesRead, uint64_t fileSize) {
+  const int index = IndexOf(item);
   if (index < 0) return;
   if (fileSize > 0) item.Percent = static_cast<uint32_t>(bytesRead * 100 / fileSize);
   // Only the last step's progress is the download the user sees.
@@ -127,14 +162,14 @@ void TDownloadList::ItemProgress(TDownloadItem& item, const std::string& url, ui
 
 void TDownloadList::ItemFinishedToFile(TDownloadItem& item, const std::string& fileName,
                                        uint64_t size) {
-  const int index = IndexOfURL(item.URL);
+  const int index = IndexOf(item);
   if (index < 0) return;
   owner_.OnFinishedEvent(*this, index, fileName, std::string(), size);
   owner_.Schedule();
 }
 
 void TDownloadList::ItemFinishedToMemory(TDownloadItem& item, const std::string& content) {
-  const int index = IndexOfURL(item.URL);
+  const int index = IndexOf(item);
   if (index >= 0) owner_.OnFinishedEvent(*this, index, std::string(), content, content.size());
 }
 
@@ -146,6 +181,14 @@ void TDownloadList::ItemRedirect(TDownloadItem& item, const std::string& content
 void TDownloadList::ItemFailed(TDownloadItem& item) { owner_.OnErrorEvent(item); }
 
 bool TDownloadList::HasErrorHandler() const { return static_cast<bool>(owner_.OnErrorEvent); }
+
+Status TDownloadList::CheckStart(const TDownloadItem& item) const {
+  return owner_.OnStartTask ? owner_.OnStartTask(item) : Status::Ok();
+}
+
+bool TDownloadList::HasFinishedHandler() const {
+  return owner_.OnFinishedEvent.HasListeners();
+}
 
 void TDownloadList::Changed() {
   owner_.OnListChanged();

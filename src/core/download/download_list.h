@@ -25,9 +25,13 @@ class TDownloadList {
 
   int MaxTasks = 5;
 
-  // Refused (false) when the address or the file name (letters compared without case) is
-  // taken already.
+  // Refused (false) when Conflict finds a task.
   bool Add(std::unique_ptr<TDownloadItem> item);
+  // The task that keeps a new one with this address and file from being added, or -1: one
+  // that writes the same file (letters compared without case), or one at this address that
+  // still waits to start. A task that has moved on does not count: the same song may be
+  // queued again, with another title or format.
+  int Conflict(const std::string& url, const std::string& fileName) const;
   int Count() const { return static_cast<int>(entries_.size()); }
   // Nothing outside 0..Count-1.
   TDownloadItem* Items(int index) const;
@@ -35,6 +39,10 @@ class TDownloadList {
   const std::string& Key(int index) const { return entries_[index].key; }
 
   int IndexOfURL(const std::string& url) const;
+  // Where the item stands now, or -1.
+  int IndexOf(const TDownloadItem& item) const;
+  // The task with this id (TDownloadItem::Id), or none once it has been removed.
+  TDownloadItem* FindById(uint64_t id) const;
   bool FileNameExists(const std::string& fileName) const;
   // The top-most ready item, if fewer than MaxTasks active items stand above it; else -1.
   int NextReadyIndex() const;
@@ -49,7 +57,7 @@ class TDownloadList {
   void ClearFinished();
 
   std::vector<SavedTask> SavedTasks() const;
-  // Appends the saved tasks; those whose address or file name is taken are dropped.
+  // Appends the saved tasks; those whose file name is taken are dropped.
   void AddSavedTasks(const std::vector<SavedTask>& tasks);
   Status SaveToFile(const std::string& path) const;
   // A missing or unreadable file adds nothing.
@@ -67,18 +75,21 @@ class TDownloadList {
 
   // Reports of the items, raised as the owner's events with the item's index.
   void ItemStateChanged(TDownloadItem& item, EDownloadState state);
-  void ItemProgress(TDownloadItem& item, const std::string& url, uint64_t bytesRead,
-                    uint64_t fileSize);
+  void ItemProgress(TDownloadItem& item, uint64_t bytesRead, uint64_t fileSize);
   void ItemFinishedToFile(TDownloadItem& item, const std::string& fileName, uint64_t size);
   void ItemFinishedToMemory(TDownloadItem& item, const std::string& content);
   void ItemRedirect(TDownloadItem& item, const std::string& content, std::string& url,
                     TRedirOptions& options);
   void ItemFailed(TDownloadItem& item);
   bool HasErrorHandler() const;
+  bool HasFinishedHandler() const;
+  Status CheckStart(const TDownloadItem& item) const;
   void Changed();
+  void Append(std::unique_ptr<TDownloadItem> item);
 
   TMultiDownloader& owner_;
   std::vector<Entry> entries_;
+  uint64_t lastId_ = 0;
 };
 
 }  // namespace tunevale

@@ -12,6 +12,7 @@ const char* StateName(EDownloadState state) {
     case KFinished: return "finished";
     case KAbort: return "aborted";
     case KFailed: return "failed";
+    case KConverting: return "converting";
   }
   return "unknown";
 }

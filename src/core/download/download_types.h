@@ -15,6 +15,9 @@ enum EDownloadState : uint8_t {
   KFinished = 5,
   KAbort = 6,
   KFailed = 7,
+  // The transfer is complete and the file is being made from it; the task is finished only
+  // once its file is in place.
+  KConverting = 8,
 };
 
 const char* StateName(EDownloadState state);

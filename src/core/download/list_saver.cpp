@@ -12,11 +12,13 @@ ListSaver::ListSaver(TDownloadList& list, Dispatcher& dispatcher, std::string pa
 
 ListSaver::~ListSaver() { *self_ = nullptr; }
 
-void ListSaver::Changed() {
+void ListSaver::Changed() { SaveLater(kDelay); }
+
+void ListSaver::SaveLater(std::chrono::milliseconds delay) {
   if (pending_) return;
   pending_ = true;
-  dispatcher_.PostAfter(kDelay, [self = self_] {
-    // A failure stays in LastError; the next change tries again.
+  dispatcher_.PostAfter(delay, [self = self_] {
+    // A failure is told by SaveNow, which also plans the next try.
     if (*self && (*self)->pending_) static_cast<void>((*self)->SaveNow());
   });
 }
@@ -24,7 +26,12 @@ void ListSaver::Changed() {
 Status ListSaver::SaveNow() {
   pending_ = false;
   Status status = list_.SaveToFile(path_);
+  const bool firstFailure = !status && lastError_.empty();
   lastError_ = status ? std::string() : status.error;
+  if (!status) {
+    SaveLater(kRetryDelay);
+    if (firstFailure && OnFailed) OnFailed(status);
+  }
   return status;
 }
 

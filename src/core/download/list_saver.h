@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,10 +14,15 @@ class TDownloadList;
 
 // Keeps downloadlist.sav in step with the queue: a change is written within about a second
 // (changes in between are written together), each time as a whole new file that replaces
-// the old one, so a crash loses at most the last second and never leaves a torn file.
+// the old one, so a crash loses at most the last second and never leaves a torn file. A write
+// that fails is tried again every few seconds until one works; OnFailed hears of the first
+// failure of each such run.
 class ListSaver {
  public:
   static constexpr std::chrono::milliseconds kDelay{1000};
+  static constexpr std::chrono::milliseconds kRetryDelay{5000};
+
+  std::function<void(const Status& failure)> OnFailed;
 
   ListSaver(TDownloadList& list, Dispatcher& dispatcher, std::string path);
   ~ListSaver();
@@ -34,6 +40,8 @@ class ListSaver {
   TDownloadList& list_;
   Dispatcher& dispatcher_;
   std::string path_;
+  void SaveLater(std::chrono::milliseconds delay);
+
   bool pending_ = false;
   std::string lastError_;
   // Lets a delayed write that comes after the saver is gone do nothing.

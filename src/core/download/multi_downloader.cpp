@@ -11,13 +11,16 @@ TMultiDownloader::~TMultiDownloader() {
   OnFinishedEvent.UnsubscribeAll();
   OnErrorEvent = nullptr;
   OnRedirectEvent.UnsubscribeAll();
+  OnStartTask = nullptr;
   OnListChanged.UnsubscribeAll();
+  OnTaskAdded.UnsubscribeAll();
 }
 
 bool TMultiDownloader::AddTask(const std::string& url, const std::string& fileName,
                                bool needRedirect, uint8_t redirectTheme,
-                               const std::string& redirectUrl) {
+                               const std::string& redirectUrl, NameValueList comment) {
   auto item = std::make_unique<TDownloadItem>();
+  item->Comment = std::move(comment);
   item->URL = url;
   item->FileName = fileName;
   item->Redirect = {needRedirect, redirectTheme, redirectUrl};

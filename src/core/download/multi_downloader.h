@@ -13,7 +13,8 @@ class NetworkThread;
 
 // The download queue: runs at most MaxTasks tasks at a time, top of the list first, and
 // reports through its events on the UI thread. Event handlers must not delete items; they
-// may schedule.
+// may schedule. With an OnFinishedEvent handler, a task whose last step wrote its file is
+// converting (KConverting, holding no slot) until the owner calls EndConversion on it.
 class TMultiDownloader {
  public:
   explicit TMultiDownloader(NetworkThread& network);
@@ -34,16 +35,23 @@ class TMultiDownloader {
   Event<TDownloadItem& /*sender*/, const std::string& /*resultContent*/, std::string& /*url*/,
         TRedirOptions& /*redirectOption*/>
       OnRedirectEvent;
+  // Asked before a task's first step; an error fails the task with it as the reason.
+  std::function<Status(const TDownloadItem& task)> OnStartTask;
   // Something that the saved list keeps has changed.
   Event<> OnListChanged;
+  // A task was added (after OnListChanged): what the user asked for is worth saving at once.
+  Event<> OnTaskAdded;
   // The one handler that takes a failed step over instead of failing the task.
   std::function<void(TDownloadItem& sender)> OnErrorEvent;
 
-  // Queues a task; false (nothing queued) when its address or file is in the list already.
-  // Starts nothing: call Schedule.
+  // Queues a task; false (nothing queued) when the list's Conflict finds a task: one that
+  // writes the same file, or one at this address that still waits. Starts nothing: call
+  // Schedule.
   bool AddTask(const std::string& url, const std::string& fileName, bool needRedirect,
-               uint8_t redirectTheme, const std::string& redirectUrl);
+               uint8_t redirectTheme, const std::string& redirectUrl,
+               NameValueList comment = NameValueList());
   TDownloadList& DownloadList() { return list_; }
+  const TDownloadList& DownloadList() const { return list_; }
   int GetMaxTasks() const { return list_.MaxTasks; }
   void SetMaxTasks(int value) { list_.MaxTasks = value; }
   int CountUnfinished() const;

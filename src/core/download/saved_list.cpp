@@ -1,5 +1,14 @@
 #include "download/saved_list.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <optional>
 #include <map>
 
 #include "config/ini_file.h"
@@ -13,6 +22,12 @@ namespace {
 constexpr std::string_view kGlobal = "Global";
 constexpr std::string_view kItemCount = "ItemCount";
 constexpr size_t kMaxValue = 2047;
+
+uint64_t ByteCount(std::string_view text) {
+  uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() ? value : 0;
+}
 
 }  // namespace
 
@@ -30,13 +45,27 @@ std::string SerializeSavedList(const std::vector<SavedTask>& tasks) {
     ini.WriteBool(section, "INeedRedirect", task.redirect.INeedRedirect);
     ini.WriteInteger(section, "RedirectTheme", task.redirect.RedirectTheme);
     ini.WriteString(section, "RedirectURL", task.redirect.RedirectURL);
+    if (task.state == KConverting) {
+      ini.WriteString(section, "FileSize", std::to_string(task.downloadedSize));
+    }
+    if (!task.failReason.empty()) ini.WriteString(section, "FailReason", task.failReason);
   }
   return ini.Serialize();
 }
 
+std::string_view WithoutByteOrderMark(std::string_view text) {
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  return text.starts_with(kBom) ? text.substr(kBom.size()) : text;
+}
+
 std::vector<SavedTask> ParseSavedList(std::string_view text) {
-  const IniFile ini = IniFile::Parse(text);
-  const int count = ini.ReadInteger(kGlobal, kItemCount, 0);
+  const IniFile ini = IniFile::Parse(WithoutByteOrderMark(text));
+  // A count that is missing or beyond the integer range bounds nothing: the sections that
+  // exist are read rather than none.
+  const std::optional<std::string> countText = ini.Find(kGlobal, kItemCount);
+  const std::optional<int32_t> parsedCount =
+      countText ? ParseDecimalInt(*countText) : std::nullopt;
+  const int count = parsedCount ? *parsedCount : std::numeric_limits<int>::max();
   auto value = [&](const std::string& section, std::string_view key) {
     return ini.ReadString(section, key, "").substr(0, kMaxValue);
   };
@@ -56,7 +85,11 @@ std::vector<SavedTask> ParseSavedList(std::string_view text) {
     task.fileName = value(section, "FileName");
     task.caption = value(section, "Caption");
     task.comment = FromCommaText(value(section, "Comment"));
-    task.state = ini.ReadInteger(section, "State", KReady) == KFinished ? KFinished : KReady;
+    const int state = ini.ReadInteger(section, "State", KReady);
+    task.state = state == KFinished || state == KConverting ? static_cast<EDownloadState>(state)
+                                                            : KReady;
+    task.downloadedSize = ByteCount(value(section, "FileSize"));
+    task.failReason = value(section, "FailReason");
     task.redirect.INeedRedirect = ini.ReadBool(section, "INeedRedirect", false);
     task.redirect.RedirectTheme =
         static_cast<uint8_t>(ini.ReadInteger(section, "RedirectTheme", 1));
@@ -64,6 +97,51 @@ std::vector<SavedTask> ParseSavedList(std::string_view text) {
     tasks.push_back(std::move(task));
   }
   return tasks;
+}
+
+bool IsUnreadableSavedList(std::string_view text) {
+  const std::string_view body = WithoutByteOrderMark(text);
+  if (Trim(body).empty() || !ParseSavedList(body).empty()) return false;
+  const std::optional<std::string> count = IniFile::Parse(body).Find(kGlobal, kItemCount);
+  return !count || ParseDecimalInt(*count).value_or(1) > 0;
+}
+
+std::optional<std::string> SetAsideUnreadableList(const std::string& path) {
+  constexpr int kMaxTries = 1000;
+  for (int n = 1; n <= kMaxTries; ++n) {
+    const std::string aside = path + ".unreadable" + (n == 1 ? "" : "." + std::to_string(n));
+    struct stat info {};
+    if (::lstat(aside.c_str(), &info) == 0) continue;
+    // link() never replaces an existing name, unlike rename().
+    if (::link(path.c_str(), aside.c_str()) == 0) {
+      ::unlink(path.c_str());
+      return aside;
+    }
+    if (errno == EEXIST) continue;
+    // A file system without hard links: the name was free a moment ago.
+    if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::vector<SavedTask> ResolveSavedTasks(std::vector<SavedTask> tasks) {
+  std::vector<SavedTask> kept;
+  for (SavedTask& task : tasks) {
+    const bool taken = std::any_of(kept.begin(), kept.end(), [&](const SavedTask& other) {
+      return SameText(other.fileName, task.fileName);
+    });
+    if (taken) continue;
+    if (task.state == KConverting) {
+      struct stat info {};
+      const bool whole = task.downloadedSize > 0 && ::stat(task.fileName.c_str(), &info) == 0 &&
+                         S_ISREG(info.st_mode) &&
+                         static_cast<uint64_t>(info.st_size) == task.downloadedSize;
+      if (!whole) task.state = KReady;
+    }
+    kept.push_back(std::move(task));
+  }
+  return kept;
 }
 
 }  // namespace tunevale

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,15 +16,37 @@ struct SavedTask {
   std::string fileName;  // the file its last step writes
   std::string caption;
   std::vector<std::string> comment;  // the owner's Name=Value parameters
-  EDownloadState state = KReady;     // only KFinished survives; anything else reloads as ready
-  TRedirOptions redirect;            // as the task was added, not as far as it got
+  // Finished, converting (its download is complete) or ready: nothing of a running step
+  // survives.
+  EDownloadState state = KReady;
+  TRedirOptions redirect;  // as the task was added, not as far as it got
+  std::string failReason;  // why its last try failed
+  // Bytes of the complete download of a converting task: its file is whole at this size.
+  uint64_t downloadedSize = 0;
 };
 
 // Section "Global" with "ItemCount", then one section per task named by its index.
 std::string SerializeSavedList(const std::vector<SavedTask>& tasks);
 
-// Reads sections 0 .. ItemCount-1 that exist, in order; a section without an address is
-// skipped, since such a task could only fail. Values are cut at 2047 characters.
+// Reads sections 0 .. ItemCount-1 that exist, in order (every section that exists when
+// ItemCount is missing or beyond the integer range), after a UTF-8 byte order mark, with line
+// ends of any kind; a section without an address is skipped, since such a task could only
+// fail. Values are cut at 2047 characters. "State" 5
+// reads as finished, 8 as converting, anything else as ready; "FileSize" and "FailReason"
+// are this program's own keys, which other readers pass over.
 std::vector<SavedTask> ParseSavedList(std::string_view text);
+
+// A text that holds something, but no task nor an empty list: what a save would destroy.
+bool IsUnreadableSavedList(std::string_view text);
+
+// Renames the file to PATH.unreadable (PATH.unreadable.2, .3, ... when that is taken, so that
+// nothing kept aside is ever replaced); the new name, or nothing when it could not be moved.
+std::optional<std::string> SetAsideUnreadableList(const std::string& path);
+
+// The tasks as the queue takes them up: a task whose download file (letters compared without
+// case) an earlier one has is dropped, since both would write it, and a converting task whose
+// download file is not there whole at its size starts over, ready. Tasks of one address are
+// all kept: the same song may be queued again once its first task has moved on.
+std::vector<SavedTask> ResolveSavedTasks(std::vector<SavedTask> tasks);
 
 }  // namespace tunevale

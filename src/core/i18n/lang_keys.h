@@ -32,6 +32,12 @@ inline constexpr std::string_view MSGBOX_ClearAllDownloadList = "MSGBOX_ClearAll
 inline constexpr std::string_view MSGBOX_RemoveTask = "MSGBOX_RemoveTask";
 inline constexpr std::string_view MSGBOX_ContinueLastTask = "MSGBOX_ContinueLastTask";
 inline constexpr std::string_view MSG_CANNOT_CREATEDIR = "MSG_CANNOT_CREATEDIR";
+// The status of a task whose download is being made into its file.
+inline constexpr std::string_view MSG_STATUS_CONVERTING = "MSG_STATUS_CONVERTING";
+// %1: where the list that could not be read was kept.
+inline constexpr std::string_view MSGBOX_ListUnreadable = "MSGBOX_ListUnreadable";
+// %1: the list's file, %2: why it could not be written.
+inline constexpr std::string_view MSGBOX_ListNotSaved = "MSGBOX_ListNotSaved";
 inline constexpr std::string_view MSGBOX_LastVersionAlready = "MSGBOX_LastVersionAlready";
 inline constexpr std::string_view MSGBOX_AutoCheckUpdate = "MSGBOX_AutoCheckUpdate";
 inline constexpr std::string_view ERRORMSG_1011 = "ERRORMSG_1011";  // %1: empty
@@ -56,6 +62,9 @@ inline constexpr std::array kResStringKeys{
     MSGBOX_RemoveTask,
     MSGBOX_ContinueLastTask,
     MSG_CANNOT_CREATEDIR,
+    MSG_STATUS_CONVERTING,
+    MSGBOX_ListUnreadable,
+    MSGBOX_ListNotSaved,
     MSGBOX_LastVersionAlready,
     MSGBOX_AutoCheckUpdate,
     ERRORMSG_1011,

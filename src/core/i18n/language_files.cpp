@@ -33,11 +33,7 @@ int GetLanguageList(const std::string& programDir, std::vector<std::string>& nam
   const std::string folder = IncludeTrailingSlash(programDir) + std::string(kLangsFolder);
   std::vector<std::string> files;
   ListFiles(folder + "*" + std::string(kExtension), files, false);
-  std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
-    const std::string lowerA = LowerAscii(a);
-    const std::string lowerB = LowerAscii(b);
-    return lowerA != lowerB ? lowerA < lowerB : a < b;
-  });
+  std::sort(files.begin(), files.end(), LessWithoutCase);
   for (const std::string& file : files) {
     std::string name = FileNameWithoutExt(file);
     std::string caption = name;

@@ -55,11 +55,11 @@ bool AddDownloadTask(const TUrlInfo& record, const TSettings& settings, TMultiDo
                      std::string_view queryParams) {
   const std::string url =
       DownloadServiceUrl(record, Read(settings, key::URLDownloadURL), queryParams);
-  const bool accepted = md.AddTask(url, record.TempPath, true, kRedirectByOwner, "");
-  if (accepted) {
-    TDownloadList& list = md.DownloadList();
-    StoreParameters(record, list.Items(list.Count() - 1)->Comment);
-  }
+  // The parameters go in with the task, so that a save on its addition has them.
+  NameValueList parameters;
+  StoreParameters(record, parameters);
+  const bool accepted =
+      md.AddTask(url, record.TempPath, true, kRedirectByOwner, "", std::move(parameters));
   md.Schedule();
   return accepted;
 }

@@ -2,6 +2,7 @@
 
 #include "config/key_access.h"
 #include "pipeline/add_download_task.h"
+#include "pipeline/file_name_limit.h"
 #include "pipeline/prepare_download.h"
 #include "pipeline/temp_folder.h"
 #include "pipeline/unique_path.h"
@@ -47,8 +48,8 @@ BeginDownloadResult BeginDownload(TUrlInfo record, PrepareDownloadView& view,
   song.Title = choice->title;
   song.Artist = choice->artist;
   song.Album = choice->album;
-  song.SavePath =
-      MakeUniquePath(GetTargetPath(choice->folder, choice->fileName, "." + choice->format), list);
+  song.SavePath = MakeUniquePath(
+      ShortenFileName(GetTargetPath(choice->folder, choice->fileName, "." + choice->format)), list);
   song.ConvertType = choice->format;
 
   // Relative to the working folder the file would land wherever the program was started.
@@ -63,6 +64,8 @@ BeginDownloadResult BeginDownload(TUrlInfo record, PrepareDownloadView& view,
 
   if (!AddDownloadTask(song, settings, md, queryParams)) {
     result.outcome = BeginDownloadOutcome::kRefused;
+    result.refusedBy = list.Conflict(
+        DownloadServiceUrl(song, Read(settings, key::URLDownloadURL), queryParams), song.TempPath);
   }
   return result;
 }

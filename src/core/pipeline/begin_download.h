@@ -26,6 +26,8 @@ struct [[nodiscard]] BeginDownloadResult {
   // The user confirmed and the setting "DownloadList.ShowListWhenAddTask" asks for the
   // download list panel.
   bool showDownloadList = false;
+  // Refused: the index of the queued task that holds the song's address or temporary file.
+  int refusedBy = -1;
 };
 
 // Confirms and queues one song: the prepare-download dialog, its settings saved on OK, the

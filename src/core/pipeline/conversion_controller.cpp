@@ -22,13 +22,15 @@ ConversionController::ConversionController(TCCAVConverter& converter, const TSet
 
 bool ConversionController::LoadConverter() { return converter_.LoadLibraries(); }
 
-Status ConversionController::StartConversion(const std::string& inputFile,
+Status ConversionController::StartConversion(uint64_t taskId, const std::string& inputFile,
                                              const std::string& savePath,
                                              const std::string& convertType, int lengthSeconds) {
   if (!LoadConverter()) return Status::Error("The FFmpeg libraries cannot convert audio");
   std::string error;
   const int index = converter_.AddInput({inputFile, "flv"}, &error);
   if (index < 0) return Status::Error(error);
+  taskIds_.resize(converter_.TaskCount(), 0);
+  taskIds_[index] = taskId;
   converter_.SetOutput(index, BuildOutputOptions(savePath, convertType, lengthSeconds));
   converter_.Start();
   return Status::Ok();
@@ -53,16 +55,18 @@ void ConversionController::CCAVCTerminate(int index, bool finished) {
   if (!output) return;  // the end of a run (-1)
   const std::string file = output->fileName;
   Status status = finished ? Status::Ok() : Status::Error(converter_.LastError(index));
-  if (finished) {
-    const std::vector<SongTags> items = queue_.ItemsSavingTo(file);
-    for (const SongTags& tags : items) {
-      if (Status tagged = WriteID3Tags(file, tags.title, tags.artist, tags.album); !tagged) {
-        status = tagged;
-      }
-    }
-    if (!items.empty()) converter_.DeleteTask(index);
+  uint64_t taskId = 0;
+  if (index < static_cast<int>(taskIds_.size())) {
+    taskId = taskIds_[index];
+    taskIds_.erase(taskIds_.begin() + index);
   }
-  queue_.ConversionEnded({file, status});
+  converter_.DeleteTask(index);
+  if (finished) {
+    if (const std::optional<SongTags> tags = queue_.TagsOf(taskId)) {
+      status = WriteID3Tags(file, tags->title, tags->artist, tags->album);
+    }
+  }
+  queue_.ConversionEnded({taskId, file, status});
   queue_.Schedule();
 }
 

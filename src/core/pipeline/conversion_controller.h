@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,9 @@ struct SongTags {
   std::string album;
 };
 
-// How the conversion of one file ended: ok once converted and tagged, else why not.
+// How the conversion of one task's file ended: ok once converted and tagged, else why not.
 struct ConversionReport {
+  uint64_t taskId = 0;  // TDownloadItem::Id
   std::string savePath;
   Status status;
 };
@@ -26,22 +29,23 @@ struct ConversionReport {
 class ConversionQueuePort {
  public:
   virtual ~ConversionQueuePort() = default;
-  // The tags of every queue item whose SavePath is the path, letter case included, in list
-  // order.
-  virtual std::vector<SongTags> ItemsSavingTo(const std::string& savePath) = 0;
+  // The tags of the task, or none when it has left the queue.
+  virtual std::optional<SongTags> TagsOf(uint64_t taskId) = 0;
   // A conversion ended (converted and tagged, or failed); its items may show it.
   virtual void ConversionEnded(const ConversionReport& report) = 0;
   virtual void Schedule() = 0;
 };
 
 // The engine's side of conversion: a finished download goes to the converter, and each end
-// of a conversion tags the file for its queue items and lets the queue go on. Everything runs
-// on the UI thread; the converter does the work on its own thread.
+// of a conversion tags the file for the task it was started for and lets the queue go on.
+// Everything runs on the UI thread; the converter does the work on its own thread.
 //
-// The queue-events code calls StartConversion from mdFinishedEvent with the downloaded file
-// and the task's SavePath, ConvertType and Long; an error means that no conversion begins
-// (no converter, the file is not FLV). Otherwise ConversionEnded follows once the file has
-// been written and tagged, or has failed, and then Schedule.
+// The queue-events code calls StartConversion from mdFinishedEvent with the task's id, the
+// downloaded file and the task's SavePath, ConvertType and Long; an error means that no
+// conversion begins (no converter, the file is not FLV). Otherwise ConversionEnded follows
+// once the file has been written and tagged, or has failed, and then Schedule. Either way the
+// converter forgets the conversion: a failed one runs again only when its task is downloaded
+// again. A task that left the queue meanwhile still gets its file, untagged.
 class ConversionController {
  public:
   // Listens to the converter's OnTerminate while it lives.
@@ -49,8 +53,9 @@ class ConversionController {
                        ConversionQueuePort& queue);
 
   bool LoadConverter();
-  Status StartConversion(const std::string& inputFile, const std::string& savePath,
-                         const std::string& convertType, int lengthSeconds);
+  Status StartConversion(uint64_t taskId, const std::string& inputFile,
+                         const std::string& savePath, const std::string& convertType,
+                         int lengthSeconds);
   // MP3 with libmp3lame for "mp3", ADTS AAC with FFmpeg's AAC encoder for "aac" (letter case
   // as given), any other type as FFmpeg chooses for the file's extension; always 44100 Hz
   // stereo at the configured bit rate, no longer than lengthSeconds unless that is 0.
@@ -62,6 +67,8 @@ class ConversionController {
   TCCAVConverter& converter_;
   const TSettings& settings_;
   ConversionQueuePort& queue_;
+  // The task of each of the converter's conversions, index for index.
+  std::vector<uint64_t> taskIds_;
   Subscription terminated_;
 };
 

@@ -1,11 +1,18 @@
 #include "pipeline/download_events.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "download/task_params.h"
+#include "i18n/lang_keys.h"
+#include "util/files.h"
 #include "util/name_value_list.h"
+#include "util/paths.h"
 #include "util/text.h"
 
 namespace tunevale {
@@ -29,8 +36,10 @@ std::string RunningTasksText(int count) {
 }
 
 DownloadEvents::DownloadEvents(TMultiDownloader& md,
-                               std::function<void(const ConversionJob&)> startConversion)
-    : md_(md), startConversion_(std::move(startConversion)) {
+                               std::function<void(const ConversionJob&)> startConversion,
+                               std::function<std::string(std::string_view)> langText)
+    : md_(md), startConversion_(std::move(startConversion)), langText_(std::move(langText)) {
+  md_.OnStartTask = [this](const TDownloadItem& item) { return mdStartTask(item); };
   subscriptions_.push_back(md_.OnRedirectEvent.Subscribe(
       [this](TDownloadItem& sender, const std::string& content, std::string& url,
              TRedirOptions& options) { mdRedirectEvent(sender, content, url, options); }));
@@ -46,6 +55,8 @@ DownloadEvents::DownloadEvents(TMultiDownloader& md,
       [this](TDownloadList& sender, int index, const std::string& fileName, const std::string&,
              uint64_t) { mdFinishedEvent(sender, index, fileName); }));
 }
+
+DownloadEvents::~DownloadEvents() { md_.OnStartTask = nullptr; }
 
 void DownloadEvents::AttachView(DownloadListView& view) {
   assert(!view_ && "one download list at a time");
@@ -74,6 +85,9 @@ void DownloadEvents::mdStateChanged(TDownloadList& sender, int index, EDownloadS
     case KBeforeConnecting: text = "Connecting"; break;
     case KDownloading: text = "Downloading"; break;
     case KFinished: text = "Finished"; image = 2; break;
+    case KConverting:
+      text = langText_ ? langText_(langkey::MSG_STATUS_CONVERTING) : "Converting";
+      break;
     case KFailed:
       text = "Failed";
       image = 1;
@@ -81,12 +95,15 @@ void DownloadEvents::mdStateChanged(TDownloadList& sender, int index, EDownloadS
       break;
     default: break;
   }
+  const TDownloadItem* item = sender.Items(index);
+  const bool running = currentState == KBeforeConnecting || currentState == KDownloading;
+  if (running && item && item->Attempt > 1) text += " (try " + std::to_string(item->Attempt) + ")";
   if (HasRow(index)) {
+    // The reason first, so that a view which writes the status out can tell it.
+    view_->SetHint(index, item && currentState == KFailed ? item->FailReason : std::string());
     view_->SetStatus(index, text);
     view_->SetImage(index, image);
-    if (const TDownloadItem* item = sender.Items(index)) {
-      view_->SetLength(index, FormatLength(SecondsOf(*item)));
-    }
+    if (item) view_->SetLength(index, FormatLength(SecondsOf(*item)));
   }
   int downloading = 0;
   for (int i = 0; i < sender.Count(); ++i) {
@@ -99,11 +116,24 @@ void DownloadEvents::mdFinishedEvent(TDownloadList& sender, int index,
                                      const std::string& fileName) {
   if (const TDownloadItem* item = sender.Items(index)) {
     const NameValueList& comment = item->Comment;
-    startConversion_({fileName, Read(comment, taskparam::SavePath),
+    startConversion_({item->Id(), fileName, Read(comment, taskparam::SavePath),
                       Read(comment, taskparam::ConvertType), SecondsOf(*item),
                       Read(comment, taskparam::Title)});
   }
   md_.Schedule();
+}
+
+Status DownloadEvents::mdStartTask(const TDownloadItem& item) {
+  const std::string savePath = Read(item.Comment, taskparam::SavePath);
+  if (savePath.empty()) return Status::Error("the task has no file to save the song in");
+  const std::string folder = ExtractFilePath(savePath);
+  if (!ForceDirectories(folder)) {
+    return Status::Error("cannot create the folder " + folder + ": " + std::strerror(errno));
+  }
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    return Status::Error("cannot write into the folder " + folder + ": " + std::strerror(errno));
+  }
+  return Status::Ok();
 }
 
 }  // namespace tunevale

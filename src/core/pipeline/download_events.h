@@ -3,15 +3,18 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "download/multi_downloader.h"
+#include "util/status.h"
 #include "views/download_list_view.h"
 
 namespace tunevale {
 
-// What a finished download hands on: the temporary file and the task's parameters.
+// What a finished download hands on: the task, its temporary file and its parameters.
 struct ConversionJob {
+  uint64_t taskId = 0;   // TDownloadItem::Id
   std::string fileName;  // the downloaded temporary file
   std::string savePath;
   std::string convertType;  // "mp3" or "aac"
@@ -19,12 +22,16 @@ struct ConversionJob {
   std::string title;
 };
 
-// The queue's event handlers: they pick the middle step of every task from the redirect
-// service's answer, keep the download list view up to date row by row, hand every finished
+// The queue's event handlers: they check a task's save folder before it starts, pick the
+// middle step of every task from the redirect service's answer, keep the download list view
+// up to date row by row (a failed row carries its reason as hint), hand every finished
 // download to the converter and keep the queue moving.
 class DownloadEvents {
  public:
-  DownloadEvents(TMultiDownloader& md, std::function<void(const ConversionJob&)> startConversion);
+  // langText looks up a language key; without one the English texts are shown.
+  DownloadEvents(TMultiDownloader& md, std::function<void(const ConversionJob&)> startConversion,
+                 std::function<std::string(std::string_view key)> langText = {});
+  ~DownloadEvents();
   DownloadEvents(const DownloadEvents&) = delete;
   DownloadEvents& operator=(const DownloadEvents&) = delete;
 
@@ -37,12 +44,16 @@ class DownloadEvents {
   void mdProgress(TDownloadList& sender, int index, uint64_t totalSize, uint64_t readed);
   void mdStateChanged(TDownloadList& sender, int index, EDownloadState currentState);
   void mdFinishedEvent(TDownloadList& sender, int index, const std::string& fileName);
+  // Before a task's first step: it needs a save path whose folder exists (or can be made)
+  // and can be written, found now rather than after the whole download.
+  Status mdStartTask(const TDownloadItem& item);
 
  private:
   bool HasRow(int index) const { return view_ && index >= 0 && index < view_->RowCount(); }
 
   TMultiDownloader& md_;
   std::function<void(const ConversionJob&)> startConversion_;
+  std::function<std::string(std::string_view)> langText_;
   DownloadListView* view_ = nullptr;
   std::vector<Subscription> subscriptions_;
 };

@@ -52,7 +52,7 @@ bool CreateTempDir(const std::string& folder) {
          WriteFileAtomically(IncludeTrailingSlash(folder) + kOwnFolderMark, "").ok;
 }
 
-void delDir(const std::string& folder) {
+void delDir(const std::string& folder, const std::set<std::string>& keep) {
   if (folder.empty()) return;
   const std::string dir = IncludeTrailingSlash(folder);
   for (const std::string& name : Entries(dir)) {
@@ -60,8 +60,8 @@ void delDir(const std::string& folder) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) continue;
     if (S_ISDIR(info.st_mode) && HasOwnMark(path + "/")) {
-      delDir(path);
-    } else if (S_ISREG(info.st_mode) && name.ends_with(kTempFileExt)) {
+      delDir(path, keep);
+    } else if (S_ISREG(info.st_mode) && name.ends_with(kTempFileExt) && !keep.count(path)) {
       ::unlink(path.c_str());
     }
   }
@@ -71,6 +71,8 @@ void delDir(const std::string& folder) {
   }
 }
 
-void ClearTempDir(const TSettings& settings) { delDir(GetTempDir(settings)); }
+void ClearTempDir(const TSettings& settings, const std::set<std::string>& keep) {
+  delDir(GetTempDir(settings), keep);
+}
 
 }  // namespace tunevale

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "config/settings.h"
@@ -21,10 +22,12 @@ bool CreateTempDir(const std::string& folder);
 
 // Deletes the ".mtd" files directly in the folder and, recursively, the marked folders below
 // it; a marked folder is removed once nothing else is left in it, the given one included.
-// Everything else stays. What cannot be deleted (in use, no permission) stays too.
-void delDir(const std::string& folder);
+// Everything else stays: the files named in keep (full paths), and what cannot be deleted
+// (in use, no permission).
+void delDir(const std::string& folder, const std::set<std::string>& keep = {});
 
-// Empties the temporary folder (delDir), at start-up and when quitting during downloads.
-void ClearTempDir(const TSettings& settings);
+// Empties the temporary folder (delDir), at start-up and when quitting during downloads,
+// except for the downloads in keep that tasks still need.
+void ClearTempDir(const TSettings& settings, const std::set<std::string>& keep = {});
 
 }  // namespace tunevale

@@ -25,29 +25,29 @@ class Event {
 
   Subscription Subscribe(Listener listener) {
     auto slot = std::make_shared<Slot>(Slot{std::move(listener), true});
-    state_->entries.push_back(slot);
+    state_->listeners.push_back(slot);
     return Subscription([weakState = std::weak_ptr<State>(state_), weakSlot = std::weak_ptr(slot)] {
       const auto slot = weakSlot.lock();
       if (!slot) return;
       slot->active = false;
-      if (const auto state = weakState.lock()) std::erase(state->entries, slot);
+      if (const auto state = weakState.lock()) std::erase(state->listeners, slot);
     });
   }
 
   // Calls every listener. The event's owner may be destroyed by a listener meanwhile.
   void operator()(Args... args) const {
-    const std::vector<std::shared_ptr<Slot>> entries = state_->entries;
-    for (const auto& slot : entries) {
+    const std::vector<std::shared_ptr<Slot>> listeners = state_->listeners;
+    for (const auto& slot : listeners) {
       if (slot->active) slot->listener(args...);
     }
   }
 
-  bool HasListeners() const { return !state_->entries.empty(); }
+  bool HasListeners() const { return !state_->listeners.empty(); }
 
   // For an owner that goes away: nothing is called any more; the handles stay harmless.
   void UnsubscribeAll() {
-    for (const auto& slot : state_->entries) slot->active = false;
-    state_->entries.clear();
+    for (const auto& slot : state_->listeners) slot->active = false;
+    state_->listeners.clear();
   }
 
  private:
@@ -56,8 +56,7 @@ class Event {
     bool active;
   };
   struct State {
-    // Not "slots": Qt defines that word as a macro.
-    std::vector<std::shared_ptr<Slot>> entries;
+    std::vector<std::shared_ptr<Slot>> listeners;
   };
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };

@@ -41,6 +41,12 @@ std::string LowerAscii(std::string_view text) {
   return result;
 }
 
+bool LessWithoutCase(std::string_view a, std::string_view b) {
+  const std::string lowerA = LowerAscii(a);
+  const std::string lowerB = LowerAscii(b);
+  return lowerA != lowerB ? lowerA < lowerB : a < b;
+}
+
 bool StartsWithText(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
 }

@@ -14,6 +14,8 @@ std::string Trim(std::string_view text);
 // ASCII letters compared without regard to case; other bytes compared as they are.
 bool SameText(std::string_view a, std::string_view b);
 std::string LowerAscii(std::string_view text);
+// Orders names as a file list shows them: ASCII letters without regard to case, then exactly.
+bool LessWithoutCase(std::string_view a, std::string_view b);
 bool StartsWithText(std::string_view text, std::string_view prefix);
 
 // Splits at CR LF, CR or LF. A final line break does not add an empty line.

@@ -12,6 +12,8 @@ class DownloadListView {
   // 0 running, 1 waiting or failed, 2 finished.
   virtual void SetImage(int row, int image) = 0;
   virtual void SetLength(int row, const std::string& text) = 0;
+  // The row's hint (a tooltip in the window): why a failed task failed, empty otherwise.
+  virtual void SetHint(int row, const std::string& text) = 0;
   // The label that tells how many tasks are transferring data.
   virtual void SetTaskLabel(const std::string& text) = 0;
 

@@ -13,6 +13,7 @@
 #include "gui/app/logging.h"
 #include "gui/forms/main_form.h"
 #include "gui/app/qt_dispatcher.h"
+#include "gui/app/web_engine_setup.h"
 #include "gui/forms/qt_message_box_view.h"
 
 using namespace tunevale;
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
 
   RunProgramEntry(params, *Settings(),
                   [&](const StartSwitches& switches, const InstanceChannel& channel) {
+                    PrepareWebEngine();
                     QApplication app(argc, argv);
                     QApplication::setQuitOnLastWindowClosed(false);
                     QtDispatcher dispatcher(&app);
@@ -36,10 +38,7 @@ int main(int argc, char** argv) {
                     TfrmEngineWnd engine(*Settings(), messageBoxView, dispatcher);
                     SetEngineWnd(&engine);
                     {
-                      TfrmMainForm mainForm(*Settings(), engine);
-                      // The window has no download list panel yet whose visibility this
-                      // would set.
-                      engine.MainFormCreate();
+                      TfrmMainForm mainForm(*Settings(), engine, dispatcher);
                       // Set up before the instance can be found, so that no end of the
                       // session can slip in between.
                       EndSessionWatcher endSession;
@@ -47,7 +46,11 @@ int main(int argc, char** argv) {
                                        &TfrmMainForm::WMEndSession);
                       InstanceServer server(channel.socketPath, dispatcher, mainForm);
                       if (server.Listening()) qCDebug(lcInstance, "listening");
-                      if (!switches.autorun) mainForm.show();
+                      if (switches.autorun) {
+                        mainForm.StartHidden();
+                      } else {
+                        mainForm.show();
+                      }
                       QApplication::exec();
                       engine.MainFormDestroy();
                     }

@@ -1,33 +1,418 @@
 #include "gui/forms/main_form.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebEngineProfile>
 
 #include "app/main_form_caption.h"
 #include "app/restart.h"
 #include "config/key_access.h"
+#include "gui/app/app_icon.h"
+#include "gui/app/logging.h"
+#include "gui/i18n/accessible_names.h"
+#include "gui/i18n/language_menu.h"
+#include "gui/i18n/qt_text.h"
+#include "gui/skins/skin_menu.h"
+#include "gui/tray/tray_icon.h"
+#include "gui/widgets/keyword_box.h"
+#include "gui/widgets/link_button.h"
+#include "gui/widgets/named.h"
+#include "gui/widgets/page_browser.h"
+#include "gui/widgets/page_control.h"
+#include "gui/widgets/page_scheme.h"
+#include "gui/widgets/search_panel.h"
 #include "i18n/builtin_texts.h"
 #include "i18n/lang_keys.h"
-#include "gui/app/logging.h"
-#include "gui/i18n/qt_text.h"
+#include "i18n/message_boxes.h"
+#include "search/keyword_history.h"
 #include "util/text.h"
 
 namespace tunevale {
 
-TfrmMainForm::TfrmMainForm(TSettings& settings, TfrmEngineWnd& engine)
-    : settings_(settings), engine_(engine) {
+namespace {
+
+constexpr int kHomePage = 0;
+constexpr int kResultPage = 1;
+constexpr int kCategoryPage = 2;
+constexpr int kSearchPanelWidth = 200;
+constexpr int kDownloadListHeight = 150;
+// A stored place counts as visible when this much of the window is on some screen.
+constexpr int kVisibleWidth = 100;
+constexpr int kVisibleHeight = 50;
+
+QWidget* Page(const char* name, QWidget* browser) {
+  auto* page = Named(new QWidget, name);
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(browser);
+  return page;
+}
+
+bool OnSomeScreen(const QRect& frame) {
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect shared = screen->availableGeometry().intersected(frame);
+    if (shared.width() >= kVisibleWidth && shared.height() >= kVisibleHeight) return true;
+  }
+  return false;
+}
+
+QPoint CentredOnPrimaryScreen(const QSize& size) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return {0, 0};
+  const QRect area = screen->availableGeometry();
+  return area.topLeft() +
+         QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2);
+}
+
+}  // namespace
+
+TfrmMainForm::TfrmMainForm(TSettings& settings, TfrmEngineWnd& engine, Dispatcher& dispatcher)
+    : settings_(settings),
+      engine_(engine),
+      spSkinData_(settings),
+      profile_(CreatePageProfile(nullptr)),
+      actions_(MakeMainFormActions(*this)) {
   setObjectName(ToQString(window::TfrmMainForm));
+  setWindowIcon(AppIcon());
+  const int minW = Read(settings_, key::MainFormMinW);
+  const int minH = Read(settings_, key::MainFormMinH);
+  setMinimumSize(minW, minH);
+  setMaximumSize(std::max(minW, Read(settings_, key::MainFormMaxW)),
+                 std::max(minH, Read(settings_, key::MainFormMaxH)));
   resize(Read(settings_, key::MainFormWidthDefault), Read(settings_, key::MainFormHeightDefault));
+  move(CentredOnPrimaryScreen(size()));
+
+  spBottom_ = Named(new QSplitter(Qt::Vertical), "spBottom");
+  spBottom_->setHandleWidth(3);
+  spBottom_->setChildrenCollapsible(false);
+  spBottom_->addWidget(MakeCenter());
+  pnBottom_ = Panel("pnBottom");
+  new QVBoxLayout(pnBottom_);
+  pnBottom_->layout()->setContentsMargins(0, 0, 0, 0);
+  pnBottom_->hide();
+  spBottom_->addWidget(pnBottom_);
+  spBottom_->setStretchFactor(0, 1);
+  setCentralWidget(spBottom_);
+
+  skinMenu_ = new SkinMenu(*actions_.miChangeSkin, *actions_.miDefaultSkin, spSkinData_);
+  languageMenu_ = new LanguageMenu(*actions_.miChangeLanguage, engine_);
+  spTrayIcon_ = new TrayIcon(*actions_.pmTrayIcon, this);
+  BindActions();
+
+  // The player (into pnPlayer_) and the download list (into pnBottom_) are made here.
+  downloadList_.emplace(*lbDownloadProgress_);
+  controller_.emplace(engine_,
+                      MainFormViews{*this, *wbMain_, *wbCategory_, player_, *downloadList_,
+                                    prepareDownload_, prepareDownload_},
+                      dispatcher);
+  for (PageBrowser* browser : {wbHome_, wbMain_, wbCategory_}) {
+    browser->OnBeforeNavigate = [this](const std::string& url) {
+      return controller_->wbMainBeforeNavigate2(url);
+    };
+  }
+
+  // Creation, in its documented order.
+  ShowHomePages();
+  SetKeywordItems(FillKeywordList(settings_));
+  downloadList_->SetTaskLabel("No task.");
+  ShowDownloadList(engine_.MainFormCreate());
+
   smLanguage_.emplace(*this, engine_.Language(), [this] { smLanguageChangeLanguage(); });
   engine_.SetMainWindow([this] { return windowTitle().toStdString(); });
 }
 
-TfrmMainForm::~TfrmMainForm() { engine_.SetMainWindow({}); }
+TfrmMainForm::~TfrmMainForm() {
+  engine_.SetMainWindow({});
+  controller_.reset();
+  smLanguage_.reset();
+  // Pages end before their profile.
+  delete spBottom_;
+  delete profile_;
+}
+
+QWidget* TfrmMainForm::MakeCenter() {
+  const QUrl failurePage =
+      QUrl::fromLocalFile(QString::fromStdString(settings_.ProgramDir() + "res/loading.html"));
+  wbHome_ = Named(new PageBrowser(*profile_, failurePage), "wbHome");
+  wbMain_ = Named(new PageBrowser(*profile_, failurePage), "wbMain");
+  wbCategory_ = Named(new PageBrowser(*profile_, failurePage), "wbCategory");
+  pcMain_ = Named(new PageControl, "pcMain");
+  pcMain_->setDocumentMode(true);
+  pcMain_->addTab(Page("tsHome", wbHome_), "Hot Songs");
+  pcMain_->addTab(Page("tsResult", wbMain_), "Result");
+  pcMain_->addTab(Page("tsCategory", wbCategory_), "Categories");
+  pcMain_->tabBar()->setTabVisible(kResultPage, false);
+  {
+    const QSignalBlocker quiet(pcMain_);
+    pcMain_->setCurrentIndex(kCategoryPage);
+  }
+  connect(pcMain_, &QTabWidget::currentChanged, this, &TfrmMainForm::pcMainChange);
+
+  pnlSearch_ = new SearchPanel;
+  pnlSearch_->setFixedWidth(kSearchPanelWidth);
+  connect(pnlSearch_, &SearchPanel::btnSearchNowClick, this,
+          [this] { controller_->btnSearchNowClick(); });
+  connect(pnlSearch_, &SearchPanel::btnAdvSearchClick, this,
+          [this] { controller_->btnAdvSearchClick(); });
+  connect(&pnlSearch_->cbKeyword(), &KeywordBox::clearHistoryChosen, this,
+          &TfrmMainForm::ClearKeywordHistoryChosen);
+
+  auto* pnContent = Panel("pnContent");
+  auto* contentLayout = new QVBoxLayout(pnContent);
+  contentLayout->setContentsMargins(0, 0, 0, 0);
+  contentLayout->addWidget(pcMain_);
+
+  auto* pnTop = Panel("pnTop");
+  pnPlayer_ = Panel("pnPlayer");
+  auto* playerLayout = new QVBoxLayout(pnPlayer_);
+  playerLayout->setContentsMargins(0, 0, 0, 0);
+  auto* topLayout = new QVBoxLayout(pnTop);
+  topLayout->setContentsMargins(0, 0, 0, 0);
+  topLayout->setSpacing(0);
+  topLayout->addWidget(pnPlayer_);
+  topLayout->addWidget(MakeStatusStrip());
+
+  auto* pnCenter = Panel("pnCenter");
+  auto* upper = new QHBoxLayout;
+  upper->setContentsMargins(0, 0, 0, 0);
+  upper->setSpacing(0);
+  upper->addWidget(pnlSearch_);
+  upper->addWidget(pnContent, 1);
+  auto* centerLayout = new QVBoxLayout(pnCenter);
+  centerLayout->setContentsMargins(0, 0, 0, 0);
+  centerLayout->setSpacing(0);
+  centerLayout->addLayout(upper, 1);
+  centerLayout->addWidget(pnTop);
+  return pnCenter;
+}
+
+QWidget* TfrmMainForm::MakeStatusStrip() {
+  auto* pnState = Panel("pnState");
+  lbDownloadProgress_ = Named(new QLabel, "lbDownloadProgress");
+  lbDownloadProgress_->setTextFormat(Qt::PlainText);
+  btnDownloadList_ = Named(new LinkButton("Download List"), "btnDownloadList");
+  auto* layout = new QHBoxLayout(pnState);
+  layout->setContentsMargins(8, 2, 8, 2);
+  layout->addWidget(lbDownloadProgress_, 1);
+  layout->addWidget(btnDownloadList_);
+  // Where a Linux window manager keeps its own window menu, the status strip offers pmSystem.
+  pnState->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(pnState, &QWidget::customContextMenuRequested, this, [this, pnState](const QPoint& at) {
+    actions_.pmSystem->popup(pnState->mapToGlobal(at));
+  });
+  connect(btnDownloadList_, &QPushButton::clicked, this,
+          [this] { ShowDownloadList(pnBottom_->isHidden()); });
+  return pnState;
+}
+
+void TfrmMainForm::BindActions() {
+  const MainFormActions& a = actions_;
+  connect(a.acAlwaysOnTop, &QAction::triggered, this, [this] { SetAlwaysOnTop(!alwaysOnTop_); });
+  connect(a.AlwaysOnTop1, &QAction::triggered, this, [this] { SetAlwaysOnTop(!alwaysOnTop_); });
+  connect(a.acHelp, &QAction::triggered, this, [this] { engine_.OpenWebLink(weblink::help, 0); });
+  connect(a.acHome, &QAction::triggered, this, [this] { engine_.OpenWebLink(weblink::home, 0); });
+  connect(a.acUpdate, &QAction::triggered, this, [this] { engine_.CheckForUpdate(true); });
+  connect(a.acExit, &QAction::triggered, this, [this] {
+    exitRequested_ = true;
+    close();
+  });
+  connect(a.DownloadList1, &QAction::triggered, this,
+          [this] { ShowDownloadList(pnBottom_->isHidden()); });
+  connect(a.HotSongs1, &QAction::triggered, this, [this] { SetActivePage(kHomePage); });
+  connect(a.Categories1, &QAction::triggered, this, [this] { SetActivePage(kCategoryPage); });
+  connect(a.Open1, &QAction::triggered, this, &TfrmMainForm::Open1Click);
+  connect(spTrayIcon_, &TrayIcon::openRequested, this, &TfrmMainForm::Open1Click);
+
+  // The system menu's button sits at the end of the menu bar.
+  auto* systemButton = Named(new QToolButton, "btnSystemMenu");
+  systemButton->setMenu(a.pmSystem);
+  systemButton->setPopupMode(QToolButton::InstantPopup);
+  systemButton->setAutoRaise(true);
+  systemButton->setIcon(AppIcon());
+  systemButton->setAccessibleName("System menu");
+  systemButton->setToolTip("System menu");
+  menuBar()->setCornerWidget(systemButton, Qt::TopRightCorner);
+}
+
+void TfrmMainForm::ShowDownloadList(bool visible) {
+  if (visible == !pnBottom_->isHidden()) return;
+  pnBottom_->setVisible(visible);
+  if (visible) {
+    const int total = spBottom_->height();
+    spBottom_->setSizes({std::max(0, total - kDownloadListHeight), kDownloadListHeight});
+  }
+  actions_.DownloadList1->setChecked(visible);
+  Write(settings_, key::DLVisible, visible);
+}
+
+void TfrmMainForm::StartHidden() {
+  if (!TrayAvailable()) showMinimized();
+}
+
+void TfrmMainForm::SetAlwaysOnTop(bool onTop) {
+  alwaysOnTop_ = onTop;
+  actions_.AlwaysOnTop1->setChecked(onTop);
+  actions_.acAlwaysOnTop->setChecked(onTop);
+  const bool shown = isVisible();
+  setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+  // Changing the window's flags hides it.
+  if (shown) show();
+}
+
+void TfrmMainForm::Open1Click() { ActivateInstance(); }
+
+bool TfrmMainForm::TrayAvailable() const { return TrayIcon::Available(); }
+
+// --- creation, first show, placement ---
+
+void TfrmMainForm::ShowHomePages() {
+  wbMain_->OnKey = [this](const QKeyEvent& key) { return ResultBrowserKey(key); };
+  const std::string infoUrl = Read(settings_, key::URLInfoURL);
+  const std::string fragment = "#" + infoUrl + "?" + engine_.BuildQueryParams();
+  wbMain_->Navigate("file://" + settings_.ProgramDir() + "res/welcome.html" + fragment);
+  if (infoUrl.empty()) return;
+  wbHome_->Navigate(Read(settings_, key::URLHomeURL) + fragment);
+  SetActivePage(kResultPage);
+}
+
+void TfrmMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!firstShown_ && !isMinimized()) FormShow();
+}
+
+void TfrmMainForm::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // Started minimised: the first show is when the window is restored.
+  if (event->type() == QEvent::WindowStateChange && !firstShown_ && isVisible() && !isMinimized()) {
+    FormShow();
+  }
+}
+
+void TfrmMainForm::FormShow() {
+  LoadWindowPlacement();
+  spSkinData_.ApplySkin(Read(settings_, key::Skin));
+  if (Read(settings_, key::FirstTimeRun)) Write(settings_, key::FirstTimeRun, false);
+  engine_.AutoCheckForUpdate();
+  firstShown_ = true;
+  skinMenu_->FillSkinMenuItem();
+  languageMenu_->FillLanguageMenuItem();
+  pnlSearch_->cbKeyword().ShowPlaceholderIfEmpty();
+}
+
+void TfrmMainForm::LoadWindowPlacement() {
+  const int left = Read(settings_, key::MainFormLeft, x());
+  const int top = Read(settings_, key::MainFormTop, y());
+  const int width = Read(settings_, key::MainFormWidth, Read(settings_, key::MainFormWidthDefault));
+  const int height =
+      Read(settings_, key::MainFormHeight, Read(settings_, key::MainFormHeightDefault));
+  move(left, top);
+  if (width != 0 && height != 0) resize(width, height);
+  // A place remembered from another screen set-up must not lose the window.
+  if (!OnSomeScreen(QRect(pos(), size()))) move(CentredOnPrimaryScreen(size()));
+}
+
+bool TfrmMainForm::PlacementMayBeSaved() const {
+  return firstShown_ && isVisible() && !isMinimized();
+}
+
+void TfrmMainForm::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  if (!PlacementMayBeSaved()) return;
+  Write(settings_, key::MainFormLeft, x());
+  Write(settings_, key::MainFormTop, y());
+}
+
+void TfrmMainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (!PlacementMayBeSaved()) return;
+  Write(settings_, key::MainFormWidth, width());
+  Write(settings_, key::MainFormHeight, height());
+}
+
+// --- pages and search panel ---
+
+std::string TfrmMainForm::KeywordText() const {
+  return pnlSearch_->cbKeyword().currentText().toStdString();
+}
+
+void TfrmMainForm::SetKeywordText(const std::string& text) {
+  pnlSearch_->cbKeyword().setEditText(ToQString(text));
+}
+
+void TfrmMainForm::SetKeywordItems(const std::vector<std::string>& items) {
+  QStringList list;
+  for (const std::string& item : items) list << QString::fromStdString(item);
+  pnlSearch_->cbKeyword().SetItems(list);
+}
+
+AdvancedSearchFields TfrmMainForm::AdvancedFields() const { return pnlSearch_->AdvancedFields(); }
+
+void TfrmMainForm::SetActivePage(int page) {
+  // A switch by the program is no change by the user.
+  const QSignalBlocker quiet(pcMain_);
+  pcMain_->setCurrentIndex(page);
+}
+
+void TfrmMainForm::pcMainChange(int page) {
+  if (page == kCategoryPage && !controller_->CategoryListRequested()) {
+    controller_->RequestCategoryList();
+  }
+}
+
+bool TfrmMainForm::ResultBrowserKey(const QKeyEvent& key) {
+  switch (key.key()) {
+    case Qt::Key_F5:
+    case Qt::Key_Backspace:
+    case Qt::Key_Shift:
+      return true;
+    case Qt::Key_Down:
+    case Qt::Key_Up: {
+      if (key.type() != QEvent::KeyRelease) return false;  // pressed, the page scrolls
+      if (key.isAutoRepeat()) return true;
+      const int index = controller_->PlayIndex();
+      if (key.key() == Qt::Key_Down && index >= 0) controller_->PlayByIndex(index + 1, false);
+      if (key.key() == Qt::Key_Up && index > 0) controller_->PlayByIndex(index - 1, true);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void TfrmMainForm::ClearKeywordHistoryChosen() {
+  ClearKeywordHistory(settings_);
+  SetKeywordItems(FillKeywordList(settings_));
+}
 
 void TfrmMainForm::smLanguageChangeLanguage() {
   setWindowTitle(
       ToQString(MainFormCaption(engine_.GetLangText(langkey::strAppName), settings_.AppVer())));
+  KeywordBox& box = pnlSearch_->cbKeyword();
+  const QString placeholder = ToQString(engine_.GetLangText(langkey::BLANKKEYWORD_TEXT));
+  box.SetPlaceholderText(placeholder);
+  box.SetClearItemText(ToQString(engine_.GetLangText(langkey::CLEAR_KEYWORD)));
+  NameFieldsByTheirLabels(*this);
+  for (int page = 0; page < pcMain_->count(); ++page) {
+    pcMain_->widget(page)->findChild<PageBrowser*>()->setAccessibleName(pcMain_->tabText(page));
+  }
 }
+
+// --- closing and the requests of a second start ---
 
 int TfrmMainForm::WMAppQueryId() { return Read(settings_, key::AppID); }
 
@@ -58,12 +443,17 @@ void TfrmMainForm::ActivateInstance() {
 }
 
 void TfrmMainForm::closeEvent(QCloseEvent* event) {
-  // Without the tray icon there is nowhere to hide to, so a close by the user exits too.
-  exitRequested_ = true;
-  if (!engine_.MainFormCloseQuery(exitRequested_)) {
-    event->ignore();
+  event->ignore();
+  if (!exitRequested_) {
+    // Without a tray the window could not be found again, so it only goes to the task bar.
+    if (TrayAvailable()) {
+      hide();
+    } else {
+      showMinimized();
+    }
     return;
   }
+  if (!engine_.MainFormCloseQuery(exitRequested_)) return;
   event->accept();
   QApplication::quit();
 }

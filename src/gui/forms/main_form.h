@@ -2,25 +2,61 @@
 
 #include <QMainWindow>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "app/engine_wnd.h"
-#include "views/instance_handlers.h"
+#include "app/main_form_controller.h"
 #include "config/settings.h"
+#include "gui/forms/main_form_actions.h"
+#include "gui/forms/main_form_stand_ins.h"
 #include "gui/i18n/language_component.h"
+#include "gui/skins/skin_data.h"
+#include "util/dispatcher.h"
+#include "views/instance_handlers.h"
+#include "views/main_form_view.h"
+
+class QKeyEvent;
+class QLabel;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QWebEngineProfile;
 
 namespace tunevale {
 
-// The main window. Closing it ends the program only once an exit was asked for; the requests
-// of a second start arrive through the InstanceHandlers.
-class TfrmMainForm : public QMainWindow, public InstanceHandlers {
+class LanguageMenu;
+class PageBrowser;
+class SearchPanel;
+class SkinMenu;
+class TrayIcon;
+
+// The main window: the search panel, the pages "Hot Songs", "Result" and "Categories", the
+// player strip, the status strip and the download list panel, the menus and the tray icon.
+// Closing it hides it to the tray; it ends the program only once an exit was asked for. What
+// it does beyond showing lives in the TMainFormController it forwards to.
+class TfrmMainForm : public QMainWindow, public InstanceHandlers, private MainFormView {
   Q_OBJECT
 
  public:
-  TfrmMainForm(TSettings& settings, TfrmEngineWnd& engine);
+  TfrmMainForm(TSettings& settings, TfrmEngineWnd& engine, Dispatcher& dispatcher);
   ~TfrmMainForm() override;
 
+  TMainFormController& Controller() { return *controller_; }
+  const MainFormActions& Actions() const { return actions_; }
+  TSkinData& SkinData() { return spSkinData_; }
+
+  // Shows or hides the download list panel and stores that in "DLVisible".
+  void ShowDownloadList(bool visible);
+
+  // The start with "-autorun": nothing shown, or minimised where there is no tray.
+  void StartHidden();
   bool ExitRequested() const { return exitRequested_; }
+  bool AlwaysOnTop() const { return alwaysOnTop_; }
+  void SetAlwaysOnTop(bool onTop);
+  // Restores and raises the window (tray "Open...", a second start).
+  void Open1Click();
 
   int WMAppQueryId() override;
   void WMAppExit() override;
@@ -30,15 +66,61 @@ class TfrmMainForm : public QMainWindow, public InstanceHandlers {
   void WMEndSession();
 
  protected:
+  // Whether there is a tray to hide in; otherwise the window is only minimised.
+  virtual bool TrayAvailable() const;
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // After every language change the caption is the application name, two blanks, the version.
+  // MainFormView
+  std::string KeywordText() const override;
+  void SetKeywordText(const std::string& text) override;
+  void SetKeywordItems(const std::vector<std::string>& items) override;
+  AdvancedSearchFields AdvancedFields() const override;
+  void SetActivePage(int page) override;
+
+  QWidget* MakeCenter();
+  QWidget* MakeStatusStrip();
+  void BindActions();
+  void FormShow();
+  void LoadWindowPlacement();
+  bool PlacementMayBeSaved() const;
+  void ShowHomePages();
+  bool ResultBrowserKey(const QKeyEvent& key);
+  void pcMainChange(int page);
   void smLanguageChangeLanguage();
+  void ClearKeywordHistoryChosen();
 
   TSettings& settings_;
   TfrmEngineWnd& engine_;
+  TSkinData spSkinData_;
+  // Outlives the browsers: they are deleted before it in the destructor.
+  QWebEngineProfile* profile_;
+  MainFormActions actions_;
+  SearchPanel* pnlSearch_ = nullptr;
+  QTabWidget* pcMain_ = nullptr;
+  PageBrowser* wbHome_ = nullptr;
+  PageBrowser* wbMain_ = nullptr;
+  PageBrowser* wbCategory_ = nullptr;
+  QWidget* pnPlayer_ = nullptr;
+  QLabel* lbDownloadProgress_ = nullptr;
+  QPushButton* btnDownloadList_ = nullptr;
+  QSplitter* spBottom_ = nullptr;
+  QWidget* pnBottom_ = nullptr;
+  SkinMenu* skinMenu_ = nullptr;
+  LanguageMenu* languageMenu_ = nullptr;
+  TrayIcon* spTrayIcon_ = nullptr;
+  // Stand-ins for the parts still to come; see main_form_stand_ins.h.
+  NoPlayerView player_;
+  std::optional<StatusStripListView> downloadList_;
+  NoPrepareDownloadView prepareDownload_;
+  std::optional<TMainFormController> controller_;
   bool exitRequested_ = false;
+  bool firstShown_ = false;
+  bool alwaysOnTop_ = false;
   // Made last, once every part exists.
   std::optional<LanguageComponent> smLanguage_;
 };

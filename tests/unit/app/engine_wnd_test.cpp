@@ -230,10 +230,10 @@ class EngineListTest : public EngineWndTest {
   void SaveList(const std::vector<SavedTask>& tasks) {
     WriteFile(CommonDir() + "downloadlist.sav", SerializeSavedList(tasks));
   }
-  static SavedTask Task(const std::string& name, EDownloadState state) {
+  SavedTask Task(const std::string& name, EDownloadState state) const {
     // Addresses nobody answers: a started task fails at once.
-    return {"http://127.0.0.1:1/" + name, "/nonexistent/" + name + ".mtd", "", {"Title=" + name},
-            state, {}};
+    return {"http://127.0.0.1:1/" + name, "/nonexistent/" + name + ".mtd", "",
+            {"Title=" + name, "SavePath=" + dir_.Path("music/" + name + ".mp3")}, state, {}};
   }
 };
 
@@ -275,11 +275,44 @@ TEST_F(EngineListTest, AllFinishedLoadsWithoutAQuestionAndChangesAreSaved) {
   engine.LoadList();
   EXPECT_TRUE(view_.boxes.empty());
   EXPECT_EQ(engine.md().DownloadList().Count(), 1);
-  ASSERT_TRUE(engine.md().AddTask("http://127.0.0.1:1/new", "/nonexistent/new.mtd", false, 0, ""));
-  // Within about a second the file holds the new task, without any exit.
+  ASSERT_TRUE(engine.md().AddTask("http://127.0.0.1:1/new", "/nonexistent/new.mtd", false, 0, "",
+                                  NameValueList({"Title=New"})));
+  // An added task is on disk at once, with its parameters, before anything else runs.
+  const auto saved = ParseSavedList(ReadFile(CommonDir() + "downloadlist.sav"));
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[1].comment, std::vector<std::string>{"Title=New"});
+  // Other changes follow within about a second, without any exit.
+  engine.md().DownloadList().Delete(0);
   ASSERT_TRUE(loop_.RunUntil(
-      [&] { return ParseSavedList(ReadFile(CommonDir() + "downloadlist.sav")).size() == 2; },
+      [&] { return ParseSavedList(ReadFile(CommonDir() + "downloadlist.sav")).size() == 1; },
       std::chrono::seconds(5)));
+}
+
+// A list that cannot be read is kept aside and the user told where, never saved over.
+TEST_F(EngineListTest, AnUnreadableListIsKeptAsideAndTold) {
+  const std::string junk = std::string("\x01\x02\x03 not a download list\n", 27);
+  WriteFile(CommonDir() + "downloadlist.sav", junk);
+  TSettings settings(Folders());
+  TfrmEngineWnd engine(settings, view_, loop_);
+  engine.SetMainWindow([] { return std::string("Main"); });
+  engine.LoadList();
+  ASSERT_EQ(view_.boxes.size(), 1u);
+  EXPECT_EQ(view_.boxes[0].text, langkey::MSGBOX_ListUnreadable);
+  EXPECT_EQ(ReadFile(CommonDir() + "downloadlist.sav.unreadable"), junk);
+  EXPECT_EQ(engine.md().DownloadList().Count(), 0);
+  ASSERT_TRUE(engine.md().AddTask("http://127.0.0.1:1/new", "/nonexistent/new.mtd", false, 0, ""));
+  EXPECT_EQ(ParseSavedList(ReadFile(CommonDir() + "downloadlist.sav")).size(), 1u);
+  EXPECT_EQ(ReadFile(CommonDir() + "downloadlist.sav.unreadable"), junk);
+}
+
+TEST_F(EngineListTest, AStoredTaskLimitBelowOneGivesTheDefault) {
+  TSettings settings(Folders());
+  TfrmEngineWnd engine(settings, view_, loop_);
+  for (const auto& [stored, applied] : {std::pair{3, 3}, {0, 5}, {-2, 5}}) {
+    ASSERT_TRUE(Write(settings, key::MaxTasks, stored));
+    engine.ApplyMaxTasks();
+    EXPECT_EQ(engine.md().GetMaxTasks(), applied) << stored;
+  }
 }
 
 // The main window's life cycle as every front end runs it.

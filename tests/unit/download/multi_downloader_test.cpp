@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <filesystem>
+
 #include "download/list_saver.h"
 #include "download/task_params.h"
 #include "net/network_thread.h"
@@ -94,6 +96,14 @@ TEST_F(QueueTest, RefusesATaskWhoseAddressOrFileIsTaken) {
   EXPECT_FALSE(md_.AddTask("http://h/b", dir_.Path("A.MTD"), false, 0, ""));
   EXPECT_EQ(md_.DownloadList().Count(), 1);
   EXPECT_TRUE(events_.empty());
+  EXPECT_EQ(md_.DownloadList().Conflict("http://h/a", dir_.Path("new.mtd")), 0);
+  // Once the first task has moved on, the same address may be queued again (another title or
+  // format of one song), but never into the same file.
+  Item(0).Fail("gone");
+  EXPECT_EQ(md_.DownloadList().Conflict("http://h/a", dir_.Path("new.mtd")), -1);
+  EXPECT_TRUE(md_.AddTask("http://h/a", dir_.Path("other.mtd"), false, 0, ""));
+  EXPECT_FALSE(md_.AddTask("http://h/c", dir_.Path("a.mtd"), false, 0, ""));
+  EXPECT_NE(Item(0).Id(), Item(1).Id());
 }
 
 TEST_F(QueueTest, WholeChainFromRedirectServiceToStreamFile) {
@@ -111,7 +121,12 @@ TEST_F(QueueTest, WholeChainFromRedirectServiceToStreamFile) {
   const std::string service = site_.Base() + "/client/download.php?SC_KEY=x&ID=" + id;
   ASSERT_TRUE(md_.AddTask(service, dir_.Path("dl/song.mp3.mtd"), true, 2, ""));
   md_.Schedule();
-  ASSERT_TRUE(WaitForState(0, KFinished));
+  // The download is complete; the task is finished once its owner has made the file.
+  ASSERT_TRUE(WaitForState(0, KConverting));
+  EXPECT_EQ(md_.CountUnfinished(), 1);
+  EXPECT_EQ(md_.DownloadList().NextReadyIndex(), -1);
+  Item(0).EndConversion(Status::Ok());
+  EXPECT_EQ(Item(0).State(), KFinished);
 
   EXPECT_NE(redirectContent.find("/watch?v=" + id), std::string::npos);
   httplib::Client client(site_.Base());
@@ -121,25 +136,34 @@ TEST_F(QueueTest, WholeChainFromRedirectServiceToStreamFile) {
   EXPECT_EQ(finished_[0], "0:" + dir_.Path("dl/song.mp3.mtd") + "::" + std::to_string(stream.size()));
   EXPECT_EQ(Item(0).VideoId, id);
   EXPECT_EQ(Item(0).Percent, 100u);
-  // Connecting for each of the three steps, data arriving, then finished.
+  // Connecting for each of the three steps, data arriving, converting, then finished.
   EXPECT_EQ(events_.front(), (Event{0, KBeforeConnecting}));
+  ASSERT_GE(events_.size(), 2u);
+  EXPECT_EQ(events_[events_.size() - 2], (Event{0, KConverting}));
   EXPECT_EQ(events_.back(), (Event{0, KFinished}));
   EXPECT_EQ(md_.DownloadList().Key(0), service);
 }
 
 TEST_F(QueueTest, FailuresEndTheTaskAsFailed) {
   const auto ids = SongIds();
+  const std::string notFound = StreamUrl(ids[2]);
   Fault(ids[0], "drop");
   Fault(ids[1], "notoken");
   Fault(ids[2], "404");
   ASSERT_TRUE(md_.AddTask(StreamUrl(ids[0]), dir_.Path("0.mtd"), false, 0, ""));
   ASSERT_TRUE(md_.AddTask(site_.Base() + "/watch?v=" + ids[1], dir_.Path("1.mtd"), true, 1, ""));
-  ASSERT_TRUE(md_.AddTask(StreamUrl(ids[2]), dir_.Path("2.mtd"), false, 0, ""));
+  ASSERT_TRUE(md_.AddTask(notFound, dir_.Path("2.mtd"), false, 0, ""));
   ASSERT_TRUE(md_.AddTask("", dir_.Path("3.mtd"), false, 0, ""));
   md_.SetMaxTasks(4);
   md_.Schedule();
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(WaitForState(i, KFailed)) << i;
   EXPECT_TRUE(finished_.empty());
+  // Each keeps why.
+  const std::string reasons[] = {"", "names no stream", "404", "no address"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FALSE(Item(i).FailReason.empty()) << i;
+    EXPECT_NE(Item(i).FailReason.find(reasons[i]), std::string::npos) << Item(i).FailReason;
+  }
   EXPECT_TRUE(md_.IsBusy());
   EXPECT_EQ(md_.CountUnfinished(), 4);
 
@@ -147,8 +171,9 @@ TEST_F(QueueTest, FailuresEndTheTaskAsFailed) {
   Fault(ids[0], "none");
   Item(0).Reset();
   EXPECT_EQ(Item(0).State(), KReady);
+  EXPECT_TRUE(Item(0).FailReason.empty());
   md_.Schedule();
-  EXPECT_TRUE(WaitForState(0, KFinished));
+  EXPECT_TRUE(WaitForState(0, KConverting));
 }
 
 class SlowQueueTest : public QueueTest {
@@ -253,7 +278,8 @@ TEST_F(QueueTest, SavedListComesBackWithFinishedAndReadyTasks) {
   Item(0).Comment.Add("Title=Rock & Roll");
   md_.SetMaxTasks(3);
   md_.Schedule();
-  ASSERT_TRUE(WaitForState(0, KFinished));
+  ASSERT_TRUE(WaitForState(0, KConverting));
+  Item(0).EndConversion(Status::Ok());
   ASSERT_TRUE(WaitForState(2, KFailed));
   // The middle one is still on its way, as at an exit during a download.
   EXPECT_TRUE(Item(1).Running());
@@ -268,7 +294,7 @@ TEST_F(QueueTest, SavedListComesBackWithFinishedAndReadyTasks) {
   EXPECT_EQ(reloaded.DownloadList().Items(1)->State(), KReady);
   EXPECT_EQ(reloaded.DownloadList().Items(2)->State(), KReady);
   EXPECT_EQ(reloaded.CountUnfinished(), 2);
-  // Loading the same file again adds nothing: the addresses are taken.
+  // Loading the same file again adds nothing: their download files are taken.
   reloaded.DownloadList().LoadFromFile(dir_.Path("downloadlist.sav"));
   EXPECT_EQ(reloaded.DownloadList().Count(), 3);
   reloaded.DownloadList().ClearFinished();
@@ -286,10 +312,23 @@ TEST_F(QueueTest, ListIsSavedWithinASecondOfAChange) {
   md_.DownloadList().Delete(0);
   ASSERT_TRUE(saver.SaveNow());
   EXPECT_EQ(ParseSavedList(test::ReadFile(dir_.Path("downloadlist.sav"))).size(), 1u);
-  // A folder that cannot be written: the error is kept, the old file stays whole.
-  ListSaver blocked(md_.DownloadList(), loop_, dir_.Path("downloadlist.sav/x"));
+  // A folder that cannot be written: the error is kept and told once, the old file stays
+  // whole, and the write is tried again until it works.
+  ListSaver blocked(md_.DownloadList(), loop_, dir_.Path("blocked/downloadlist.sav"));
+  std::vector<std::string> told;
+  blocked.OnFailed = [&](const Status& failure) { told.push_back(failure.error); };
+  test::WriteFile(dir_.Path("blocked"), "a file where the folder should be");
   EXPECT_FALSE(blocked.SaveNow());
   EXPECT_FALSE(blocked.LastError().empty());
+  EXPECT_FALSE(blocked.SaveNow());
+  EXPECT_EQ(told.size(), 1u);
+  std::filesystem::remove(dir_.Path("blocked"));
+  std::filesystem::create_directory(dir_.Path("blocked"));
+  ASSERT_TRUE(loop_.RunUntil(
+      [&] { return ParseSavedList(test::ReadFile(dir_.Path("blocked/downloadlist.sav"))).size() == 1; },
+      ListSaver::kRetryDelay * 3));
+  EXPECT_TRUE(blocked.LastError().empty());
+  EXPECT_EQ(told.size(), 1u);
 }
 
 }  // namespace

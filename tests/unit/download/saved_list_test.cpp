@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
+
+#include "support/temp_dir.h"
 
 namespace tunevale {
 namespace {
@@ -73,6 +76,99 @@ TEST(SavedList, DamagedFilesLoadWhatIsValid) {
   const auto cut = ParseSavedList("[Global]\nItemCount=1\n[0]\nURL=http://h/" + longValue + "\n");
   ASSERT_EQ(cut.size(), 1u);
   EXPECT_EQ(cut[0].url.size(), 2047u);
+}
+
+// What other editors and older saves do to the file: none of it may lose a task.
+TEST(SavedList, ReadsAByteOrderMarkAnyLineEndsAndACountBeyondTheIntegers) {
+  const std::string sections = "[0]\rURL=http://h/a\r[1]\r\nURL=http://h/b\n[2]\nURL=http://h/c\n";
+  const struct {
+    std::string text;
+    size_t tasks;
+  } cases[] = {
+      {"\xEF\xBB\xBF[Global]\r\nItemCount=3\r\n" + sections, 3},
+      {"[Global]\rItemCount=99999999999999999999\r" + sections, 3},
+      {"[Global]\nItemCount=2\n" + sections, 2},
+      {sections, 3},  // no count at all
+  };
+  for (const auto& c : cases) {
+    const auto tasks = ParseSavedList(c.text);
+    EXPECT_EQ(tasks.size(), c.tasks) << c.text;
+    EXPECT_FALSE(IsUnreadableSavedList(c.text));
+  }
+  const struct {
+    std::string text;
+    bool unreadable;
+  } verdicts[] = {
+      {"", false},
+      {" \r\n", false},
+      {"[Global]\r\nItemCount=0\r\n", false},
+      {"\xEF\xBB\xBF[Global]\r\nItemCount=0\r\n[0]\r\nURL=http://h/left-over\r\n", false},
+      {"[Global]\r\nItemCount=2\r\n[0]\r\nFileName=/x\r\n", true},
+      {"\x01\x02 not a list at all", true},
+  };
+  for (const auto& v : verdicts) EXPECT_EQ(IsUnreadableSavedList(v.text), v.unreadable) << v.text;
+}
+
+TEST(SavedList, AnUnreadableListIsSetAsideWithoutReplacingAnother) {
+  test::TempDir dir;
+  const std::string path = dir.Path("downloadlist.sav");
+  test::WriteFile(path, "first");
+  EXPECT_EQ(SetAsideUnreadableList(path), path + ".unreadable");
+  test::WriteFile(path, "second");
+  EXPECT_EQ(SetAsideUnreadableList(path), path + ".unreadable.2");
+  EXPECT_EQ(test::ReadFile(path + ".unreadable"), "first");
+  EXPECT_EQ(test::ReadFile(path + ".unreadable.2"), "second");
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(SetAsideUnreadableList(dir.Path("missing.sav")), std::nullopt);
+}
+
+// A converting task is saved with its state and the size of its download, which only this
+// program reads; to any other reader it is a task to run again. Taken up, it converts again
+// only from a download that is there whole.
+TEST(SavedList, AConvertingTaskComesBackConvertingOnlyWithItsWholeDownload) {
+  test::TempDir dir;
+  SavedTask whole = Task("http://h/w", KConverting, {"Title=Whole"});
+  whole.fileName = dir.Path("w.mtd");
+  whole.downloadedSize = 5;
+  test::WriteFile(whole.fileName, "12345");
+  SavedTask cut = whole;
+  cut.url = "http://h/c";
+  cut.fileName = dir.Path("c.mtd");
+  test::WriteFile(cut.fileName, "123");
+  SavedTask gone = whole;
+  gone.url = "http://h/g";
+  gone.fileName = dir.Path("g.mtd");
+  SavedTask failed = Task("http://h/f", KFailed, {});
+  failed.failReason = "http://h/f: 404";
+
+  const std::string text = SerializeSavedList({whole, cut, gone, failed});
+  EXPECT_NE(text.find("State=8\r\nINeedRedirect=1\r\nRedirectTheme=2\r\nRedirectURL=\r\nFileSize=5\r\n"),
+            std::string::npos)
+      << text;
+  const std::vector<SavedTask> parsed = ParseSavedList(text);
+  ASSERT_EQ(parsed.size(), 4u);
+  EXPECT_EQ(parsed[0].state, KConverting);
+  EXPECT_EQ(parsed[0].downloadedSize, 5u);
+  EXPECT_EQ(parsed[3].state, KReady);
+  EXPECT_EQ(parsed[3].failReason, "http://h/f: 404");
+
+  const std::vector<SavedTask> taken = ResolveSavedTasks(parsed);
+  ASSERT_EQ(taken.size(), 4u);
+  EXPECT_EQ(taken[0].state, KConverting);
+  EXPECT_EQ(taken[1].state, KReady);  // cut short
+  EXPECT_EQ(taken[2].state, KReady);  // gone
+}
+
+TEST(SavedList, ResolvingDropsTasksWhoseFileAnEarlierOneWrites) {
+  SavedTask first = Task("http://h/a", KReady, {"Title=first"});
+  SavedTask sameAddress = Task("http://h/a", KFinished, {"Title=same address, other format"});
+  sameAddress.fileName = "/tmp/dl/other.mtd";
+  SavedTask sameFile = Task("http://h/b", KReady, {"Title=same file"});
+  sameFile.fileName = "/TMP/DL/A.MTD";
+  const std::vector<SavedTask> taken = ResolveSavedTasks({first, sameAddress, sameFile});
+  ASSERT_EQ(taken.size(), 2u);
+  EXPECT_EQ(taken[0].comment, first.comment);
+  EXPECT_EQ(taken[1].comment, sameAddress.comment);
 }
 
 }  // namespace

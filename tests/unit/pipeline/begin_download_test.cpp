@@ -277,7 +277,7 @@ TEST_F(BeginDownloadSiteTest, QueuedSongRunsFromTheRedirectServiceToItsStreamFil
   EXPECT_EQ(md_.DownloadList().Key(0),
             site_.Base() + "/client/download.php?SC_KEY=a+b&ID=" + picked.id + "&TITLE=" +
                 LowerCaseEscapes(site::FormEncode(picked.title)) + "&LONG=215" + params);
-  ASSERT_TRUE(loop_.RunUntil([&] { return Item(0).State() == KFinished; }, 60s))
+  ASSERT_TRUE(loop_.RunUntil([&] { return Item(0).State() == KConverting; }, 60s))
       << StateName(Item(0).State());
 
   const auto stream =

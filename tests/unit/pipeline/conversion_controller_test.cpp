@@ -160,58 +160,55 @@ TEST(ConversionControllerTest, AWriteThatFailsPartWayLeavesNoFile) {
   EXPECT_TRUE(FolderEntries(rig.dir.Path("music")).empty());
 }
 
-TEST(ConversionControllerTest, AFailedConversionRunsAgainWithTheNextStart) {
+// A failed conversion leaves the converter: its task has failed, and the next conversion runs
+// on its own.
+TEST(ConversionControllerTest, AFailedConversionIsNotRunAgainByTheNextStart) {
   ConversionRig rig;
   const std::string folder = rig.dir.Path("later/");
   ASSERT_TRUE(rig.Start(Inputs().mp3Mono, folder + "First.mp3", "mp3", 0, {"First", "", ""}));
   ASSERT_TRUE(rig.WaitForReports(1));
   EXPECT_FALSE(rig.queue.reports[0].status);
-  EXPECT_EQ(rig.converter.TaskCount(), 1);
+  EXPECT_EQ(rig.queue.reports[0].taskId, 1u);
+  EXPECT_EQ(rig.converter.TaskCount(), 0);
 
-  // The folder is back: the failed task goes first, then the new one.
   std::filesystem::create_directories(folder);
   ASSERT_TRUE(rig.Start(Inputs().aacStereo, folder + "Second.mp3", "mp3", 0, {"Second", "", ""}));
-  ASSERT_TRUE(rig.WaitForReports(3));
-  EXPECT_EQ(rig.queue.reports[1].savePath, folder + "First.mp3");
+  ASSERT_TRUE(rig.WaitForReports(2));
+  rig.loop.ProcessPending();
+  ASSERT_EQ(rig.queue.reports.size(), 2u);
+  EXPECT_EQ(rig.queue.reports[1].taskId, 2u);
   EXPECT_TRUE(rig.queue.reports[1].status) << rig.queue.reports[1].status.error;
-  EXPECT_EQ(rig.queue.reports[2].savePath, folder + "Second.mp3");
-  EXPECT_EQ(test::ReadId3(folder + "First.mp3")->frames.at("TIT2").text, "First");
+  EXPECT_FALSE(std::filesystem::exists(folder + "First.mp3"));
   EXPECT_EQ(test::ReadId3(folder + "Second.mp3")->frames.at("TIT2").text, "Second");
-  EXPECT_EQ(rig.converter.TaskCount(), 0);
 }
 
-TEST(ConversionControllerTest, EveryQueueItemOfTheFileIsTaggedAndAFileWithoutItemsIsNot) {
+// Each conversion tags the task it was started for, even when two tasks write one path; a
+// task that left the queue gets its file untagged.
+TEST(ConversionControllerTest, EachConversionTagsItsOwnTask) {
   ConversionRig rig;
   const std::string shared = rig.dir.Path("Shared.mp3");
-  rig.queue.items.push_back({shared, {"Earlier", "Someone", ""}});
-  rig.queue.items.push_back({rig.dir.Path("shared.mp3"), {"Other case", "", ""}});
-  ASSERT_TRUE(rig.Start(Inputs().mp3Mono, shared, "mp3", 0, {"Later", "", "Album"}));
-  // The item was removed from the queue before its conversion ended.
-  ASSERT_TRUE(
-      rig.controller.StartConversion(Inputs().mp3Mono, rig.dir.Path("Removed.mp3"), "mp3", 0));
+  rig.queue.items.push_back({100, {"Someone else's", "Someone", ""}});
+  ASSERT_TRUE(rig.Start(Inputs().mp3Mono, shared, "mp3", 0, {"Mine", "", "Album"}));
+  ASSERT_TRUE(rig.controller.StartConversion(77, Inputs().mp3Mono, rig.dir.Path("Removed.mp3"),
+                                             "mp3", 0));
   ASSERT_TRUE(rig.WaitForReports(2));
 
-  // Items in list order, so the last one's tags stay.
   const auto tag = test::ReadId3(shared);
   ASSERT_TRUE(tag);
-  EXPECT_EQ(tag->frames.at("TIT2").text, "Later");
+  EXPECT_EQ(tag->frames.at("TIT2").text, "Mine");
   EXPECT_FALSE(tag->frames.count("TPE1"));
   EXPECT_EQ(tag->frames.at("TALB").text, "Album");
-  // Written, not tagged; the converter keeps the task but does not convert it again.
+  EXPECT_EQ(rig.queue.reports[0].taskId, rig.lastId);
+  EXPECT_EQ(rig.queue.reports[1].taskId, 77u);
+  EXPECT_TRUE(rig.queue.reports[1].status);
   EXPECT_FALSE(test::ReadId3(rig.dir.Path("Removed.mp3"))->frames.count("TIT2"));
-  EXPECT_EQ(rig.converter.TaskCount(), 1);
-  EXPECT_EQ(rig.converter.OutputOptions(0)->fileName, rig.dir.Path("Removed.mp3"));
-  ASSERT_TRUE(rig.Start(Inputs().mp3Mono, rig.dir.Path("Next.mp3"), "mp3", 0, {"Next", "", ""}));
-  ASSERT_TRUE(rig.WaitForReports(3));
-  rig.loop.ProcessPending();
-  EXPECT_EQ(rig.queue.reports.size(), 3u);
-  EXPECT_EQ(rig.queue.reports[2].savePath, rig.dir.Path("Next.mp3"));
+  EXPECT_EQ(rig.converter.TaskCount(), 0);
 }
 
 TEST(ConversionControllerTest, AFileDeletedBeforeItsTaggingFailsWithAReason) {
   ConversionRig rig;
   const std::string gone = rig.dir.Path("Gone.mp3");
-  rig.queue.items.push_back({gone, {"Title", "", ""}});
+  rig.queue.items.push_back({0, {"Title", "", ""}});
   const int index = rig.converter.AddInput({Inputs().mp3Mono, "flv"});
   ASSERT_EQ(index, 0);
   rig.converter.SetOutput(index, rig.controller.BuildOutputOptions(gone, "mp3", 0));

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 #include "download/task_params.h"
 #include "net/network_thread.h"
 #include "support/recording_download_list_view.h"
+#include "support/temp_dir.h"
 #include "util/event_loop.h"
 
 namespace tunevale {
@@ -21,10 +23,14 @@ class DownloadEventsTest : public testing::Test {
                   true, 2, "");
     }
     Write(Item(0).Comment, taskparam::Long, 200);
+    for (int i = 0; i < 3; ++i) {
+      Write(Item(i).Comment, taskparam::SavePath, dir_.Path("music/song.mp3"));
+    }
     view_.rows = 3;
   }
   TDownloadItem& Item(int index) { return *md_.DownloadList().Items(index); }
 
+  test::TempDir dir_;
   EventLoop loop_;
   NetworkThread network_{loop_};
   TMultiDownloader md_{network_};
@@ -100,6 +106,62 @@ TEST_F(DownloadEventsTest, AFailedTaskLetsTheNextOneStart) {
   Item(0).SetState(KFailed);
   EXPECT_EQ(view_.status[0], "Failed");
   EXPECT_EQ(view_.images[0], 1);
+  EXPECT_EQ(Item(1).State(), KBeforeConnecting);
+}
+
+TEST_F(DownloadEventsTest, AFailedRowTellsWhyAndAConvertingRowSaysSo) {
+  Item(1).Fail("http://x/: 404 Not Found");
+  EXPECT_EQ(view_.status[1], "Failed");
+  EXPECT_EQ(view_.hints[1], "http://x/: 404 Not Found");
+  Item(1).Reset();
+  EXPECT_EQ(view_.status[1], "Ready");
+  EXPECT_EQ(view_.hints[1], "");
+
+  Item(2).SetState(KConverting);
+  EXPECT_EQ(view_.status[2], "Converting");
+  EXPECT_EQ(view_.images[2], 0);
+  // A converting task transfers nothing.
+  EXPECT_EQ(view_.label, "No tasks.");
+  DownloadEvents german(md_, [](const ConversionJob&) {},
+                        [](std::string_view key) { return "<" + std::string(key) + ">"; });
+  test::RecordingDownloadListView germanView;
+  germanView.rows = 3;
+  german.AttachView(germanView);
+  Item(2).EndConversion(Status::Error("cannot write tags"));
+  EXPECT_EQ(view_.hints[2], "cannot write tags");
+  Item(2).Reset();
+  Item(2).SetState(KConverting);
+  EXPECT_EQ(germanView.status[2], "<MSG_STATUS_CONVERTING>");
+  EXPECT_EQ(view_.status[2], "Converting");
+}
+
+TEST_F(DownloadEventsTest, ATaskStartsOnlyWithASaveFolderItCanWrite) {
+  test::WriteFile(dir_.Path("file"), "a file where a folder should be");
+  const struct {
+    std::string savePath;
+    const char* reason;  // nullptr: it may start
+  } cases[] = {
+      {"", "has no file"},
+      {dir_.Path("file/sub/song.mp3"), "cannot create the folder"},
+      {dir_.Path("new/deeper/song.mp3"), nullptr},
+  };
+  for (const auto& c : cases) {
+    TDownloadItem item;
+    item.Comment.SetValue("SavePath", c.savePath);
+    const Status status = events_.mdStartTask(item);
+    if (!c.reason) {
+      EXPECT_TRUE(status) << status.error;
+      EXPECT_TRUE(std::filesystem::is_directory(dir_.Path("new/deeper")));
+    } else {
+      EXPECT_NE(status.error.find(c.reason), std::string::npos) << c.savePath << ": " << status.error;
+    }
+  }
+  // Through the queue: the task fails before any transfer, and the next one starts.
+  md_.SetMaxTasks(1);
+  Item(0).Comment.SetValue("SavePath", "");
+  md_.Schedule();
+  EXPECT_EQ(Item(0).State(), KFailed);
+  EXPECT_NE(view_.hints[0].find("has no file"), std::string::npos);
   EXPECT_EQ(Item(1).State(), KBeforeConnecting);
 }
 

@@ -1,0 +1,58 @@
+#include "gui/skins/skin_data.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include "config/key_access.h"
+#include "i18n/skin_files.h"
+#include "util/files.h"
+
+namespace tunevale {
+
+namespace {
+
+// Style sheets are a few kilobytes; anything far larger is not one.
+constexpr size_t kLargestSkin = 2 * 1024 * 1024;
+
+QString BuiltInSkin() {
+  QFile file(":/skins/vistalight.qss");
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A skin's name is a file name in skins/, never a way into another folder.
+bool CanNameAFile(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
+}
+
+}  // namespace
+
+TSkinData::TSkinData(TSettings& settings) : settings_(settings) {
+  qApp->setStyleSheet(BuiltInSkin());
+}
+
+std::vector<std::string> TSkinData::GetSkinList() const {
+  return tunevale::GetSkinList(settings_.ProgramDir());
+}
+
+void TSkinData::ApplySkin(const std::string& name) {
+  const std::string path = SkinFilePath(settings_.ProgramDir(), name);
+  if (CanNameAFile(name) && FileExists(path)) {
+    builtInInUse_ = false;
+    currentSkin_ = name;
+    const auto text = ReadFileBytes(path, kLargestSkin + 1);
+    if (text && text->size() <= kLargestSkin && IsStyleSheetText(*text)) {
+      qApp->setStyleSheet(QString::fromStdString(*text));
+    }
+  } else {
+    builtInInUse_ = true;
+    currentSkin_.clear();
+    qApp->setStyleSheet(BuiltInSkin());
+  }
+  Write(settings_, key::Skin, currentSkin_);
+}
+
+std::string TSkinData::GetCurrentSkin() const {
+  return builtInInUse_ ? std::string() : currentSkin_;
+}
+
+}  // namespace tunevale

@@ -1,0 +1,27 @@
+#include "gui/tray/tray_icon.h"
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+#include "app/main_form_caption.h"
+#include "gui/app/app_icon.h"
+
+namespace tunevale {
+
+TrayIcon::TrayIcon(QMenu& pmTrayIcon, QObject* parent)
+    : QObject(parent), spTrayIcon_(new QSystemTrayIcon(AppIcon(), this)) {
+  spTrayIcon_->setObjectName("spTrayIcon");
+  spTrayIcon_->setToolTip(QString::fromUtf8(kAppName.data(), kAppName.size()));
+  spTrayIcon_->setContextMenu(&pmTrayIcon);
+  connect(spTrayIcon_, &QSystemTrayIcon::activated, this,
+          [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
+              emit openRequested();
+            }
+          });
+  spTrayIcon_->show();
+}
+
+bool TrayIcon::Available() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+}  // namespace tunevale

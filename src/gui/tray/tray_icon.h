@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+
+class QMenu;
+class QSystemTrayIcon;
+
+namespace tunevale {
+
+// The tray icon `spTrayIcon`: always shown, hint "Tunevale", the popup `pmTrayIcon` on a right
+// click; a left click or double click asks to open the window.
+class TrayIcon final : public QObject {
+  Q_OBJECT
+
+ public:
+  TrayIcon(QMenu& pmTrayIcon, QObject* parent);
+
+  // Whether the desktop shows tray icons at all; without one a hidden window is lost.
+  static bool Available();
+
+ signals:
+  void openRequested();
+
+ private:
+  QSystemTrayIcon* spTrayIcon_;
+};
+
+}  // namespace tunevale
