@@ -185,7 +185,8 @@ void TfrmEngineWnd::ConversionEnded(const ConversionReport& report) {
     if (report.status) {
       // The download goes only once the list says that the file is made, so a kill in
       // between converts it again rather than downloading it again.
-      if (listSaver_) listSaver_->SaveNow();
+      // A failed save is told through the saver's OnFailed.
+      if (listSaver_) static_cast<void>(listSaver_->SaveNow());
       if (item->FileName.ends_with(".mtd")) ::unlink(item->FileName.c_str());
     }
   }
@@ -235,11 +236,12 @@ void TfrmEngineWnd::LoadList() {
   };
   listChanged_ = md_.OnListChanged.Subscribe([this] { listSaver_->Changed(); });
   // A kill right after the start must not lose what was asked for.
-  taskAdded_ = md_.OnTaskAdded.Subscribe([this] { listSaver_->SaveNow(); });
+  // Failed saves are told through OnFailed above.
+  taskAdded_ = md_.OnTaskAdded.Subscribe([this] { static_cast<void>(listSaver_->SaveNow()); });
   // A complete download is on record at once, so that a kill converts it again rather than
   // downloading it again.
   downloaded_ = md_.OnStateChanged.Subscribe([this](TDownloadList&, int, EDownloadState state) {
-    if (state == KConverting) listSaver_->SaveNow();
+    if (state == KConverting) static_cast<void>(listSaver_->SaveNow());
   });
   // The emptied list is on disk too before long, not only at exit.
   if (cleared) listSaver_->Changed();
