@@ -11,6 +11,7 @@
 #include "config/settings.h"
 #include "gui/forms/main_form_actions.h"
 #include "gui/forms/main_form_stand_ins.h"
+#include "gui/widgets/player_strip.h"
 #include "gui/i18n/language_component.h"
 #include "gui/skins/skin_data.h"
 #include "util/dispatcher.h"
@@ -113,8 +114,9 @@ class TfrmMainForm : public QMainWindow, public InstanceHandlers, private MainFo
   SkinMenu* skinMenu_ = nullptr;
   LanguageMenu* languageMenu_ = nullptr;
   TrayIcon* spTrayIcon_ = nullptr;
+  // In pnPlayer_; made before the controller, which is given it as its player.
+  PlayerStrip* player_ = nullptr;
   // Stand-ins for the parts still to come; see main_form_stand_ins.h.
-  NoPlayerView player_;
   std::optional<StatusStripListView> downloadList_;
   NoPrepareDownloadView prepareDownload_;
   std::optional<TMainFormController> controller_;

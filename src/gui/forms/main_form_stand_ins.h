@@ -8,20 +8,13 @@
 #include "gui/i18n/qt_text.h"
 #include "views/download_list_view.h"
 #include "views/folder_picker_view.h"
-#include "views/player_view.h"
 #include "views/prepare_download_view.h"
 
 namespace tunevale {
 
-// What the main window shows until its player, its download list and its dialogs are built:
-// TfrmMainForm makes one of each in its constructor, where the real ones will take their
-// place (the player's widget into `pnPlayer`, the list's into `pnBottom`).
-
-// No player yet: its commands are dropped.
-class NoPlayerView final : public PlayerView {
- public:
-  void SetCallbackVar(const std::string&) override {}
-};
+// What the main window shows until its download list and its dialogs are built: TfrmMainForm
+// makes one of each in its constructor, where the real ones will take their place (the list's
+// widget into `pnBottom`).
 
 // No rows yet; the task label is the status strip's `lbDownloadProgress`.
 class StatusStripListView final : public DownloadListView {
@@ -31,6 +24,7 @@ class StatusStripListView final : public DownloadListView {
   void SetStatus(int, const std::string&) override {}
   void SetImage(int, int) override {}
   void SetLength(int, const std::string&) override {}
+  void SetHint(int, const std::string&) override {}
   void SetTaskLabel(const std::string& text) override { label_.setText(ToQString(text)); }
 
  private:
