@@ -385,15 +385,22 @@ void TfrmMainForm::pcMainChange(int page) {
 }
 
 bool TfrmMainForm::ResultBrowserKey(const QKeyEvent& key) {
-  BrowserKey which = BrowserKey::kOther;
-  switch (key.key()) {
-    case Qt::Key_F5: which = BrowserKey::kF5; break;
-    case Qt::Key_Backspace: which = BrowserKey::kBackspace; break;
-    case Qt::Key_Shift: which = BrowserKey::kShift; break;
-    case Qt::Key_Up: which = BrowserKey::kUp; break;
-    case Qt::Key_Down: which = BrowserKey::kDown; break;
-    default: break;
-  }
+  const auto which = [&key] {
+    switch (key.key()) {
+      case Qt::Key_F5:
+        return BrowserKey::kF5;
+      case Qt::Key_Backspace:
+        return BrowserKey::kBackspace;
+      case Qt::Key_Shift:
+        return BrowserKey::kShift;
+      case Qt::Key_Up:
+        return BrowserKey::kUp;
+      case Qt::Key_Down:
+        return BrowserKey::kDown;
+      default:
+        return BrowserKey::kOther;
+    }
+  }();
   const bool released = key.type() == QEvent::KeyRelease;
   // A held arrow repeats its release as well; only the last one, the real one, steps.
   if (released && key.isAutoRepeat() && (which == BrowserKey::kUp || which == BrowserKey::kDown)) {

@@ -41,7 +41,12 @@ PlayerStrip::PlayerStrip(NetworkThread& network, Dispatcher& ui,
     : QWidget(parent), player_(network, ui, std::move(output)), noDevice_(noDevice) {
   setObjectName("Player");
   setAccessibleName("Preview player");
-  setFixedSize(800, 70);
+  // 800 × 70 where there is room; narrower in a window that leaves less.
+  setFixedHeight(70);
+  setMinimumWidth(560);
+  setMaximumWidth(800);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  resize(800, 70);
   // A right click here is no business of any menu, ours or a parent's.
   setContextMenuPolicy(Qt::PreventContextMenu);
 
