@@ -77,7 +77,8 @@ void TMainFormController::BeginSearchFromPanel(const std::string& keyword) {
   currentKeyword_ = keyword;
   currentPage_ = 1;
   playIndex_ = -1;
-  AddKeywordHistory(engine_.Settings(), currentKeyword_);
+  // A settings write that fails is kept in memory and goes out with the next one.
+  static_cast<void>(AddKeywordHistory(engine_.Settings(), currentKeyword_));
   view_.SetKeywordItems(FillKeywordList(engine_.Settings()));
   StartSearch(currentKeyword_, currentPage_);
   view_.SetActivePage(kResultPage);
@@ -144,8 +145,8 @@ bool TMainFormController::RunPageCommand(const TUrlInfo& record) {
       search.ExecPageScript(ShowIconScript(record.PId));
       return true;
     case kActionDownload:
-      // Its listeners take the result.
-      BeginDownload(record);
+      // OnDownloadBegun tells the listeners; the page has nothing more to do with it.
+      static_cast<void>(BeginDownload(record));
       return true;
     case kActionFlipPage:
       StartSearch(currentKeyword_, record.Page);

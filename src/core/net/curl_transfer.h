@@ -65,6 +65,7 @@ class CurlTransfer {
   bool sinking_ = false;  // the body goes to the request's sink
   std::string body_;
   std::uint64_t received_ = 0;
+  std::uint64_t resumedAt_ = 0;
   std::optional<std::uint64_t> contentLength_;
   HttpFailure failure_ = HttpFailure::None;
   std::string failureText_;

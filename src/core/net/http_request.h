@@ -27,7 +27,15 @@ struct HttpLimits {
   // this also ends a request to a server that accepts it and then says nothing.
   long lowSpeedBytes = 1;
   std::chrono::seconds lowSpeedTime{30};
+  // A body written to a file (a stream) ends as failed instead when its average rate over
+  // fileFloorTime stays below fileFloorBytes a second: a trickle holds no slot for ever.
+  long fileFloorBytes = 1024;
+  std::chrono::seconds fileFloorTime{60};
   long maxRedirects = 10;
+  // A body kept whole in memory (a page, not one handed to a body sink) must come within this
+  // time; 0 means no limit. A trickle that never stalls would otherwise hold its request for
+  // ever.
+  std::chrono::milliseconds pageTimeout{60000};
   // A body kept in memory that would grow beyond this fails; 0 means no cap. Files have none.
   std::uint64_t maxMemoryBody = 32 * 1024 * 1024;
 };
@@ -55,6 +63,10 @@ struct HttpRequest {
   // HTTP error status's page is kept in memory as usual.
   std::function<bool(std::string_view block)> bodySink;
   UnknownLength unknownLength = UnknownLength::Allowed;
+  // With a target file that already holds this many bytes: asks for the rest only ("Range:
+  // bytes=N-"). A server that answers 206 continues the file; one that answers with the whole
+  // body rewrites it from the start.
+  std::uint64_t resumeFrom = 0;
   HttpLimits limits;
   // Progress is reported at most this often, and once more for the last bytes.
   std::chrono::milliseconds progressInterval{100};
@@ -63,6 +75,7 @@ struct HttpRequest {
 struct HttpProgress {
   std::uint64_t received = 0;
   std::optional<std::uint64_t> contentLength;
+  std::uint64_t resumedAt = 0;  // as in HttpResult
 };
 
 enum class HttpFailure {
@@ -80,12 +93,15 @@ enum class HttpFailure {
   Other,
 };
 
-struct HttpResult {
+struct [[nodiscard]] HttpResult {
   HttpFailure failure = HttpFailure::None;
   std::string error;  // what went wrong, for the log or the user
   long status = 0;    // of the last response, 0 when none came
   std::optional<std::uint64_t> contentLength;
-  std::uint64_t received = 0;
+  std::uint64_t received = 0;  // of this answer's body
+  // Where this answer's body began in the target file: the resume offset when the server
+  // sent only the rest, else 0.
+  std::uint64_t resumedAt = 0;
   std::string body;  // memory target only, and only when the transfer completed
 
   // The transfer ran to the end of the body; the status may still be an error page.

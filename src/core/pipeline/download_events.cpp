@@ -95,8 +95,10 @@ void DownloadEvents::mdStateChanged(TDownloadList& sender, int index, EDownloadS
       break;
     default: break;
   }
+  const TDownloadItem* item = sender.Items(index);
+  const bool running = currentState == KBeforeConnecting || currentState == KDownloading;
+  if (running && item && item->Attempt > 1) text += " (try " + std::to_string(item->Attempt) + ")";
   if (HasRow(index)) {
-    const TDownloadItem* item = sender.Items(index);
     // The reason first, so that a view which writes the status out can tell it.
     view_->SetHint(index, item && currentState == KFailed ? item->FailReason : std::string());
     view_->SetStatus(index, text);
