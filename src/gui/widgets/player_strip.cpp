@@ -209,18 +209,12 @@ void PlayerStrip::PaintSymbols() {
 
 QString PlayerStrip::StateText() const {
   switch (player_.State()) {
-    case PlayerState::kEmpty:
-      return "Choose a song to listen to";
-    case PlayerState::kWaiting:
-      return "Waiting…";
-    case PlayerState::kPlaying:
-      return "Playing";
-    case PlayerState::kPaused:
-      return "Paused";
-    case PlayerState::kStopped:
-      return "Stopped";
-    case PlayerState::kFailed:
-      return "Failed";
+    case PlayerState::kEmpty: return "Choose a song to listen to";
+    case PlayerState::kWaiting: return "Waiting…";
+    case PlayerState::kPlaying: return "Playing";
+    case PlayerState::kPaused: return "Paused";
+    case PlayerState::kStopped: return "Stopped";
+    case PlayerState::kFailed: return "Failed";
   }
   return {};
 }
