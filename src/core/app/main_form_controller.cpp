@@ -171,7 +171,7 @@ void TMainFormController::PlayByIndex(int entry, bool backwards) {
 
 void TMainFormController::PlayerFSCommand(const std::string& command, const std::string& args) {
   if (command == "DOWNLOAD" && args == "CURRENT") {
-    // OnDownloadBegun tells the listeners.
+    // OnDownloadBegun tells the listeners; the player has nothing more to do with it.
     if (!currentUrlInfo_.Id.empty()) static_cast<void>(BeginDownload(currentUrlInfo_));
   }
   if (command != "PLAY") return;

@@ -31,11 +31,8 @@ void TPreviewPlayer::SetCallbackVar(const std::string& text) {
       url_.clear();
       SetMode(PlayerState::kWaiting);
       break;
-    case PlayerCommandKind::kPlay:
-      Play(command.argument);
-      break;
-    case PlayerCommandKind::kUnknown:
-      break;
+    case PlayerCommandKind::kPlay: Play(command.argument); break;
+    case PlayerCommandKind::kUnknown: break;
   }
 }
 
@@ -119,8 +116,7 @@ void TPreviewPlayer::PlayPause() {
       queue_->SetPaused(false);
       SetMode(PlayerState::kPlaying);
       return;
-    default:
-      break;
+    default: break;
   }
   if (queue_) return;  // waiting for the sound: it comes by itself
   if (url_.empty()) {

@@ -99,13 +99,9 @@ class StreamDecoder::Session {
       case StreamBuffer::ReadResult::kData:
         session.offset_ += count;
         return static_cast<int>(count);
-      case StreamBuffer::ReadResult::kEnd:
-        return AVERROR_EOF;
-      case StreamBuffer::ReadResult::kFailed:
-        return AVERROR(EIO);
-      case StreamBuffer::ReadResult::kClosed:
-        session.closed_ = true;
-        return AVERROR_EXIT;
+      case StreamBuffer::ReadResult::kEnd: return AVERROR_EOF;
+      case StreamBuffer::ReadResult::kFailed: return AVERROR(EIO);
+      case StreamBuffer::ReadResult::kClosed: session.closed_ = true; return AVERROR_EXIT;
     }
     return AVERROR_EXIT;
   }

@@ -39,6 +39,7 @@
 #include "gui/widgets/page_browser.h"
 #include "gui/widgets/page_control.h"
 #include "gui/widgets/page_scheme.h"
+#include "gui/widgets/qt_audio_output.h"
 #include "gui/widgets/search_panel.h"
 #include "i18n/builtin_texts.h"
 #include "i18n/lang_keys.h"
@@ -118,15 +119,22 @@ TfrmMainForm::TfrmMainForm(TSettings& settings, TfrmEngineWnd& engine, Dispatche
   spTrayIcon_ = new TrayIcon(*actions_.pmTrayIcon, this);
   BindActions();
 
-  // The player (into pnPlayer_) is made here.
+  // The player (into pnPlayer_) and the download list (into pnBottom_) are made here.
+  bool noSoundDevice = false;
+  std::unique_ptr<AudioOutput> sound = MakeAudioOutput(noSoundDevice);
+  player_ = new PlayerStrip(engine_.Network(), dispatcher, std::move(sound), noSoundDevice);
+  pnPlayer_->layout()->addWidget(player_);
   MakeDownloadList();
   controller_.emplace(engine_,
-                      MainFormViews{*this, *wbMain_, *wbCategory_, player_,
+                      MainFormViews{*this, *wbMain_, *wbCategory_, *player_,
                                     pnDownloadList_->Model(), prepareDownload_, folderPicker_},
                       dispatcher);
   downloadBegun_ = controller_->OnDownloadBegun.Subscribe([this](const BeginDownloadResult& result) {
     ShowBegunDownload(result, engine_, *pnDownloadList_);
   });
+  player_->PlayerFSCommand = [this](const std::string& command, const std::string& args) {
+    controller_->PlayerFSCommand(command, args);
+  };
   for (PageBrowser* browser : {wbHome_, wbMain_, wbCategory_}) {
     browser->OnBeforeNavigate = [this](const std::string& url) {
       return controller_->wbMainBeforeNavigate2(url);
@@ -187,7 +195,9 @@ QWidget* TfrmMainForm::MakeCenter() {
   auto* pnTop = Panel("pnTop");
   pnPlayer_ = Panel("pnPlayer");
   auto* playerLayout = new QVBoxLayout(pnPlayer_);
-  playerLayout->setContentsMargins(0, 0, 0, 0);
+  // The strip sits 8 pixels in, at the top.
+  playerLayout->setContentsMargins(8, 0, 0, 0);
+  playerLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   auto* topLayout = new QVBoxLayout(pnTop);
   topLayout->setContentsMargins(0, 0, 0, 0);
   topLayout->setSpacing(0);
@@ -402,23 +412,29 @@ void TfrmMainForm::pcMainChange(int page) {
 }
 
 bool TfrmMainForm::ResultBrowserKey(const QKeyEvent& key) {
-  switch (key.key()) {
-    case Qt::Key_F5:
-    case Qt::Key_Backspace:
-    case Qt::Key_Shift:
-      return true;
-    case Qt::Key_Down:
-    case Qt::Key_Up: {
-      if (key.type() != QEvent::KeyRelease) return false;  // pressed, the page scrolls
-      if (key.isAutoRepeat()) return true;
-      const int index = controller_->PlayIndex();
-      if (key.key() == Qt::Key_Down && index >= 0) controller_->PlayByIndex(index + 1, false);
-      if (key.key() == Qt::Key_Up && index > 0) controller_->PlayByIndex(index - 1, true);
-      return true;
+  const auto which = [&key] {
+    switch (key.key()) {
+      case Qt::Key_F5:
+        return BrowserKey::kF5;
+      case Qt::Key_Backspace:
+        return BrowserKey::kBackspace;
+      case Qt::Key_Shift:
+        return BrowserKey::kShift;
+      case Qt::Key_Up:
+        return BrowserKey::kUp;
+      case Qt::Key_Down:
+        return BrowserKey::kDown;
+      default:
+        return BrowserKey::kOther;
     }
-    default:
-      return false;
+  }();
+  const bool released = key.type() == QEvent::KeyRelease;
+  // A held arrow repeats its release as well; only the last one, the real one, steps.
+  if (released && key.isAutoRepeat() && (which == BrowserKey::kUp || which == BrowserKey::kDown)) {
+    return true;
   }
+  return controller_->ResultBrowserWindowProc(
+      which, released ? KeyTransition::kReleased : KeyTransition::kPressed);
 }
 
 void TfrmMainForm::ClearKeywordHistoryChosen() {

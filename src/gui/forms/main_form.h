@@ -10,9 +10,9 @@
 #include "app/main_form_controller.h"
 #include "config/settings.h"
 #include "gui/forms/main_form_actions.h"
-#include "gui/forms/main_form_stand_ins.h"
 #include "gui/forms/qt_folder_picker_view.h"
 #include "gui/forms/qt_prepare_download_view.h"
+#include "gui/widgets/player_strip.h"
 #include "gui/i18n/language_component.h"
 #include "gui/skins/skin_data.h"
 #include "util/dispatcher.h"
@@ -120,8 +120,8 @@ class TfrmMainForm : public QMainWindow, public InstanceHandlers, private MainFo
   LanguageMenu* languageMenu_ = nullptr;
   TrayIcon* spTrayIcon_ = nullptr;
   DownloadListPanel* pnDownloadList_ = nullptr;
-  // Stand-in for the part still to come; see main_form_stand_ins.h.
-  NoPlayerView player_;
+  // In pnPlayer_; made before the controller, which is given it as its player.
+  PlayerStrip* player_ = nullptr;
   QtPrepareDownloadView prepareDownload_{this, engine_};
   QtFolderPickerView folderPicker_{this};
   std::optional<TMainFormController> controller_;

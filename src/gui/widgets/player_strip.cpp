@@ -1,8 +1,10 @@
 #include "gui/widgets/player_strip.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QSlider>
 #include <QStyle>
 #include <QTimer>
@@ -22,12 +24,23 @@ QString Clock(double seconds) {
   return QString("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QChar('0'));
 }
 
+// The style's media symbol in the text colour of the palette, so that it stays visible on a
+// dark skin as on a light one.
+QIcon Symbol(const QWidget& widget, QStyle::StandardPixmap symbol) {
+  QPixmap pixmap = widget.style()->standardIcon(symbol).pixmap(QSize(32, 32));
+  QPainter painter(&pixmap);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+  painter.fillRect(pixmap.rect(), widget.palette().color(QPalette::ButtonText));
+  painter.end();
+  return QIcon(pixmap);
+}
+
 QToolButton* MediaButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon) {
   auto* button = new QToolButton(parent);
   button->setObjectName(QString("btn") + name);
   button->setAccessibleName(name);
   button->setToolTip(name);
-  button->setIcon(parent->style()->standardIcon(icon));
+  button->setProperty("symbol", static_cast<int>(icon));
   button->setIconSize(QSize(20, 20));
   button->setAutoRaise(true);
   button->setFocusPolicy(Qt::TabFocus);
@@ -41,7 +54,12 @@ PlayerStrip::PlayerStrip(NetworkThread& network, Dispatcher& ui,
     : QWidget(parent), player_(network, ui, std::move(output)), noDevice_(noDevice) {
   setObjectName("Player");
   setAccessibleName("Preview player");
-  setFixedSize(800, 70);
+  // 800 × 70 where there is room; narrower in a window that leaves less.
+  setFixedHeight(70);
+  setMinimumWidth(560);
+  setMaximumWidth(800);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  resize(800, 70);
   // A right click here is no business of any menu, ours or a parent's.
   setContextMenuPolicy(Qt::PreventContextMenu);
 
@@ -51,6 +69,7 @@ PlayerStrip::PlayerStrip(NetworkThread& network, Dispatcher& ui,
   btnNext_ = MediaButton(this, "Next", QStyle::SP_MediaSkipForward);
   btnPlay_->setIconSize(QSize(26, 26));
   btnDownload_ = MediaButton(this, "Download", QStyle::SP_ArrowDown);
+  btnDownload_->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
   btnDownload_->setText("Download");
   btnDownload_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   btnDownload_->setAutoRaise(false);
@@ -87,7 +106,8 @@ PlayerStrip::PlayerStrip(NetworkThread& network, Dispatcher& ui,
   sbVolume_->setValue(100);
   sbVolume_->setFixedWidth(80);
   auto* volumeIcon = new QLabel(this);
-  volumeIcon->setPixmap(style()->standardIcon(QStyle::SP_MediaVolume).pixmap(16, 16));
+  volumeIcon->setObjectName("lbVolume");
+  volumeIcon_ = volumeIcon;
 
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(6, 4, 8, 4);
@@ -167,20 +187,34 @@ void PlayerStrip::ShowNoDeviceNotice() {
   });
 }
 
+void PlayerStrip::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+    paintedSymbols_.clear();
+    PaintSymbols();
+  }
+}
+
+void PlayerStrip::PaintSymbols() {
+  if (paintedSymbols_.isEmpty()) {
+    volumeIcon_->setPixmap(Symbol(*volumeIcon_, QStyle::SP_MediaVolume).pixmap(16, 16));
+  }
+  for (QToolButton* button : {btnPrev_, btnPlay_, btnStop_, btnNext_}) {
+    const int symbol = button->property("symbol").toInt();
+    if (paintedSymbols_.value(button, -1) == symbol) continue;
+    paintedSymbols_[button] = symbol;
+    button->setIcon(Symbol(*button, static_cast<QStyle::StandardPixmap>(symbol)));
+  }
+}
+
 QString PlayerStrip::StateText() const {
   switch (player_.State()) {
-    case PlayerState::kEmpty:
-      return "Choose a song to listen to";
-    case PlayerState::kWaiting:
-      return "Waiting…";
-    case PlayerState::kPlaying:
-      return "Playing";
-    case PlayerState::kPaused:
-      return "Paused";
-    case PlayerState::kStopped:
-      return "Stopped";
-    case PlayerState::kFailed:
-      return "Failed";
+    case PlayerState::kEmpty: return "Choose a song to listen to";
+    case PlayerState::kWaiting: return "Waiting…";
+    case PlayerState::kPlaying: return "Playing";
+    case PlayerState::kPaused: return "Paused";
+    case PlayerState::kStopped: return "Stopped";
+    case PlayerState::kFailed: return "Failed";
   }
   return {};
 }
@@ -191,8 +225,10 @@ void PlayerStrip::Refresh() {
   const char* playName = state == PlayerState::kPlaying ? "Pause" : "Play";
   btnPlay_->setAccessibleName(playName);
   btnPlay_->setToolTip(playName);
-  btnPlay_->setIcon(style()->standardIcon(state == PlayerState::kPlaying ? QStyle::SP_MediaPause
-                                                                         : QStyle::SP_MediaPlay));
+  btnPlay_->setProperty("symbol",
+                        static_cast<int>(state == PlayerState::kPlaying ? QStyle::SP_MediaPause
+                                                                        : QStyle::SP_MediaPlay));
+  PaintSymbols();
   btnStop_->setEnabled(sounding || state == PlayerState::kPaused);
 
   // Long titles end in an ellipsis; the whole title is the label's tool tip.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
@@ -38,8 +39,13 @@ class PlayerStrip final : public QWidget, public PlayerView {
   // The state as the strip shows it.
   QString StateText() const;
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void Refresh();
+  // The buttons' symbols in the palette's colours, painted again only when they change.
+  void PaintSymbols();
   void ShowNoDeviceNotice();
 
   TPreviewPlayer player_;
@@ -59,6 +65,8 @@ class PlayerStrip final : public QWidget, public PlayerView {
   QSlider* sbPosition_;
   QSlider* sbVolume_;
   QTimer* tmRefresh_;
+  QLabel* volumeIcon_;
+  QHash<QToolButton*, int> paintedSymbols_;
 };
 
 }  // namespace tunevale
