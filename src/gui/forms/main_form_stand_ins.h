@@ -31,6 +31,7 @@ class StatusStripListView final : public DownloadListView {
   void SetStatus(int, const std::string&) override {}
   void SetImage(int, int) override {}
   void SetLength(int, const std::string&) override {}
+  void SetHint(int, const std::string&) override {}
   void SetTaskLabel(const std::string& text) override { label_.setText(ToQString(text)); }
 
  private:
