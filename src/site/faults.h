@@ -22,6 +22,8 @@ enum class Fault {
   Garbage,      // 200 with binary junk
   NoToken,      // a watch page without "t"
   Huge,         // a result page of several MB
+  Cut,          // every answer of the stream breaks off after a third of it; ranges are served
+  Trickle,      // the stream comes at a few bytes a second
 };
 
 std::optional<Fault> ParseFault(const std::string& name);

@@ -1,6 +1,8 @@
 #include "site_server.h"
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <cstdio>
 #include <thread>
 
@@ -228,6 +230,26 @@ void SiteServer::ServeStream(const httplib::Request& request, httplib::Response&
       response.set_content_provider(body->size() / 2, kFlv, [body](size_t offset, size_t, httplib::DataSink& sink) {
         if (offset > 0) return true;
         return sink.write(body->data(), body->size());
+      });
+      return;
+    case Fault::Cut: {
+      // Each answer, a range too, breaks off a third of the stream after where it began.
+      const size_t third = body->size() / 3 + 1;
+      auto began = std::make_shared<std::optional<size_t>>();
+      response.set_content_provider(
+          body->size(), kFlv, [body, third, began](size_t offset, size_t length, httplib::DataSink& sink) {
+            if (!*began) *began = offset;
+            const size_t sent = offset - **began;
+            if (sent >= third) return false;
+            return sink.write(body->data() + offset, std::min({length, third - sent, size_t{65536}}));
+          });
+      return;
+    }
+    case Fault::Trickle:
+      // 16 bytes every 100 ms: never a stall, never a finish.
+      response.set_content_provider(body->size(), kFlv, [body](size_t offset, size_t, httplib::DataSink& sink) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return sink.write(body->data() + offset, std::min<size_t>(16, body->size() - offset));
       });
       return;
     case Fault::NoLength:

@@ -255,5 +255,113 @@ TEST_F(CliResumeTest, AnInterruptedRunResumesWithQueueRun) {
   EXPECT_EQ(Run({"queue", "--run"}).exitCode, 0);
 }
 
+// A stream whose every answer breaks off is tried again, each try asking for the rest, until
+// it is whole; the list shows the try. A refusal is not tried again.
+TEST_F(CliDownloadTest, ABrokenStreamIsContinuedWithRangesUntilWhole) {
+  const auto songs = Catalogue();
+  const std::string music = dir_.Path("music");
+  Fault(songs[0].first, "cut");
+  const test::RunResult cut =
+      Run({"download", "--to", music, "--id", songs[0].first, "--title", "Cut"});
+  ASSERT_EQ(cut.exitCode, 0) << cut.output;
+  EXPECT_NE(cut.output.find("(try 2)"), std::string::npos) << cut.output;
+  EXPECT_NE(cut.output.find("(try 3)"), std::string::npos) << cut.output;
+  Fault(songs[0].first, "none");
+  const test::RunResult whole =
+      Run({"download", "--to", music, "--id", songs[0].first, "--title", "Whole"});
+  ASSERT_EQ(whole.exitCode, 0) << whole.output;
+  const auto pieced = test::ProbeAudio(music + "/Cut.mp3");
+  const auto straight = test::ProbeAudio(music + "/Whole.mp3");
+  ASSERT_TRUE(pieced && straight);
+  EXPECT_EQ(pieced->decodedMd5, straight->decodedMd5);
+
+  Fault("stream", "404");
+  const test::RunResult refused =
+      Run({"download", "--to", music, "--id", songs[1].first, "--title", "Refused"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.output.find("status 404"), std::string::npos) << refused.output;
+  EXPECT_EQ(refused.output.find("(try"), std::string::npos) << refused.output;
+}
+
+// A moment of a run at which it is killed: when the output holds a text, when that many
+// files are made, or a time after all tasks are saved.
+struct KillMoment {
+  const char* name;
+  const char* text = "";
+  size_t files = 0;
+  std::chrono::milliseconds after{0};
+};
+
+void PrintTo(const KillMoment& moment, std::ostream* out) { *out << moment.name; }
+
+class CliKillTest : public CliDownloadTest, public testing::WithParamInterface<KillMoment> {
+ protected:
+  CliKillTest() : CliDownloadTest({"--stream-seconds", "20"}) {}
+};
+
+// Whenever a six-song run with three jobs is killed, queue --run makes every song once,
+// valid and tagged, and leaves no stray file in the music or the temporary folder.
+TEST_P(CliKillTest, QueueRunMakesEverySongAfterAKill) {
+  const KillMoment& moment = GetParam();
+  const auto songs = Catalogue();
+  const std::string music = dir_.Path("music");
+  std::vector<std::string> args = {"download", "--to", music, "--jobs", "3"};
+  std::vector<std::string> names;
+  for (int i = 0; i < 6; ++i) {
+    const std::string title = "Song " + std::to_string(i);
+    args.insert(args.end(), {"--id", songs[i].first, "--title", title});
+    names.push_back(title + ".mp3");
+  }
+  test::ChildProcess run(Cli(args), Env());
+  const std::string saved = dir_.Path("machine/tunevale/downloadlist.sav");
+  const auto until = [](const std::function<bool()>& done) {
+    for (int i = 0; i < 2000 && !done(); ++i) std::this_thread::sleep_for(5ms);
+  };
+  until([&] { return ParseSavedList(test::ReadFile(saved)).size() == 6 || !run.Running(); });
+  ASSERT_EQ(ParseSavedList(test::ReadFile(saved)).size(), 6u) << run.Output();
+  if (*moment.text) until([&] { return run.Output().find(moment.text) != std::string::npos; });
+  if (moment.files > 0) {
+    until([&] { return SplitLines(run.Stdout()).size() >= moment.files || !run.Running(); });
+  }
+  std::this_thread::sleep_for(moment.after);
+  run.Signal(SIGKILL);
+  const bool killed = !run.Wait(10s).has_value();
+  const size_t madeBefore = SplitLines(run.Stdout()).size();
+
+  const test::RunResult resumed = Run({"queue", "--run"});
+  EXPECT_EQ(resumed.exitCode, 0) << run.Output() << resumed.output;
+  // Killed mid-run, the rest is made now; a run that had ended leaves nothing to do.
+  EXPECT_GE(madeBefore + SplitLines(resumed.stdoutText).size(), killed ? 6u : 0u);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(test::FolderEntries(music), names) << run.Output() << resumed.output;
+  for (int i = 0; i < 6; ++i) {
+    const std::string file = music + "/Song " + std::to_string(i) + ".mp3";
+    const auto audio = test::ProbeAudio(file);
+    ASSERT_TRUE(audio) << file;
+    EXPECT_EQ(audio->codec, "mp3");
+    EXPECT_GT(audio->seconds, 15.0) << file;
+    const auto tag = test::ReadId3(file);
+    ASSERT_TRUE(tag) << file;
+    EXPECT_EQ(tag->frames.at("TIT2").text, "Song " + std::to_string(i));
+  }
+  const std::string temp = dir_.Path("machine/tunevale/Downloading");
+  for (const std::string& name : test::FolderEntries(temp)) {
+    EXPECT_EQ(name, ".tunevale-temporary-folder") << "left in the temporary folder";
+  }
+  const test::RunResult queue = Run({"queue"});
+  EXPECT_EQ(SplitLines(queue.stdoutText).size(), 6u);
+  EXPECT_EQ(queue.stdoutText.find("ready"), std::string::npos) << queue.stdoutText;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TenMoments, CliKillTest,
+    testing::Values(KillMoment{"AllQueued"}, KillMoment{"FirstDownloading", ": Downloading"},
+                    KillMoment{"FirstConverting", ": Converting"},
+                    KillMoment{"FirstFile", "", 1}, KillMoment{"SecondFile", "", 2},
+                    KillMoment{"FourthFile", "", 4}, KillMoment{"FifthFile", "", 5},
+                    KillMoment{"After50ms", "", 0, 50ms}, KillMoment{"After400ms", "", 0, 400ms},
+                    KillMoment{"After1200ms", "", 0, 1200ms}),
+    [](const testing::TestParamInfo<KillMoment>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tunevale

@@ -73,6 +73,7 @@ TfrmEngineWnd::TfrmEngineWnd(TSettings& settings, MessageBoxView& messageBoxView
 TfrmEngineWnd::~TfrmEngineWnd() {
   listChanged_.Unsubscribe();
   taskAdded_.Unsubscribe();
+  downloaded_.Unsubscribe();
   smLanguage_.RemoveTarget(*this);
 }
 
@@ -84,7 +85,8 @@ void TfrmEngineWnd::FormCreate() {
 
 bool TfrmEngineWnd::DecideSettingsScope() {
   if (AllUsersScopeUsable(settings_)) {
-    if (!settings_.HasAllUsersFlag()) settings_.SetAllUsersFlag(true);
+    // Unrecorded, the next start comes to the same choice.
+    if (!settings_.HasAllUsersFlag()) static_cast<void>(settings_.SetAllUsersFlag(true));
     return true;
   }
   if (settings_.HasAllUsersFlag() && !settings_.GetAllUsersFlag()) return false;
@@ -92,14 +94,15 @@ bool TfrmEngineWnd::DecideSettingsScope() {
       std::string(kAppName),
       FormatPlaceholders(kHaveToCurrentUserText,
                          {settings_.CommonConfigDir(), settings_.UserConfigDir()}));
-  settings_.SetAllUsersFlag(false);
   // The per-user folder holds for this run even when UserFlag.ini could not be written.
+  static_cast<void>(settings_.SetAllUsersFlag(false));
   return false;
 }
 
 void TfrmEngineWnd::SetAllUsersMode(bool allUsers) {
   allUsersMode_ = allUsers;
-  settings_.SelectSettingsScope(allUsers);
+  // Without a Setting.dat the settings live in memory until a write succeeds.
+  static_cast<void>(settings_.SelectSettingsScope(allUsers));
 }
 
 std::string TfrmEngineWnd::GetLangText(std::string_view key) const {
@@ -115,7 +118,8 @@ void TfrmEngineWnd::SetLanguage(const std::string& name) {
   if (const auto path = LanguageFilePath(settings_.ProgramDir(), name); path && FileExists(*path)) {
     if (auto data = TLangData::LoadFromFile(*path)) smLanguage_.Load(std::move(*data));
   }
-  Write(settings_, key::Language, name);
+  // A settings write that fails is kept in memory and goes out with the next one.
+  static_cast<void>(Write(settings_, key::Language, name));
 }
 
 int TfrmEngineWnd::GetLanguageList(std::vector<std::string>& names,
@@ -232,6 +236,11 @@ void TfrmEngineWnd::LoadList() {
   listChanged_ = md_.OnListChanged.Subscribe([this] { listSaver_->Changed(); });
   // A kill right after the start must not lose what was asked for.
   taskAdded_ = md_.OnTaskAdded.Subscribe([this] { listSaver_->SaveNow(); });
+  // A complete download is on record at once, so that a kill converts it again rather than
+  // downloading it again.
+  downloaded_ = md_.OnStateChanged.Subscribe([this](TDownloadList&, int, EDownloadState state) {
+    if (state == KConverting) listSaver_->SaveNow();
+  });
   // The emptied list is on disk too before long, not only at exit.
   if (cleared) listSaver_->Changed();
 }

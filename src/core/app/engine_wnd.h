@@ -140,6 +140,7 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   std::unique_ptr<ListSaver> listSaver_;
   Subscription listChanged_;
   Subscription taskAdded_;
+  Subscription downloaded_;
   UpdateCheck update_;
   int conversionsPending_ = 0;
   TEngineSearch search_;

@@ -77,7 +77,8 @@ void TMainFormController::BeginSearchFromPanel(const std::string& keyword) {
   currentKeyword_ = keyword;
   currentPage_ = 1;
   playIndex_ = -1;
-  AddKeywordHistory(engine_.Settings(), currentKeyword_);
+  // A settings write that fails is kept in memory and goes out with the next one.
+  static_cast<void>(AddKeywordHistory(engine_.Settings(), currentKeyword_));
   view_.SetKeywordItems(FillKeywordList(engine_.Settings()));
   StartSearch(currentKeyword_, currentPage_);
   view_.SetActivePage(kResultPage);
@@ -144,8 +145,8 @@ bool TMainFormController::RunPageCommand(const TUrlInfo& record) {
       search.ExecPageScript(ShowIconScript(record.PId));
       return true;
     case kActionDownload:
-      // Its listeners take the result.
-      BeginDownload(record);
+      // OnDownloadBegun tells the listeners; the page has nothing more to do with it.
+      static_cast<void>(BeginDownload(record));
       return true;
     case kActionFlipPage:
       StartSearch(currentKeyword_, record.Page);
@@ -166,6 +167,46 @@ void TMainFormController::PlayByIndex(int entry, bool backwards) {
   if (!record) return;
   playIndex_ = record->PId;
   RunPageCommand(*record);
+}
+
+void TMainFormController::PlayerFSCommand(const std::string& command, const std::string& args) {
+  if (command == "DOWNLOAD" && args == "CURRENT") {
+    if (!currentUrlInfo_.Id.empty()) BeginDownload(currentUrlInfo_);
+  }
+  if (command != "PLAY") return;
+  const bool haveResults = engine_.Search().ResultList().Count() > 0;
+  if (args == "NEXT") {
+    if (playIndex_ >= 0) {
+      PlayByIndex(playIndex_ + 1, false);
+    } else if (haveResults) {
+      PlayByIndex(0, false);
+    }
+  } else if (args == "PREV") {
+    if (playIndex_ > 0) PlayByIndex(playIndex_ - 1, true);
+  } else if (args == "PLAYNOW") {
+    if (playIndex_ < 0 && haveResults) PlayByIndex(0, false);
+  }
+}
+
+bool TMainFormController::ResultBrowserWindowProc(BrowserKey key, KeyTransition transition) {
+  const bool released = transition == KeyTransition::kReleased;
+  switch (key) {
+    case BrowserKey::kF5:
+    case BrowserKey::kBackspace:
+    case BrowserKey::kShift:
+      return true;
+    case BrowserKey::kDown:
+      if (!released) return false;
+      if (playIndex_ >= 0) PlayByIndex(playIndex_ + 1, false);
+      return true;
+    case BrowserKey::kUp:
+      if (!released) return false;
+      if (playIndex_ > 0) PlayByIndex(playIndex_ - 1, true);
+      return true;
+    case BrowserKey::kOther:
+      return false;
+  }
+  return false;
 }
 
 void TMainFormController::RequestCategoryList() {

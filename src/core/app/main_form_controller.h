@@ -16,6 +16,10 @@ namespace tunevale {
 
 class TfrmEngineWnd;
 
+// The keys the result browser treats on its own; every other key is kOther.
+enum class BrowserKey { kF5, kBackspace, kShift, kUp, kDown, kOther };
+enum class KeyTransition { kPressed, kReleased };
+
 // What the main window does without being a window: the search panel, the page commands of
 // the browsers, the preview stepping. The Qt window forwards its widgets' signals here; the
 // command-line program drives it the same way. The views are the main window's, attached to
@@ -42,6 +46,14 @@ class TMainFormController {
   bool wbMainBeforeNavigate2(const std::string& url);
   bool RunPageCommand(const TUrlInfo& record);
   void PlayByIndex(int entry, bool backwards);
+
+  // The preview player's events: ("DOWNLOAD", "CURRENT") queues the song last commanded,
+  // ("PLAY", "NEXT" / "PREV" / "PLAYNOW") steps through the result list.
+  void PlayerFSCommand(const std::string& command, const std::string& args);
+  // A key of the result browser; true when the browser must not see it. Released arrows step
+  // through the result list, pressed ones scroll the page; refresh, back and Shift never
+  // reach the page.
+  bool ResultBrowserWindowProc(BrowserKey key, KeyTransition transition);
 
   void RequestCategoryList();
   // Whether the category list was ever asked for in this run.

@@ -6,7 +6,8 @@
 namespace tunevale {
 
 void RestartWithScope(TSettings& settings, bool allUsers) {
-  settings.SetAllUsersFlag(allUsers);
+  // Unrecorded, the new start keeps the scope it finds usable.
+  static_cast<void>(settings.SetAllUsersFlag(allUsers));
   RunProgram({GetExeFileName(), "-r"}, false, 0);
 }
 

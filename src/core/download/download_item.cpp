@@ -82,6 +82,16 @@ void TDownloadItem::StartStep(bool toFile) {
     SetState(KDownloading);
   };
   worker_->OnEnd = [this](THttpDownloadThread&) { StepEnded(); };
+  worker_->OnRetry = [this](THttpDownloadThread&, int attempt) {
+    Attempt = attempt;
+    // Shown as connecting again, with the try, also when it never got beyond connecting.
+    if (state_ == KBeforeConnecting && list_) {
+      list_->ItemStateChanged(*this, state_);
+    } else {
+      SetState(KBeforeConnecting);
+    }
+  };
+  Attempt = 1;
   SetState(KBeforeConnecting);
   worker_->Start();
 }

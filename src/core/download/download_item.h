@@ -51,6 +51,8 @@ class TDownloadItem {
   std::string FailReason;
   // Bytes of the finished transfer of the last step: what the file made from it needs.
   uint64_t DownloadedSize = 0;
+  // The try of the running step, counted from 1: a stalled or broken transfer is tried again.
+  int Attempt = 1;
 
   // Given by the list when the item is added, never reused within it: events and the
   // conversion find their task by it, since two tasks may reach the same address.

@@ -18,7 +18,8 @@ void ListSaver::SaveLater(std::chrono::milliseconds delay) {
   if (pending_) return;
   pending_ = true;
   dispatcher_.PostAfter(delay, [self = self_] {
-    if (*self && (*self)->pending_) (*self)->SaveNow();
+    // A failure is told by SaveNow, which also plans the next try.
+    if (*self && (*self)->pending_) static_cast<void>((*self)->SaveNow());
   });
 }
 

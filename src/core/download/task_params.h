@@ -11,11 +11,17 @@
 
 namespace tunevale {
 
-struct TaskText { std::string_view name; };
+struct TaskText {
+  std::string_view name;
+};
 // A decimal number.
-struct TaskInt { std::string_view name; };
+struct TaskInt {
+  std::string_view name;
+};
 // Whole seconds, decimal; absent, not a number or negative reads as 0.
-struct TaskSeconds { std::string_view name; };
+struct TaskSeconds {
+  std::string_view name;
+};
 
 namespace taskparam {
 

@@ -41,8 +41,9 @@ int TMessageBoxes::ShowText(const std::string& text, int showAgainId, MessageKin
     request.showAgainText = SkinTextOrBuiltIn(skinTexts_, skinres::MSG_CAP_SHOWFLAG);
   const MessageBoxAnswer answer = view_.ShowMessageBox(request);
   if (showAgainId != 0 && answer.showAgainTicked) {
-    settings_.SetShowAgain(showAgainId, false);
-    settings_.SetShowAgainResult(showAgainId, answer.result);
+    // A settings write that fails is kept in memory and goes out with the next one.
+    static_cast<void>(settings_.SetShowAgain(showAgainId, false));
+    static_cast<void>(settings_.SetShowAgainResult(showAgainId, answer.result));
   }
   return answer.result;
 }

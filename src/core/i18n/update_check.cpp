@@ -55,7 +55,8 @@ void UpdateCheck::AutoCheckForUpdate() {
 }
 
 void UpdateCheck::iedNetConnectionComplete(bool received, const std::string& answer) {
-  Write(settings_, key::LastUpdateDate, DayNumber(NowLocalDateTime()));
+  // A settings write that fails is kept in memory and goes out with the next one.
+  static_cast<void>(Write(settings_, key::LastUpdateDate, DayNumber(NowLocalDateTime())));
   if (!updateBusy_) return;
   updateBusy_ = false;
   const NameValueList lines(SplitLines(answer));
@@ -93,7 +94,8 @@ void UpdateCheck::ShowAnswer(int result, const std::string& info, const std::str
   if (!updateManual_ &&
       boxes_.ShowMessageBox(langkey::MSGBOX_AutoCheckUpdate, {}, 0, MessageKind::Confirmation,
                             MessageButtons::YesNo, 0) == kResultNo) {
-    Write(settings_, key::AutoCheckUpdate, false);
+    // A settings write that fails is kept in memory and goes out with the next one.
+    static_cast<void>(Write(settings_, key::AutoCheckUpdate, false));
   }
 }
 

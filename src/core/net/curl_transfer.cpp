@@ -1,5 +1,7 @@
 #include "net/curl_transfer.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -43,12 +45,18 @@ CurlTransfer::CurlTransfer(HttpRequest request) : request_(std::move(request)) {
   Set(CURLOPT_FOLLOWLOCATION, 1L);
   Set(CURLOPT_MAXREDIRS, limits.maxRedirects);
   Set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeout.count()));
-  Set(CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytes);
-  Set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.lowSpeedTime.count()));
+  const bool toFile = request_.targetFile.has_value();
+  Set(CURLOPT_LOW_SPEED_LIMIT, toFile ? limits.fileFloorBytes : limits.lowSpeedBytes);
+  Set(CURLOPT_LOW_SPEED_TIME,
+      static_cast<long>(toFile ? limits.fileFloorTime.count() : limits.lowSpeedTime.count()));
   Set(CURLOPT_BUFFERSIZE, kReadBlockSize);
   Set(CURLOPT_WRITEFUNCTION, &CurlTransfer::OnData);
   Set(CURLOPT_WRITEDATA, this);
-  if (!request_.targetFile && limits.maxMemoryBody > 0) {
+  // A page kept whole in memory; a stream handed on in blocks runs as long as it plays.
+  if (!request_.targetFile && !request_.bodySink && limits.pageTimeout.count() > 0) {
+    Set(CURLOPT_TIMEOUT_MS, static_cast<long>(limits.pageTimeout.count()));
+  }
+  if (!request_.targetFile && !request_.bodySink && limits.maxMemoryBody > 0) {
     // Refuses an announced length above the cap before any of the body is read.
     Set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxMemoryBody));
   }
@@ -74,6 +82,9 @@ void CurlTransfer::SetHeaders() {
   }
   // The body goes with the request: a server that never answers "100 Continue" costs a wait.
   if (request_.method == HttpMethod::Post) lines.push_back("Expect:");
+  if (request_.targetFile && request_.resumeFrom > 0) {
+    lines.push_back("Range: bytes=" + std::to_string(request_.resumeFrom) + "-");
+  }
   lines.insert(lines.end(), request_.headers.begin(), request_.headers.end());
   for (const std::string& line : lines) {
     curl_slist* grown = curl_slist_append(headers_, line.c_str());
@@ -103,6 +114,11 @@ bool CurlTransfer::Receive(const char* data, size_t size) {
   if (file_) {
     if (std::fwrite(data, 1, size, file_) != size) {
       FailOnFile("cannot write");
+      return false;
+    }
+  } else if (sinking_) {
+    if (!request_.bodySink(std::string_view(data, size))) {
+      Fail(HttpFailure::Other, request_.url + ": the receiver ended the transfer");
       return false;
     }
   } else {
@@ -135,8 +151,20 @@ bool CurlTransfer::BeginBody(bool bytesFollow) {
     Fail(HttpFailure::LengthMissing, request_.url + ": the answer has no Content-Length");
     return false;
   }
-  if (!request_.targetFile) return true;
-  file_ = std::fopen(request_.targetFile->c_str(), "wbe");
+  long status = 0;
+  if (easy_) curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+  if (!request_.targetFile) {
+    sinking_ = request_.bodySink && status >= 200 && status < 300;
+    return true;
+  }
+  // Only a partial answer continues the file; anything else is the whole body again.
+  resumedAt_ = request_.resumeFrom > 0 && status == 206 ? request_.resumeFrom : 0;
+  if (resumedAt_ > 0 &&
+      ::truncate(request_.targetFile->c_str(), static_cast<off_t>(resumedAt_)) != 0) {
+    FailOnFile("cannot continue");
+    return false;
+  }
+  file_ = std::fopen(request_.targetFile->c_str(), resumedAt_ > 0 ? "abe" : "wbe");
   if (!file_) {
     FailOnFile("cannot create");
     return false;
@@ -168,7 +196,7 @@ std::optional<HttpProgress> CurlTransfer::TakeProgress(Clock::time_point now, bo
   if (!last && lastReport_ && now - *lastReport_ < request_.progressInterval) return std::nullopt;
   reported_ = received_;
   lastReport_ = now;
-  return HttpProgress{received_, contentLength_};
+  return HttpProgress{received_, contentLength_, resumedAt_};
 }
 
 std::optional<CurlTransfer::Clock::time_point> CurlTransfer::NextProgressDue() const {
@@ -229,6 +257,7 @@ HttpResult CurlTransfer::Finish(CURLcode code) {
   if (easy_) curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &result.status);
   result.contentLength = contentLength_;
   result.received = received_;
+  result.resumedAt = resumedAt_;
   if (code == CURLE_OK) {
     result.body = std::move(body_);
   } else if (failure_ != HttpFailure::None) {

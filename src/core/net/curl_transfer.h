@@ -62,8 +62,10 @@ class CurlTransfer {
 
   bool bodyBegun_ = false;
   std::FILE* file_ = nullptr;
+  bool sinking_ = false;  // the body goes to the request's sink
   std::string body_;
   std::uint64_t received_ = 0;
+  std::uint64_t resumedAt_ = 0;
   std::optional<std::uint64_t> contentLength_;
   HttpFailure failure_ = HttpFailure::None;
   std::string failureText_;

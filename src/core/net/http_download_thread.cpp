@@ -8,12 +8,18 @@ THttpDownloadThread::THttpDownloadThread(NetworkThread& network, HttpDownloadPar
     : network_(network), params_(std::move(params)) {}
 
 THttpDownloadThread::~THttpDownloadThread() {
+  *self_ = nullptr;
   if (transfer_) network_.Cancel(*transfer_);
 }
 
 void THttpDownloadThread::Start() {
   if (state_ != TransferState::Idle) return;
   state_ = TransferState::Running;
+  attempt_ = 1;
+  Launch();
+}
+
+void THttpDownloadThread::Launch() {
   HttpRequest request;
   request.url = params_.URL;
   request.accept = params_.AcceptTypes;
@@ -36,6 +42,7 @@ void THttpDownloadThread::Start() {
     request.unknownLength = UnknownLength::Refused;
   }
   request.limits = params_.Limits;
+  request.resumeFrom = params_.ToFile ? resumeFrom_ : 0;
   transfer_ = network_.Start(std::move(request),
                              {[this](const HttpProgress& progress) { Progressed(progress); },
                               [this](HttpResult result) { Ended(std::move(result)); }});
@@ -43,14 +50,17 @@ void THttpDownloadThread::Start() {
 
 void THttpDownloadThread::Stop() {
   if (state_ != TransferState::Running) return;
-  network_.Cancel(*transfer_);
+  if (transfer_) network_.Cancel(*transfer_);
   transfer_.reset();
+  *self_ = nullptr;  // a pending retry
   state_ = TransferState::Aborted;
 }
 
 void THttpDownloadThread::Progressed(const HttpProgress& progress) {
-  bytesRead_ = progress.received;
-  fileSize_ = progress.contentLength.value_or(0);
+  // A resumed answer counts on from the bytes kept; a whole one from 0.
+  const std::uint64_t base = progress.resumedAt;
+  bytesRead_ = base + progress.received;
+  fileSize_ = progress.contentLength ? base + *progress.contentLength : 0;
   if (auto handler = OnProgress) handler(*this, params_.URL, bytesRead_, fileSize_);
 }
 
@@ -63,12 +73,31 @@ std::string THttpDownloadThread::Refusal(const HttpResult& result) const {
   return refusal;
 }
 
+bool THttpDownloadThread::WorthRetrying(const HttpResult& result) const {
+  // A broken line or a stall may go better next time; a refusal or a bad answer will not.
+  const bool transient = result.failure == HttpFailure::Connect ||
+                         result.failure == HttpFailure::TimedOut ||
+                         result.failure == HttpFailure::Truncated;
+  return transient && attempt_ < params_.MaxAttempts;
+}
+
 void THttpDownloadThread::Ended(HttpResult result) {
   transfer_.reset();
-  bytesRead_ = result.received;
-  fileSize_ = result.contentLength.value_or(0);
+  if (WorthRetrying(result)) {
+    if (params_.ToFile) resumeFrom_ = result.resumedAt + result.received;
+    const auto pause = params_.RetryPause * (1 << (attempt_ - 1));
+    ++attempt_;
+    if (auto handler = OnRetry) handler(*this, attempt_);
+    network_.Ui().PostAfter(pause, [self = self_] {
+      if (*self) (*self)->Launch();
+    });
+    return;
+  }
+  bytesRead_ = result.resumedAt + result.received;
+  fileSize_ = result.contentLength ? result.resumedAt + *result.contentLength : 0;
   httpStatus_ = result.status;
   error_ = Refusal(result);
+  if (!error_.empty() && attempt_ > 1) error_ += " (try " + std::to_string(attempt_) + ")";
   if (!params_.ToFile) stringResult_ = std::move(result.body);
   state_ = error_.empty() ? TransferState::Finished : TransferState::Failed;
   // A copy, since the handler may destroy this worker.

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -24,6 +26,11 @@ struct HttpDownloadParams {
   bool UseCache = false;
   bool ToFile = false;  // to the file FileName, or into StringResult
   HttpLimits Limits;
+  // A transfer that stalls or loses its connection is tried again, up to this many tries in
+  // all, after a pause that doubles from RetryPause; a file goes on where it stopped when the
+  // server sends ranges.
+  int MaxAttempts = 4;
+  std::chrono::milliseconds RetryPause{1000};
 };
 
 enum class TransferState { Idle, Running, Finished, Failed, Aborted };
@@ -34,8 +41,9 @@ enum class TransferState { Idle, Running, Finished, Failed, Aborted };
 //
 // Result: a to-file step succeeds when the body came whole and its length equals the
 // Content-Length (an answer without one succeeds only when empty); a to-memory step when the
-// body came whole and is not empty. An HTTP error status fails either, the error page stays
-// in the file or in StringResult. Every transfer starts at byte 0 and truncates the file.
+// body came whole and is not empty. An HTTP error status fails either at once, the error page
+// stays in the file or in StringResult. A broken connection or a stall is tried again
+// (MaxAttempts); a to-file retry asks for the rest of the file with a Range request.
 class THttpDownloadThread {
  public:
   THttpDownloadThread(NetworkThread& network, HttpDownloadParams params);
@@ -51,6 +59,8 @@ class THttpDownloadThread {
       OnProgress;
   // The transfer ended (not after Stop).
   std::function<void(THttpDownloadThread& worker)> OnEnd;
+  // A try failed and the next one (attempt, counted from 1) follows after a pause.
+  std::function<void(THttpDownloadThread& worker, int attempt)> OnRetry;
 
   // Once; later calls are ignored.
   void Start();
@@ -64,6 +74,8 @@ class THttpDownloadThread {
   TransferState State() const { return state_; }
   bool Result() const { return state_ == TransferState::Finished; }
   std::uint64_t FileSize() const { return fileSize_; }
+  // The try under way or last made, counted from 1.
+  int Attempt() const { return attempt_; }
   std::uint64_t BytesRead() const { return bytesRead_; }
   const std::string& StringResult() const { return stringResult_; }
   long HttpStatus() const { return httpStatus_; }
@@ -71,8 +83,10 @@ class THttpDownloadThread {
   const std::string& Error() const { return error_; }
 
  private:
+  void Launch();
   void Progressed(const HttpProgress& progress);
   void Ended(HttpResult result);
+  bool WorthRetrying(const HttpResult& result) const;
   // Empty when the finished transfer counts as a success.
   std::string Refusal(const HttpResult& result) const;
 
@@ -85,6 +99,11 @@ class THttpDownloadThread {
   std::string stringResult_;
   long httpStatus_ = 0;
   std::string error_;
+  int attempt_ = 0;
+  // Bytes of the target file that a retry keeps.
+  std::uint64_t resumeFrom_ = 0;
+  // Lets a pending retry that comes after a stop or the worker's end do nothing.
+  std::shared_ptr<THttpDownloadThread*> self_ = std::make_shared<THttpDownloadThread*>(this);
 };
 
 }  // namespace tunevale

@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The values that go into and come out of one HTTP request on the network thread.
@@ -25,7 +27,15 @@ struct HttpLimits {
   // this also ends a request to a server that accepts it and then says nothing.
   long lowSpeedBytes = 1;
   std::chrono::seconds lowSpeedTime{30};
+  // A body written to a file (a stream) ends as failed instead when its average rate over
+  // fileFloorTime stays below fileFloorBytes a second: a trickle holds no slot for ever.
+  long fileFloorBytes = 1024;
+  std::chrono::seconds fileFloorTime{60};
   long maxRedirects = 10;
+  // A body kept whole in memory (a page, not one handed to a body sink) must come within this
+  // time; 0 means no limit. A trickle that never stalls would otherwise hold its request for
+  // ever.
+  std::chrono::milliseconds pageTimeout{60000};
   // A body kept in memory that would grow beyond this fails; 0 means no cap. Files have none.
   std::uint64_t maxMemoryBody = 32 * 1024 * 1024;
 };
@@ -48,7 +58,15 @@ struct HttpRequest {
   // The body is written to this file (created or truncated when the body begins, or at the
   // end when it is empty); without one it is kept in memory.
   std::optional<std::string> targetFile;
+  // Without a target file: the body of a successful answer is handed over block by block, on
+  // the network thread, as it arrives, and not kept; false ends the transfer as failed. An
+  // HTTP error status's page is kept in memory as usual.
+  std::function<bool(std::string_view block)> bodySink;
   UnknownLength unknownLength = UnknownLength::Allowed;
+  // With a target file that already holds this many bytes: asks for the rest only ("Range:
+  // bytes=N-"). A server that answers 206 continues the file; one that answers with the whole
+  // body rewrites it from the start.
+  std::uint64_t resumeFrom = 0;
   HttpLimits limits;
   // Progress is reported at most this often, and once more for the last bytes.
   std::chrono::milliseconds progressInterval{100};
@@ -57,6 +75,7 @@ struct HttpRequest {
 struct HttpProgress {
   std::uint64_t received = 0;
   std::optional<std::uint64_t> contentLength;
+  std::uint64_t resumedAt = 0;  // as in HttpResult
 };
 
 enum class HttpFailure {
@@ -74,12 +93,15 @@ enum class HttpFailure {
   Other,
 };
 
-struct HttpResult {
+struct [[nodiscard]] HttpResult {
   HttpFailure failure = HttpFailure::None;
   std::string error;  // what went wrong, for the log or the user
   long status = 0;    // of the last response, 0 when none came
   std::optional<std::uint64_t> contentLength;
-  std::uint64_t received = 0;
+  std::uint64_t received = 0;  // of this answer's body
+  // Where this answer's body began in the target file: the resume offset when the server
+  // sent only the rest, else 0.
+  std::uint64_t resumedAt = 0;
   std::string body;  // memory target only, and only when the transfer completed
 
   // The transfer ran to the end of the body; the status may still be an error page.

@@ -198,7 +198,7 @@ class NetworkThread::Loop {
   std::map<TransferId, std::unique_ptr<CurlTransfer>> transfers_;
 };
 
-NetworkThread::NetworkThread(Dispatcher& ui) : listeners_(std::make_shared<Listeners>()) {
+NetworkThread::NetworkThread(Dispatcher& ui) : ui_(ui), listeners_(std::make_shared<Listeners>()) {
   InitCurlOnce();
   loop_ = std::make_unique<Loop>(ui, listeners_);
   thread_ = std::thread([this] { loop_->Run(); });

@@ -34,6 +34,8 @@ class NetworkThread {
   NetworkThread& operator=(const NetworkThread&) = delete;
 
   TransferId Start(HttpRequest request, HttpHandlers handlers);
+  // The UI thread's dispatcher, for what waits between requests.
+  Dispatcher& Ui() const { return ui_; }
   // Nothing is reported for the request from here on, even what is already on its way; a
   // target file is closed with the bytes written so far. Unknown ids are ignored.
   void Cancel(TransferId id);
@@ -45,6 +47,7 @@ class NetworkThread {
 
   void Send(Command command);
 
+  Dispatcher& ui_;
   std::shared_ptr<Listeners> listeners_;
   TransferId lastId_ = 0;
   std::unique_ptr<Loop> loop_;

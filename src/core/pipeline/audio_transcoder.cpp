@@ -16,6 +16,7 @@ extern "C" {
 
 #include "pipeline/ffmpeg_handles.h"
 #include "pipeline/flv_layout.h"
+#include "pipeline/frame_resampler.h"
 #include "util/files.h"
 
 namespace tunevale {
@@ -60,7 +61,7 @@ class Transcoder {
   Transcoder(const TInputOptions& input, const TOutputOptions& output,
              const std::atomic<bool>& cancel)
       : input_(input), output_(output), cancel_(cancel) {}
-  ~Transcoder() { av_channel_layout_uninit(&in_layout_); }
+  ~Transcoder() = default;
   Transcoder(const Transcoder&) = delete;
   Transcoder& operator=(const Transcoder&) = delete;
 
@@ -239,13 +240,15 @@ class Transcoder {
   // Converts a decoded frame (nullptr: what the resampler still holds) into the fifo. A stream
   // whose format changes part-way gets a fresh resampler.
   Status Resample(const AVFrame* decoded) {
-    if (decoded &&
-        (!resampler_ || decoded->sample_rate != in_rate_ || decoded->format != in_format_ ||
-         av_channel_layout_compare(&decoded->ch_layout, &in_layout_) != 0)) {
+    if (decoded && resampler_.NeedsSetUp(*decoded)) {
       if (resampler_) {
         if (Status status = Resample(nullptr); !status) return status;
       }
-      if (Status status = ConfigureResampler(decoded); !status) return status;
+      if (int code = resampler_.SetUp(*decoded, encoder_->ch_layout, encoder_->sample_fmt,
+                                      encoder_->sample_rate);
+          code < 0) {
+        return Failure("Cannot resample the audio of " + input_.fileName, code);
+      }
     }
     if (!resampler_) return Status::Ok();
     AVFrame* out = resampled_.get();
@@ -267,29 +270,6 @@ class Transcoder {
       return Status::Error("Out of memory");
     }
     return Status::Ok();
-  }
-
-  Status ConfigureResampler(const AVFrame* decoded) {
-    in_rate_ = decoded->sample_rate;
-    in_format_ = decoded->format;
-    av_channel_layout_uninit(&in_layout_);
-    av_channel_layout_copy(&in_layout_, &decoded->ch_layout);
-    AVChannelLayout layout{};
-    // FLV only says "mono" or "stereo"; give such a count its usual layout.
-    if (in_layout_.order == AV_CHANNEL_ORDER_UNSPEC) {
-      av_channel_layout_default(&layout, in_layout_.nb_channels);
-    } else {
-      av_channel_layout_copy(&layout, &in_layout_);
-    }
-    SwrContext* raw = nullptr;
-    int code =
-        swr_alloc_set_opts2(&raw, &encoder_->ch_layout, encoder_->sample_fmt, encoder_->sample_rate,
-                            &layout, static_cast<AVSampleFormat>(in_format_), in_rate_, 0, nullptr);
-    av_channel_layout_uninit(&layout);
-    resampler_.reset(raw);
-    if (code >= 0) code = swr_init(raw);
-    return code < 0 ? Failure("Cannot resample the audio of " + input_.fileName, code)
-                    : Status::Ok();
   }
 
   // Hands whole encoder frames from the fifo to the encoder, and at the end the rest; never
@@ -349,10 +329,7 @@ class Transcoder {
   const AVOutputFormat* format_ = nullptr;
   ffmpeg::CodecContext encoder_;
   ffmpeg::Output output_context_;
-  ffmpeg::Resampler resampler_;
-  int in_rate_ = 0;
-  int in_format_ = -1;
-  AVChannelLayout in_layout_{};
+  FrameResampler resampler_;
   ffmpeg::AudioFifo fifo_;
   ffmpeg::Frame resampled_;
   ffmpeg::Frame encoder_frame_;

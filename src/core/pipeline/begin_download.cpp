@@ -29,7 +29,8 @@ BeginDownloadResult BeginDownload(TUrlInfo record, PrepareDownloadView& view,
   const PrepareDownloadDefaults defaults = LoadDialogSettings(settings, record);
   const PrepareDownloadActions actions{
       [&boxes](const PrepareDownloadChoice& choice) { return CheckDownloadChoice(choice, boxes); },
-      [&settings](bool shown) { Write(settings, key::ShowMp3TagEdit, shown); },
+      // A settings write that fails is kept in memory and goes out with the next one.
+      [&settings](bool shown) { static_cast<void>(Write(settings, key::ShowMp3TagEdit, shown)); },
       [&folderPicker](std::string& folderText, std::vector<std::string>& recentFolders) {
         AddBrowsedFolder(folderPicker.BrowseForFolder(folderText, kBrowseTitle), folderText,
                          recentFolders);
@@ -38,7 +39,7 @@ BeginDownloadResult BeginDownload(TUrlInfo record, PrepareDownloadView& view,
   const auto choice = view.Execute(record, defaults, actions);
   if (!choice) return {BeginDownloadOutcome::kCancelled, std::move(record), false};
   // A settings write that failed is kept and goes out with the next one.
-  SaveDialogSettings(settings, *choice);
+  static_cast<void>(SaveDialogSettings(settings, *choice));
   BeginDownloadResult result{BeginDownloadOutcome::kQueued, std::move(record),
                              ShowListWhenAddTask(settings)};
 

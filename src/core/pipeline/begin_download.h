@@ -18,7 +18,7 @@ enum class BeginDownloadOutcome {
   kNoTempFolder,  // "TemporaryDir" names no absolute folder (or no settings folder yet)
 };
 
-struct BeginDownloadResult {
+struct [[nodiscard]] BeginDownloadResult {
   BeginDownloadOutcome outcome = BeginDownloadOutcome::kCancelled;
   // Completed with the dialog's title, artist, album and format and the unique save and
   // temporary paths; as given when cancelled.

@@ -10,6 +10,7 @@
 
 #include "download/task_params.h"
 #include "i18n/lang_keys.h"
+#include "pipeline/task_row.h"
 #include "util/files.h"
 #include "util/name_value_list.h"
 #include "util/paths.h"
@@ -78,29 +79,19 @@ void DownloadEvents::mdProgress(TDownloadList&, int index, uint64_t totalSize, u
 }
 
 void DownloadEvents::mdStateChanged(TDownloadList& sender, int index, EDownloadState currentState) {
-  std::string text;
-  int image = 0;
-  switch (currentState) {
-    case KReady: text = "Ready"; image = 1; break;
-    case KBeforeConnecting: text = "Connecting"; break;
-    case KDownloading: text = "Downloading"; break;
-    case KFinished: text = "Finished"; image = 2; break;
-    case KConverting:
-      text = langText_ ? langText_(langkey::MSG_STATUS_CONVERTING) : "Converting";
-      break;
-    case KFailed:
-      text = "Failed";
-      image = 1;
-      md_.Schedule();
-      break;
-    default: break;
+  StateDisplay display = DisplayOfState(
+      currentState, langText_ ? langText_(langkey::MSG_STATUS_CONVERTING) : "Converting");
+  if (currentState == KFailed) md_.Schedule();
+  const TDownloadItem* item = sender.Items(index);
+  const bool running = currentState == KBeforeConnecting || currentState == KDownloading;
+  if (running && item && item->Attempt > 1) {
+    display.status += " (try " + std::to_string(item->Attempt) + ")";
   }
   if (HasRow(index)) {
-    const TDownloadItem* item = sender.Items(index);
     // The reason first, so that a view which writes the status out can tell it.
     view_->SetHint(index, item && currentState == KFailed ? item->FailReason : std::string());
-    view_->SetStatus(index, text);
-    view_->SetImage(index, image);
+    view_->SetStatus(index, display.status);
+    view_->SetImage(index, display.image);
     if (item) view_->SetLength(index, FormatLength(SecondsOf(*item)));
   }
   int downloading = 0;

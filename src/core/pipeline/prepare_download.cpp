@@ -144,7 +144,8 @@ PrepareDownloadDefaults LoadDialogSettings(TSettings& settings, const TUrlInfo& 
   defaults.artists = ReadList(settings, key::Artists);
   defaults.albums = ReadList(settings, key::Albums);
   defaults.showTagEdit = Read(settings, key::ShowMp3TagEdit);
-  Write(settings, key::ShowMp3TagEdit, defaults.showTagEdit);
+  // A settings write that fails is kept in memory and goes out with the next one.
+  static_cast<void>(Write(settings, key::ShowMp3TagEdit, defaults.showTagEdit));
   defaults.title = DecodeEntryTitle(song.Title);
   defaults.fileName = FileNameFromTags("", defaults.title, defaults.format);
   return defaults;

@@ -6,7 +6,7 @@
 namespace tunevale {
 
 // Outcome of an operation that can fail with a message for the user or the log.
-struct Status {
+struct [[nodiscard]] Status {
   bool ok = true;
   std::string error;
 

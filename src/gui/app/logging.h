@@ -5,3 +5,5 @@
 // Trace of the requests between instances; enable with
 // QT_LOGGING_RULES="tunevale.instance.debug=true".
 Q_DECLARE_LOGGING_CATEGORY(lcInstance)
+// Downloads the window could not queue.
+Q_DECLARE_LOGGING_CATEGORY(lcDownload)

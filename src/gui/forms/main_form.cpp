@@ -24,11 +24,15 @@
 #include "config/key_access.h"
 #include "gui/app/app_icon.h"
 #include "gui/app/logging.h"
+#include "gui/forms/about_form.h"
+#include "gui/forms/download_request.h"
+#include "gui/forms/option_form.h"
 #include "gui/i18n/accessible_names.h"
 #include "gui/i18n/language_menu.h"
 #include "gui/i18n/qt_text.h"
 #include "gui/skins/skin_menu.h"
 #include "gui/tray/tray_icon.h"
+#include "gui/widgets/download_list_panel.h"
 #include "gui/widgets/keyword_box.h"
 #include "gui/widgets/link_button.h"
 #include "gui/widgets/named.h"
@@ -114,12 +118,15 @@ TfrmMainForm::TfrmMainForm(TSettings& settings, TfrmEngineWnd& engine, Dispatche
   spTrayIcon_ = new TrayIcon(*actions_.pmTrayIcon, this);
   BindActions();
 
-  // The player (into pnPlayer_) and the download list (into pnBottom_) are made here.
-  downloadList_.emplace(*lbDownloadProgress_);
+  // The player (into pnPlayer_) is made here.
+  MakeDownloadList();
   controller_.emplace(engine_,
-                      MainFormViews{*this, *wbMain_, *wbCategory_, player_, *downloadList_,
-                                    prepareDownload_, prepareDownload_},
+                      MainFormViews{*this, *wbMain_, *wbCategory_, player_,
+                                    pnDownloadList_->Model(), prepareDownload_, folderPicker_},
                       dispatcher);
+  downloadBegun_ = controller_->OnDownloadBegun.Subscribe([this](const BeginDownloadResult& result) {
+    ShowBegunDownload(result, engine_, *pnDownloadList_);
+  });
   for (PageBrowser* browser : {wbHome_, wbMain_, wbCategory_}) {
     browser->OnBeforeNavigate = [this](const std::string& url) {
       return controller_->wbMainBeforeNavigate2(url);
@@ -129,7 +136,7 @@ TfrmMainForm::TfrmMainForm(TSettings& settings, TfrmEngineWnd& engine, Dispatche
   // Creation, in its documented order.
   ShowHomePages();
   SetKeywordItems(FillKeywordList(settings_));
-  downloadList_->SetTaskLabel("No task.");
+  lbDownloadProgress_->setText(DownloadListPanel::kNoTaskText);
   ShowDownloadList(engine_.MainFormCreate());
 
   smLanguage_.emplace(*this, engine_.Language(), [this] { smLanguageChangeLanguage(); });
@@ -227,6 +234,8 @@ void TfrmMainForm::BindActions() {
   connect(a.acHelp, &QAction::triggered, this, [this] { engine_.OpenWebLink(weblink::help, 0); });
   connect(a.acHome, &QAction::triggered, this, [this] { engine_.OpenWebLink(weblink::home, 0); });
   connect(a.acUpdate, &QAction::triggered, this, [this] { engine_.CheckForUpdate(true); });
+  connect(a.acAbout, &QAction::triggered, this, &TfrmMainForm::acAboutExecute);
+  connect(a.acOption, &QAction::triggered, this, &TfrmMainForm::acOptionExecute);
   connect(a.acExit, &QAction::triggered, this, [this] {
     exitRequested_ = true;
     close();
@@ -249,15 +258,33 @@ void TfrmMainForm::BindActions() {
   menuBar()->setCornerWidget(systemButton, Qt::TopRightCorner);
 }
 
-void TfrmMainForm::ShowDownloadList(bool visible) {
-  if (visible == !pnBottom_->isHidden()) return;
-  pnBottom_->setVisible(visible);
-  if (visible) {
-    const int total = spBottom_->height();
-    spBottom_->setSizes({std::max(0, total - kDownloadListHeight), kDownloadListHeight});
-  }
-  actions_.DownloadList1->setChecked(visible);
-  Write(settings_, key::DLVisible, visible);
+void TfrmMainForm::ShowDownloadList(bool visible) { pnDownloadList_->ShowDownloadList(visible); }
+
+void TfrmMainForm::MakeDownloadList() {
+  pnDownloadList_ = new DownloadListPanel(engine_, pnBottom_, actions_.actClearFinishedTask,
+                                          actions_.actClearAll);
+  pnBottom_->layout()->addWidget(pnDownloadList_);
+  pnDownloadList_->SetVisibilityHost(pnBottom_);
+  connect(pnDownloadList_, &DownloadListPanel::TaskLabelChanged, lbDownloadProgress_,
+          &QLabel::setText);
+  connect(pnDownloadList_, &DownloadListPanel::DownloadListShown, this, [this](bool visible) {
+    if (visible) {
+      const int total = spBottom_->height();
+      spBottom_->setSizes({std::max(0, total - kDownloadListHeight), kDownloadListHeight});
+    }
+    actions_.DownloadList1->setChecked(visible);
+  });
+}
+
+void TfrmMainForm::acAboutExecute() {
+  TfrmAboutForm about(this, engine_);
+  about.exec();
+}
+
+void TfrmMainForm::acOptionExecute() {
+  TfrmOptionForm options(this, engine_, folderPicker_,
+                         [this](bool allUsers) { WMAppRestart(allUsers); });
+  options.exec();
 }
 
 void TfrmMainForm::StartHidden() {

@@ -11,6 +11,8 @@
 #include "config/settings.h"
 #include "gui/forms/main_form_actions.h"
 #include "gui/forms/main_form_stand_ins.h"
+#include "gui/forms/qt_folder_picker_view.h"
+#include "gui/forms/qt_prepare_download_view.h"
 #include "gui/i18n/language_component.h"
 #include "gui/skins/skin_data.h"
 #include "util/dispatcher.h"
@@ -26,6 +28,7 @@ class QWebEngineProfile;
 
 namespace tunevale {
 
+class DownloadListPanel;
 class LanguageMenu;
 class PageBrowser;
 class SearchPanel;
@@ -93,6 +96,9 @@ class TfrmMainForm : public QMainWindow, public InstanceHandlers, private MainFo
   void pcMainChange(int page);
   void smLanguageChangeLanguage();
   void ClearKeywordHistoryChosen();
+  void MakeDownloadList();
+  void acAboutExecute();
+  void acOptionExecute();
 
   TSettings& settings_;
   TfrmEngineWnd& engine_;
@@ -113,11 +119,13 @@ class TfrmMainForm : public QMainWindow, public InstanceHandlers, private MainFo
   SkinMenu* skinMenu_ = nullptr;
   LanguageMenu* languageMenu_ = nullptr;
   TrayIcon* spTrayIcon_ = nullptr;
-  // Stand-ins for the parts still to come; see main_form_stand_ins.h.
+  DownloadListPanel* pnDownloadList_ = nullptr;
+  // Stand-in for the part still to come; see main_form_stand_ins.h.
   NoPlayerView player_;
-  std::optional<StatusStripListView> downloadList_;
-  NoPrepareDownloadView prepareDownload_;
+  QtPrepareDownloadView prepareDownload_{this, engine_};
+  QtFolderPickerView folderPicker_{this};
   std::optional<TMainFormController> controller_;
+  Subscription downloadBegun_;
   bool exitRequested_ = false;
   bool firstShown_ = false;
   bool alwaysOnTop_ = false;

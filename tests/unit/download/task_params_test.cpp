@@ -14,7 +14,7 @@ TEST(TaskParams, LengthReadsAsWholeSecondsWithZeroForAnythingElse) {
     int seconds;
   };
   const Case cases[] = {
-      {{"Long=215"}, 215}, {{"long=7"}, 7},  {{}, 0},          {{"Long="}, 0},
+      {{"Long=215"}, 215}, {{"long=7"}, 7},  {{}, 0},           {{"Long="}, 0},
       {{"Long=abc"}, 0},   {{"Long=-5"}, 0}, {{"Long=3.5"}, 0}, {{"Long=99999999999"}, 0},
   };
   for (const Case& c : cases) {

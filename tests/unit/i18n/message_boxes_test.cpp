@@ -26,7 +26,7 @@ class MessageBoxesTest : public testing::Test {
                   TLangData()),
         skinTexts_(BuiltInSkinTexts()),
         boxes_(settings_, language_, skinTexts_, view_) {
-    settings_.SelectSettingsScope(false);
+    EXPECT_TRUE(settings_.SelectSettingsScope(false));
     boxes_.SetMainWindow([] { return std::string("Tunevale  1.0"); });
   }
 

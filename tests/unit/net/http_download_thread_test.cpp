@@ -31,6 +31,7 @@ class HttpDownloadThreadTest : public ::testing::Test {
     params.FileName = temp.Path("task.mp3.mtd");
     params.ToFile = toFile;
     params.Limits = test::QuickLimits();
+    params.MaxAttempts = 1;  // tries again only where a test asks for it
     return params;
   }
 
@@ -227,6 +228,68 @@ TEST_F(HttpDownloadThreadTest, TheEndHandlerMayDestroyTheWorker) {
   worker->Start();
   ASSERT_TRUE(loop.RunUntil([&] { return worker == nullptr; }, 10s));
   EXPECT_EQ(content, "page");
+}
+
+// A broken transfer is tried again after a growing pause, asking for the rest of the file;
+// a refusal is not.
+TEST_F(HttpDownloadThreadTest, ABrokenTransferIsTriedAgainWithARangeAndARefusalIsNot) {
+  ScriptedReply broken;
+  broken.patternBytes = 100000;
+  broken.closeAfter = 30000;
+  server.Serve("/broken", broken);
+  server.Serve("/missing", {404, {}, "Not Found"});
+  HttpDownloadParams params = Step("/broken", true);
+  params.MaxAttempts = 3;
+  params.RetryPause = 50ms;
+  std::vector<int> attempts;
+  auto worker = Worker(params);
+  worker->OnRetry = [&](THttpDownloadThread&, int attempt) { attempts.push_back(attempt); };
+  ended = false;
+  worker->Start();
+  ASSERT_TRUE(loop.RunUntil([this] { return ended; }, 20s));
+  EXPECT_FALSE(worker->Result());
+  EXPECT_EQ(attempts, (std::vector<int>{2, 3}));
+  EXPECT_EQ(worker->Attempt(), 3);
+  EXPECT_NE(worker->Error().find("(try 3)"), std::string::npos) << worker->Error();
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_FALSE(requests[0].Header("Range"));
+  // This server ignores ranges and sends it all again: each try starts the file anew.
+  EXPECT_EQ(requests[1].Header("Range"), "bytes=30000-");
+  EXPECT_EQ(requests[2].Header("Range"), "bytes=30000-");
+  EXPECT_EQ(std::filesystem::file_size(temp.Path("task.mp3.mtd")), 30000u);
+
+  HttpDownloadParams missing = Step("/missing", true);
+  missing.MaxAttempts = 3;
+  missing.RetryPause = 50ms;
+  const auto refused = Run(missing);
+  EXPECT_FALSE(refused->Result());
+  EXPECT_EQ(refused->Attempt(), 1);
+  EXPECT_EQ(server.Requests().size(), 4u);
+}
+
+// A stream that trickles fails on its rate floor, a page on its time limit, though neither
+// ever stalls.
+TEST_F(HttpDownloadThreadTest, ATrickleFailsOnTheRateFloorOrTheTimeLimit) {
+  ScriptedReply trickle;
+  trickle.patternBytes = 100000;
+  trickle.blockSize = 16;
+  trickle.blockPause = 100ms;
+  server.Serve("/trickle", trickle);
+  for (const bool toFile : {true, false}) {
+    HttpDownloadParams params = Step("/trickle", toFile);
+    params.Limits.lowSpeedBytes = 1;
+    params.Limits.lowSpeedTime = std::chrono::seconds(30);
+    params.Limits.fileFloorBytes = 1000;
+    params.Limits.fileFloorTime = std::chrono::seconds(2);
+    params.Limits.pageTimeout = 2s;
+    const auto started = std::chrono::steady_clock::now();
+    const auto worker = Run(params);
+    EXPECT_FALSE(worker->Result()) << toFile;
+    EXPECT_FALSE(worker->Error().empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s) << toFile;
+    EXPECT_GT(worker->BytesRead(), 0u) << toFile;
+  }
 }
 
 }  // namespace

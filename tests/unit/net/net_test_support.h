@@ -19,6 +19,8 @@ inline HttpLimits QuickLimits() {
   limits.connectTimeout = std::chrono::seconds(2);
   limits.lowSpeedBytes = 100;
   limits.lowSpeedTime = std::chrono::seconds(1);
+  limits.fileFloorBytes = 100;
+  limits.fileFloorTime = std::chrono::seconds(1);
   return limits;
 }
 

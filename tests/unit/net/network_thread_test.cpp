@@ -189,7 +189,7 @@ TEST_F(NetworkThreadTest, SendsMethodHeadersAndBodyAsAsked) {
 
 TEST_F(NetworkThreadTest, SendsNoAgentOrAcceptWhenNoneIsGiven) {
   server.Serve("/plain", {.body = "x"});
-  Fetch(Get("/plain"));
+  static_cast<void>(Fetch(Get("/plain")));  // the request is what counts here
   const test::RecordedRequest seen = test::OnlyRequest(server);
   EXPECT_EQ(seen.method, "GET");
   EXPECT_EQ(seen.Header("User-Agent"), std::nullopt);

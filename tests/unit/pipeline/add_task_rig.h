@@ -37,7 +37,7 @@ class AddTaskTest : public testing::Test {
                   TLangData()),
         skinTexts_(BuiltInSkinTexts()),
         boxes_(settings_, language_, skinTexts_, boxView_) {
-    settings_.SelectSettingsScope(false);
+    EXPECT_TRUE(settings_.SelectSettingsScope(false));
     boxes_.SetMainWindow([] { return std::string("Tunevale"); });
   }
 

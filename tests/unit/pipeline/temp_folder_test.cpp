@@ -29,7 +29,7 @@ std::set<std::string> Tree(const std::string& folder) {
 class TempFolderTest : public testing::Test {
  protected:
   TempFolderTest() : settings_({dir_.Path("program"), dir_.Path("data"), dir_.Path("common")}) {
-    settings_.SelectSettingsScope(false);
+    EXPECT_TRUE(settings_.SelectSettingsScope(false));
   }
 
   void UseTempDir(const std::string& folder) {

@@ -13,8 +13,10 @@ namespace {
 TEST(Event, EveryListenerIsCalledInOrderAndAddingOneReplacesNone) {
   Event<int> progress;
   std::vector<std::string> calls;
-  Subscription list = progress.Subscribe([&](int v) { calls.push_back("list " + std::to_string(v)); });
-  Subscription strip = progress.Subscribe([&](int v) { calls.push_back("strip " + std::to_string(v)); });
+  Subscription list =
+      progress.Subscribe([&](int v) { calls.push_back("list " + std::to_string(v)); });
+  Subscription strip =
+      progress.Subscribe([&](int v) { calls.push_back("strip " + std::to_string(v)); });
   progress(7);
   EXPECT_EQ(calls, (std::vector<std::string>{"list 7", "strip 7"}));
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "config/settings.h"
+#include "download/multi_downloader.h"
+#include "util/status.h"
+
+namespace tunevale {
+
+// The preferences both the options and the download settings dialog edit.
+struct DownloadPreferences {
+  // The remembered answer of the continue question at start: continue (true) or discard.
+  bool restartIncomplete = true;
+  bool showListWhenAddTask = true;
+  int maxTasks = 5;
+};
+
+// The options dialog's preferences besides the download ones.
+struct GeneralPreferences {
+  bool autoRun = false;
+  bool autoCheckUpdate = true;
+  std::string temporaryDir;  // the settings folder's "Downloading/" when none is stored
+};
+
+// The two dialogs read "MaxTasks" with different defaults: 5 the options, 1 the download
+// settings.
+inline constexpr int kOptionsMaxTasksDefault = 5;
+inline constexpr int kDownloadSettingsMaxTasksDefault = 1;
+
+DownloadPreferences LoadDownloadPreferences(const TSettings& settings, int maxTasksDefault);
+GeneralPreferences LoadGeneralPreferences(const TSettings& settings);
+
+// The job limit goes to the running queue at once (surplus tasks go back to waiting, waiting
+// ones start) and is stored as the queue took it; then the remembered answer and the list
+// preference. The first failed write is reported; the others are still made.
+Status SaveDownloadPreferences(TSettings& settings, TMultiDownloader& md,
+                               const DownloadPreferences& preferences);
+// "AutoRun" together with the log-on entry (setAutoRun), "AutoCheckUpdate" also while its box
+// is hidden, and "TemporaryDir".
+Status SaveGeneralPreferences(TSettings& settings, const GeneralPreferences& preferences,
+                              const std::function<Status(bool)>& setAutoRun);
+
+}  // namespace tunevale

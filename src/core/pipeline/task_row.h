@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "download/download_item.h"
+
+namespace tunevale {
+
+// The pictures of the download list: 0 running, 1 waiting or failed, 2 finished.
+enum TaskImage : int { kImageActive = 0, kImageWaiting = 1, kImageFinished = 2 };
+
+// What the download list shows for a task's state; the texts are fixed English ones.
+struct StateDisplay {
+  std::string status;
+  int image = kImageActive;
+};
+// convertingText: the language's text for a task being converted.
+StateDisplay DisplayOfState(EDownloadState state, std::string_view convertingText);
+
+// One row of the download list as a rebuild makes it.
+struct TaskRow {
+  std::string title;
+  std::string savePath;
+  std::string length;
+  std::string status;
+  int image = kImageActive;
+  std::string hint;  // why a failed task failed
+};
+TaskRow RowOfTask(const TDownloadItem& item, std::string_view convertingText);
+
+}  // namespace tunevale

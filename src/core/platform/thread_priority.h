@@ -1,0 +1,9 @@
+#pragma once
+
+namespace tunevale {
+
+// Lets the calling thread yield to the UI thread when the machine is busy: a worker (decoding,
+// pacing) calls it once at its start. Failing to lower the priority is harmless and ignored.
+void LowerCurrentThreadPriority();
+
+}  // namespace tunevale

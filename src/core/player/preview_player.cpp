@@ -1,0 +1,194 @@
+#include "player/preview_player.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "player/player_command.h"
+#include "util/text.h"
+
+namespace tunevale {
+
+TPreviewPlayer::TPreviewPlayer(NetworkThread& network, Dispatcher& ui,
+                               std::unique_ptr<AudioOutput> output)
+    : network_(network), ui_(ui), output_(std::move(output)) {}
+
+TPreviewPlayer::~TPreviewPlayer() { EndStream(); }
+
+void TPreviewPlayer::SetCallbackVar(const std::string& text) {
+  const PlayerCommand command = ParsePlayerCommand(text);
+  switch (command.kind) {
+    case PlayerCommandKind::kStop:
+      EndStream();
+      endPosition_ = 0;
+      SetMode(PlayerState::kStopped);
+      break;
+    case PlayerCommandKind::kTitle:
+      title_ = command.argument;
+      if (OnChange) OnChange();
+      break;
+    case PlayerCommandKind::kWait:
+      EndStream();
+      url_.clear();
+      SetMode(PlayerState::kWaiting);
+      break;
+    case PlayerCommandKind::kPlay:
+      Play(command.argument);
+      break;
+    case PlayerCommandKind::kUnknown:
+      break;
+  }
+}
+
+void TPreviewPlayer::Play(const std::string& url) {
+  EndStream();
+  url_ = url;
+  endPosition_ = 0;
+  failure_.clear();
+  // Checked here too, so that the strip says why at once.
+  if (!StartsWithText(url, "http://") && !StartsWithText(url, "https://")) {
+    failure_ = "Only http and https streams are played: " + url;
+    SetMode(PlayerState::kFailed);
+    return;
+  }
+  const std::uint64_t generation = ++generation_;
+  buffer_ = std::make_shared<StreamBuffer>();
+  queue_ = std::make_shared<PcmQueue>();
+  queue_->SetVolume(volume_);
+  queue_->SetOnDrained([this, generation, alive = std::weak_ptr<bool>(alive_)] {
+    ui_.Post([this, generation, alive] {
+      if (alive.lock()) Drained(generation);
+    });
+  });
+
+  HttpRequest request;
+  request.url = url;
+  request.agent = "UtilMind HTTPGet";
+  request.accept = "*/*";
+  request.limits = limits;
+  request.bodySink = [buffer = buffer_](std::string_view block) { return buffer->Append(block); };
+  HttpHandlers handlers;
+  handlers.onProgress = [buffer = buffer_](const HttpProgress& progress) {
+    if (progress.contentLength) buffer->SetExpectedSize(*progress.contentLength);
+  };
+  handlers.onEnd = [this, generation, url, buffer = buffer_](HttpResult result) {
+    if (generation == generation_) transfer_.reset();
+    if (const std::string unusable = UnusableAnswer(url, result, false); !unusable.empty()) {
+      buffer->Fail(unusable);
+    } else {
+      buffer->Finish();
+    }
+  };
+  decoder_ = std::make_unique<StreamDecoder>(buffer_, queue_);
+  if (output_) output_->Start(queue_);
+  transfer_ = network_.Start(std::move(request), std::move(handlers));
+  SetMode(PlayerState::kPlaying);
+}
+
+void TPreviewPlayer::EndStream() {
+  ++generation_;
+  if (transfer_) network_.Cancel(*std::exchange(transfer_, std::nullopt));
+  if (buffer_) buffer_->Close();
+  if (output_) output_->Stop();
+  decoder_.reset();
+  queue_.reset();
+  buffer_.reset();
+}
+
+void TPreviewPlayer::Drained(std::uint64_t generation) {
+  if (generation != generation_ || !queue_) return;
+  const std::optional<std::string> error = queue_->EndError();
+  endPosition_ = Position();
+  EndStream();
+  if (error) {
+    failure_ = *error;
+    SetMode(PlayerState::kFailed);
+    return;
+  }
+  SetMode(PlayerState::kStopped);
+  // A result list plays through, as a person expects of a player.
+  Raise("PLAY", "NEXT");
+}
+
+void TPreviewPlayer::PlayPause() {
+  switch (State()) {
+    case PlayerState::kPlaying:
+      queue_->SetPaused(true);
+      SetMode(PlayerState::kPaused);
+      return;
+    case PlayerState::kPaused:
+      queue_->SetPaused(false);
+      SetMode(PlayerState::kPlaying);
+      return;
+    default:
+      break;
+  }
+  if (queue_) return;  // waiting for the sound: it comes by itself
+  if (url_.empty()) {
+    Raise("PLAY", "PLAYNOW");
+  } else {
+    Play(url_);
+  }
+}
+
+void TPreviewPlayer::Stop() {
+  if (!queue_) return;
+  EndStream();
+  endPosition_ = 0;
+  SetMode(PlayerState::kStopped);
+}
+
+void TPreviewPlayer::Previous() { Raise("PLAY", "PREV"); }
+void TPreviewPlayer::Next() { Raise("PLAY", "NEXT"); }
+void TPreviewPlayer::Download() { Raise("DOWNLOAD", "CURRENT"); }
+
+void TPreviewPlayer::Seek(double seconds) {
+  if (!decoder_) return;
+  decoder_->Seek(std::clamp(seconds, 0.0, SeekableSeconds()));
+}
+
+void TPreviewPlayer::SetVolume(double volume) {
+  volume_ = std::clamp(volume, 0.0, 1.0);
+  if (queue_) queue_->SetVolume(volume_);
+}
+
+PlayerState TPreviewPlayer::State() const {
+  if (mode_ == PlayerState::kPlaying && queue_ && queue_->Starved()) return PlayerState::kWaiting;
+  return mode_;
+}
+
+double TPreviewPlayer::Position() const {
+  if (!queue_) return endPosition_;
+  return static_cast<double>(queue_->Position()) / PcmQueue::kSampleRate;
+}
+
+std::optional<double> TPreviewPlayer::Duration() const {
+  return decoder_ ? decoder_->Duration() : std::nullopt;
+}
+
+double TPreviewPlayer::SeekableSeconds() const {
+  if (!decoder_ || !buffer_) return 0;
+  const double demuxed = decoder_->DemuxedSeconds();
+  const std::optional<double> duration = decoder_->Duration();
+  const std::optional<std::uint64_t> expected = buffer_->ExpectedSize();
+  if (!duration || !expected || *expected == 0) return demuxed;
+  if (buffer_->Complete()) return *duration;
+  // A song's bytes come at an even rate, near enough to say how far they reach.
+  const double arrived =
+      *duration * static_cast<double>(buffer_->Arrived()) / static_cast<double>(*expected);
+  return std::max(demuxed, std::min(arrived, *duration));
+}
+
+std::optional<PcmQueue::Clock::time_point> TPreviewPlayer::FirstSound() const {
+  return queue_ ? queue_->FirstWrite() : std::nullopt;
+}
+
+void TPreviewPlayer::SetMode(PlayerState mode) {
+  mode_ = mode;
+  if (OnChange) OnChange();
+}
+
+void TPreviewPlayer::Raise(const char* command, const char* args) {
+  if (OnFSCommand) OnFSCommand(command, args);
+}
+
+}  // namespace tunevale

@@ -1,0 +1,87 @@
+#include "player/stream_buffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tunevale {
+
+bool StreamBuffer::Append(std::string_view block) {
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_ || complete_ || error_) return false;
+    if (bytes_.size() + block.size() > cap_) {
+      error_ = "the stream is larger than " + std::to_string(cap_ >> 20) + " MiB";
+      grown_.notify_all();
+      return false;
+    }
+    bytes_.insert(bytes_.end(), block.begin(), block.end());
+  }
+  grown_.notify_all();
+  return true;
+}
+
+void StreamBuffer::SetExpectedSize(std::uint64_t size) {
+  std::lock_guard lock(mutex_);
+  expected_ = size;
+  // Saves growing step by step; a lying header costs no more than the cap.
+  if (size <= cap_) bytes_.reserve(static_cast<std::size_t>(size));
+}
+
+void StreamBuffer::Finish() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!error_) complete_ = true;
+  }
+  grown_.notify_all();
+}
+
+void StreamBuffer::Fail(const std::string& error) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!complete_ && !error_) error_ = error;
+  }
+  grown_.notify_all();
+}
+
+void StreamBuffer::Close() {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+  grown_.notify_all();
+}
+
+StreamBuffer::ReadResult StreamBuffer::ReadAt(std::uint64_t offset, std::uint8_t* data,
+                                              std::size_t size, std::size_t& count) {
+  count = 0;
+  std::unique_lock lock(mutex_);
+  grown_.wait(lock, [&] { return closed_ || complete_ || error_ || offset < bytes_.size(); });
+  if (closed_) return ReadResult::kClosed;
+  if (offset >= bytes_.size()) return complete_ ? ReadResult::kEnd : ReadResult::kFailed;
+  count = static_cast<std::size_t>(std::min<std::uint64_t>(size, bytes_.size() - offset));
+  std::memcpy(data, bytes_.data() + offset, count);
+  return ReadResult::kData;
+}
+
+std::uint64_t StreamBuffer::Arrived() const {
+  std::lock_guard lock(mutex_);
+  return bytes_.size();
+}
+
+std::optional<std::uint64_t> StreamBuffer::ExpectedSize() const {
+  std::lock_guard lock(mutex_);
+  if (complete_) return bytes_.size();
+  return expected_;
+}
+
+bool StreamBuffer::Complete() const {
+  std::lock_guard lock(mutex_);
+  return complete_;
+}
+
+std::string StreamBuffer::Error() const {
+  std::lock_guard lock(mutex_);
+  return error_.value_or(std::string());
+}
+
+}  // namespace tunevale

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "app/engine_wnd.h"
+#include "gui/widgets/download_list_panel.h"
+#include "pipeline/begin_download.h"
+
+namespace tunevale {
+
+// What the window shows once a download command of a page or of the player has run (a
+// listener of the controller's OnDownloadBegun): unless cancelled, the list opens when the
+// settings ask for it and shows the new row, and the page marks the song.
+void ShowBegunDownload(const BeginDownloadResult& result, TfrmEngineWnd& engine,
+                       DownloadListPanel& panel);
+
+}  // namespace tunevale

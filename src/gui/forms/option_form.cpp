@@ -1,0 +1,166 @@
+#include "gui/forms/option_form.h"
+
+#include <QTimer>
+
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/download_preferences.h"
+#include "config/key_access.h"
+#include "gui/forms/dialog_parts.h"
+#include "gui/i18n/qt_text.h"
+#include "i18n/lang_keys.h"
+
+namespace tunevale {
+
+namespace {
+
+constexpr int kMaxTasksDesignedX = 132;
+constexpr int kClearButtonWidth = 149;
+
+}  // namespace
+
+TfrmOptionForm::TfrmOptionForm(QWidget* owner, TfrmEngineWnd& engine,
+                               FolderPickerView& folderPicker,
+                               std::function<void(bool)> restartWithScope)
+    : QDialog(owner, kDialogFlags),
+      engine_(engine),
+      folderPicker_(folderPicker),
+      restartWithScope_(std::move(restartWithScope)) {
+  setObjectName(QStringLiteral("TfrmOptionForm"));
+  setWindowTitle(QStringLiteral("Options"));
+  setFixedSize(428, 290);
+
+  pcSetting = new QTabWidget(this);
+  pcSetting->setObjectName(QStringLiteral("pcSetting"));
+  pcSetting->setGeometry(6, 6, 411, 243);
+  tsGeneral = new QWidget;
+  tsGeneral->setObjectName(QStringLiteral("tsGeneral"));
+  pcSetting->addTab(tsGeneral, QStringLiteral("General"));
+  // The page's own size is known only once the tab widget has laid it out.
+  tsGeneral->resize(pcSetting->width() - 6, pcSetting->height() - 30);
+
+  cbAutoRun = MakeCheckBox(tsGeneral, "cbAutoRun", "Start Tunevale when I log on", {10, 17});
+  cbAutoUpdate =
+      MakeCheckBox(tsGeneral, "cbAutoUpdate", "Check for updates when Tunevale starts", {10, 37});
+  lbSettingfor = MakeLabel(tsGeneral, "lbSettingfor", "Adopt the settings of", {10, 73});
+  lbSettingfor->hide();
+  cbAllUsers = new QComboBox(tsGeneral);
+  cbAllUsers->setObjectName(QStringLiteral("cbAllUsers"));
+  cbAllUsers->addItems({QStringLiteral("All Users"), QStringLiteral("Current User"), QString()});
+  cbAllUsers->setGeometry(120, 69, 145, 22);
+  cbAllUsers->setCurrentIndex(-1);
+  cbAllUsers->hide();
+  lbSettingfor->setBuddy(cbAllUsers);
+
+  auto* bv1 = new QFrame(tsGeneral);
+  bv1->setObjectName(QStringLiteral("bv1"));
+  bv1->setFrameShape(QFrame::HLine);
+  bv1->setFrameShadow(QFrame::Sunken);
+  bv1->setGeometry(8, 78, 393, 2);
+
+  cbRestart = MakeCheckBox(tsGeneral, "cbRestart", "Restart incomplete task when start", {9, 90});
+  cbShowAddTask =
+      MakeCheckBox(tsGeneral, "cbShowAddTask", "Show downloadlist when new task added", {9, 110});
+  lbTempDir = MakeLabel(tsGeneral, "lbTempDir", "Temporary file location", {10, 105});
+  lbTempDir->hide();
+  edtTemporaryLocation = new QLineEdit(tsGeneral);
+  edtTemporaryLocation->setObjectName(QStringLiteral("edtTemporaryLocation"));
+  edtTemporaryLocation->setGeometry(8, 123, 305, 22);
+  edtTemporaryLocation->hide();
+  lbTempDir->setBuddy(edtTemporaryLocation);
+  btnBrowse = MakeButton(tsGeneral, "btnBrowse", "&Browse...", {316, 122, 80, 24});
+  btnBrowse->hide();
+
+  QLabel* maxTasksLabel =
+      MakeLabel(tsGeneral, "spSkinStdLabel1", "Max simultaneous jobs", {14, 143});
+  edtMaxTasks = new QSpinBox(tsGeneral);
+  edtMaxTasks->setObjectName(QStringLiteral("edtMaxTasks"));
+  edtMaxTasks->setRange(1, 10);
+  edtMaxTasks->setGeometry(kMaxTasksDesignedX, 140, 60, 22);
+  maxTasksLabel->setBuddy(edtMaxTasks);
+
+  btnClearShowAgainFlag = MakeButton(tsGeneral, "btnClearShowAgainFlag", "Clear Show Again Flag",
+                                     {8, 185, kClearButtonWidth, 25});
+
+  auto* pnButton = new QWidget(this);
+  pnButton->setObjectName(QStringLiteral("pnButton"));
+  pnButton->setGeometry(0, height() - 39, width(), 39);
+  btnOk = MakeButton(pnButton, "btnOk", "&OK", {235, 9, 75, 25});
+  btnOk->setDefault(true);
+  btnCancel = MakeButton(pnButton, "btnCancel", "Cancel", {323, 9, 75, 25});
+
+  connect(btnOk, &QPushButton::clicked, this, &TfrmOptionForm::btnOkClick);
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(btnClearShowAgainFlag, &QPushButton::clicked, this,
+          &TfrmOptionForm::btnClearShowAgainFlagClick);
+  connect(cbAllUsers, &QComboBox::currentIndexChanged, this, &TfrmOptionForm::cbAllUsersChange);
+  connect(btnBrowse, &QPushButton::clicked, this, &TfrmOptionForm::btnBrowseClick);
+
+  smLanguage_.emplace(*this, engine_.Language(), [this, maxTasksLabel] {
+    PlaceAfterLabels({{maxTasksLabel, edtMaxTasks}}, kMaxTasksDesignedX, true);
+    // A longer translation widens the button rather than being cut.
+    btnClearShowAgainFlag->resize(
+        std::max(kClearButtonWidth, btnClearShowAgainFlag->sizeHint().width()), 25);
+  });
+  FormCreate();
+}
+
+void TfrmOptionForm::FormCreate() {
+  cbAutoUpdate->setVisible(Read(engine_.Settings(), key::UpdateEnable));
+  LoadOptions();
+  pcSetting->setCurrentIndex(0);
+}
+
+void TfrmOptionForm::LoadOptions() {
+  loading_ = true;
+  const GeneralPreferences general = LoadGeneralPreferences(engine_.Settings());
+  const DownloadPreferences download =
+      LoadDownloadPreferences(engine_.Settings(), kOptionsMaxTasksDefault);
+  cbAutoRun->setChecked(general.autoRun);
+  cbAutoUpdate->setChecked(general.autoCheckUpdate);
+  edtTemporaryLocation->setText(ToQString(general.temporaryDir));
+  cbShowAddTask->setChecked(download.showListWhenAddTask);
+  cbRestart->setChecked(download.restartIncomplete);
+  edtMaxTasks->setValue(download.maxTasks);
+  loading_ = false;
+}
+
+void TfrmOptionForm::SaveOptions() {
+  SaveGeneralPreferences(engine_.Settings(),
+                         {cbAutoRun->isChecked(), cbAutoUpdate->isChecked(),
+                          edtTemporaryLocation->text().toStdString()},
+                         [this](bool enabled) { return engine_.SetAutoRun(enabled); });
+  SaveDownloadPreferences(
+      engine_.Settings(), engine_.md(),
+      {cbRestart->isChecked(), cbShowAddTask->isChecked(), edtMaxTasks->value()});
+}
+
+void TfrmOptionForm::btnOkClick() {
+  SaveOptions();
+  accept();
+}
+
+void TfrmOptionForm::btnClearShowAgainFlagClick() { engine_.Settings().ClearShowAgain(); }
+
+void TfrmOptionForm::cbAllUsersChange(int index) {
+  if (loading_ || index < 0) return;
+  const bool allUsers = index == 0;
+  const int answer = engine_.ShowMessageBox(
+      allUsers ? langkey::MSGBOX_SetAllUsers : langkey::MSGBOX_SetCurrentUser, {}, 0,
+      MessageKind::Confirmation, MessageButtons::OkCancel, kResultNone);
+  if (answer != kResultOk) return;
+  reject();
+  // The restart runs once the dialog has closed, as a posted message would.
+  QTimer::singleShot(0, [restart = restartWithScope_, allUsers] {
+    if (restart) restart(allUsers);
+  });
+}
+
+void TfrmOptionForm::btnBrowseClick() {
+  const std::string chosen =
+      folderPicker_.BrowseForFolder(edtTemporaryLocation->text().toStdString(), "Save to");
+  if (!chosen.empty()) edtTemporaryLocation->setText(ToQString(chosen));
+}
+
+}  // namespace tunevale

@@ -1,0 +1,159 @@
+#include "gui/widgets/download_list_model.h"
+
+#include "gui/i18n/qt_text.h"
+#include "pipeline/task_row.h"
+
+// The pictures live in this static library, whose resources are not registered by themselves.
+static void InitPictures() { Q_INIT_RESOURCE(download_list); }
+
+namespace tunevale {
+
+namespace {
+
+// A title of thousands of characters or with line breaks stays one readable line.
+constexpr int kMaxCellLength = 300;
+
+QString OneLine(const std::string& text) {
+  QString line = ToQString(text);
+  line.replace('\n', ' ');
+  if (line.size() > kMaxCellLength) line = line.left(kMaxCellLength - 1) + QChar(0x2026);
+  return line;
+}
+
+}  // namespace
+
+DownloadListModel::DownloadListModel(const TDownloadList& list,
+                                     std::function<std::string()> convertingText, QObject* parent)
+    : QAbstractTableModel(parent),
+      list_(list),
+      convertingText_(std::move(convertingText)),
+      captions_{QStringLiteral("Title"), QStringLiteral("Save Location"), QStringLiteral("Length"),
+                QStringLiteral("Status")} {}
+
+int DownloadListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : RowCount();
+}
+
+int DownloadListModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kColumnCount;
+}
+
+QVariant DownloadListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || !HasRow(index.row())) return {};
+  const Row& row = rows_[index.row()];
+  // A failed task tells why in its tooltip, on every cell of its row.
+  if (role == Qt::ToolTipRole && !row.hint.isEmpty()) return row.hint;
+  if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::AccessibleTextRole) {
+    switch (index.column()) {
+      case kTitle:
+        return row.title;
+      case kSaveLocation:
+        return row.savePath;
+      case kLength:
+        return row.length;
+      case kStatus:
+        return row.status;
+      default:
+        return {};
+    }
+  }
+  if (role == Qt::DecorationRole && index.column() == kTitle) return Picture(row.image);
+  return {};
+}
+
+QVariant DownloadListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount) return {};
+  if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return captions_[section];
+  return {};
+}
+
+bool DownloadListModel::setHeaderData(int section, Qt::Orientation orientation,
+                                      const QVariant& value, int role) {
+  if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount ||
+      (role != Qt::DisplayRole && role != Qt::EditRole)) {
+    return false;
+  }
+  captions_[section] = value.toString();
+  emit headerDataChanged(orientation, section, section);
+  return true;
+}
+
+void DownloadListModel::CellChanged(int row, int column) {
+  const QModelIndex cell = index(row, column);
+  emit dataChanged(cell, cell);
+}
+
+void DownloadListModel::SetStatus(int row, const std::string& text) {
+  if (!HasRow(row)) return;
+  QString status = OneLine(text);
+  if (rows_[row].status == status) return;
+  rows_[row].status = std::move(status);
+  CellChanged(row, kStatus);
+}
+
+void DownloadListModel::SetImage(int row, int image) {
+  if (!HasRow(row) || rows_[row].image == image) return;
+  rows_[row].image = image;
+  CellChanged(row, kTitle);
+}
+
+void DownloadListModel::SetLength(int row, const std::string& text) {
+  if (!HasRow(row)) return;
+  QString length = OneLine(text);
+  if (rows_[row].length == length) return;
+  rows_[row].length = std::move(length);
+  CellChanged(row, kLength);
+}
+
+void DownloadListModel::SetHint(int row, const std::string& text) {
+  if (!HasRow(row)) return;
+  QString hint = ToQString(text);
+  if (rows_[row].hint == hint) return;
+  rows_[row].hint = std::move(hint);
+  emit dataChanged(index(row, kTitle), index(row, kColumnCount - 1), {Qt::ToolTipRole});
+}
+
+void DownloadListModel::SetTaskLabel(const std::string& text) {
+  emit TaskLabelChanged(ToQString(text));
+}
+
+void DownloadListModel::RefreshList() {
+  beginResetModel();
+  rows_.clear();
+  rows_.reserve(list_.Count());
+  const std::string converting = convertingText_ ? convertingText_() : "Converting";
+  for (int i = 0; i < list_.Count(); ++i) {
+    const TaskRow task = RowOfTask(*list_.Items(i), converting);
+    rows_.push_back({OneLine(task.title), ToQString(task.savePath), OneLine(task.length),
+                     OneLine(task.status), task.image, ToQString(task.hint)});
+  }
+  endResetModel();
+}
+
+void DownloadListModel::DeleteRow(int row) {
+  if (!HasRow(row)) return;
+  beginRemoveRows({}, row, row);
+  rows_.erase(rows_.begin() + row);
+  endRemoveRows();
+}
+
+int DownloadListModel::RowImage(int row) const { return HasRow(row) ? rows_[row].image : -1; }
+
+std::string DownloadListModel::RowStatus(int row) const {
+  return HasRow(row) ? rows_[row].status.toStdString() : std::string();
+}
+
+std::string DownloadListModel::RowSaveLocation(int row) const {
+  return HasRow(row) ? rows_[row].savePath.toStdString() : std::string();
+}
+
+QIcon DownloadListModel::Picture(int image) {
+  static const bool registered = (InitPictures(), true);
+  (void)registered;
+  static const std::array<QIcon, 3> pictures{QIcon(QStringLiteral(":/download_list/active.png")),
+                                             QIcon(QStringLiteral(":/download_list/waiting.png")),
+                                             QIcon(QStringLiteral(":/download_list/finished.png"))};
+  return pictures[image >= 0 && image < 3 ? image : 0];
+}
+
+}  // namespace tunevale

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "download/download_list.h"
+#include "views/download_list_panel_view.h"
+
+namespace tunevale {
+
+// The rows of the download list (`lvDL`): rebuilt from the queue by RefreshList, changed one
+// cell at a time by the queue's events, so that many rows and frequent progress stay cheap.
+class DownloadListModel final : public QAbstractTableModel, public DownloadListPanelView {
+  Q_OBJECT
+
+ public:
+  enum Column { kTitle = 0, kSaveLocation = 1, kLength = 2, kStatus = 3, kColumnCount = 4 };
+
+  // convertingText: the current language's text for a task being converted.
+  DownloadListModel(const TDownloadList& list, std::function<std::string()> convertingText,
+                    QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                     int role) override;
+
+  int RowCount() const override { return static_cast<int>(rows_.size()); }
+  void SetStatus(int row, const std::string& text) override;
+  void SetImage(int row, int image) override;
+  void SetLength(int row, const std::string& text) override;
+  void SetHint(int row, const std::string& text) override;
+  void SetTaskLabel(const std::string& text) override;
+  void RefreshList() override;
+  void DeleteRow(int row) override;
+  int RowImage(int row) const override;
+  std::string RowStatus(int row) const override;
+  std::string RowSaveLocation(int row) const override;
+
+  // The picture of a row: 0 active, 1 waiting, 2 finished.
+  static QIcon Picture(int image);
+
+ signals:
+  // The running-task text of the status strip.
+  void TaskLabelChanged(const QString& text);
+
+ private:
+  struct Row {
+    QString title;
+    QString savePath;
+    QString length;
+    QString status;
+    int image = 0;
+    QString hint;
+  };
+
+  bool HasRow(int row) const { return row >= 0 && row < RowCount(); }
+  void CellChanged(int row, int column);
+
+  const TDownloadList& list_;
+  std::function<std::string()> convertingText_;
+  std::vector<Row> rows_;
+  std::array<QString, kColumnCount> captions_;
+};
+
+}  // namespace tunevale

@@ -1,0 +1,196 @@
+#include "gui/widgets/download_list_panel.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "config/key_access.h"
+#include "gui/forms/download_settings_form.h"
+#include "i18n/lang_keys.h"
+
+namespace tunevale {
+
+namespace {
+
+constexpr int kSaveLocationWidth = 120;
+constexpr int kLengthWidth = 60;
+constexpr int kStatusWidth = 60;
+constexpr int kButtonBarHeight = 35;
+constexpr int kFontPixels = 14;
+
+// A button that carries out an action and shows its caption and enabled state.
+void BindButton(QPushButton& button, QAction& action) {
+  auto follow = [&button, &action] {
+    button.setText(action.text());
+    button.setEnabled(action.isEnabled());
+  };
+  follow();
+  QObject::connect(&action, &QAction::changed, &button, follow);
+  QObject::connect(&button, &QPushButton::clicked, &action, &QAction::trigger);
+}
+
+}  // namespace
+
+DownloadListPanel::DownloadListPanel(TfrmEngineWnd& engine, QWidget* parent,
+                                     QAction* clearFinishedTask, QAction* clearAll)
+    : QWidget(parent),
+      engine_(engine),
+      model_(engine.md().DownloadList(),
+             [&engine] { return engine.GetLangText(langkey::MSG_STATUS_CONVERTING); }),
+      actions_(engine.md(), engine.MessageBoxes(), model_) {
+  setObjectName(QStringLiteral("pnDownloadList"));
+  actOpenFile =
+      MakeAction("actOpenFile", "&Open Destination File", &DownloadListPanel::actOpenFileExecute);
+  actOpenContainingFolder = MakeAction("actOpenContainingFolder", "Open Destination &Folder",
+                                       &DownloadListPanel::actOpenContainingFolderExecute);
+  actRestart = MakeAction("actRestart", "&Download again", &DownloadListPanel::actRestartExecute);
+  actRemoveTask =
+      MakeAction("actRemoveTask", "&Remove Task", &DownloadListPanel::actRemoveTaskExecute);
+  actMoveUp = MakeAction("actMoveUp", "Move &Up", &DownloadListPanel::actMoveUpExecute);
+  actMoveDown = MakeAction("actMoveDown", "Move &Down", &DownloadListPanel::actMoveDownExecute);
+  actClearFinishedTask = BindAction(clearFinishedTask, "actClearFinishedTask", "Clear &Completed",
+                                    &DownloadListPanel::actClearFinishedTaskExecute);
+  actClearAll =
+      BindAction(clearAll, "actClearAll", "&Remove All", &DownloadListPanel::actClearAllExecute);
+
+  pmDL_ = new QMenu(this);
+  pmDL_->setObjectName(QStringLiteral("pmDL"));
+  pmDL_->addActions({actOpenFile, actOpenContainingFolder, actRestart, actRemoveTask, actMoveUp,
+                     actMoveDown, actClearFinishedTask, actClearAll});
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  BuildList();
+  BuildButtonBar();
+
+  connect(&model_, &DownloadListModel::TaskLabelChanged, this,
+          &DownloadListPanel::TaskLabelChanged);
+  // The clear actions follow the row count at once rather than at the next idle moment.
+  connect(&model_, &QAbstractItemModel::modelReset, this, &DownloadListPanel::actClearAllUpdate);
+  connect(&model_, &QAbstractItemModel::rowsRemoved, this, &DownloadListPanel::actClearAllUpdate);
+  connect(&model_, &QAbstractItemModel::rowsInserted, this, &DownloadListPanel::actClearAllUpdate);
+  model_.RefreshList();
+}
+
+QAction* DownloadListPanel::MakeAction(const char* name, const char* caption,
+                                       void (DownloadListPanel::*run)()) {
+  auto* action = new QAction(QString::fromUtf8(caption), this);
+  action->setObjectName(QString::fromUtf8(name));
+  connect(action, &QAction::triggered, this, run);
+  return action;
+}
+
+QAction* DownloadListPanel::BindAction(QAction* given, const char* name, const char* caption,
+                                       void (DownloadListPanel::*run)()) {
+  if (!given) return MakeAction(name, caption, run);
+  connect(given, &QAction::triggered, this, run);
+  return given;
+}
+
+void DownloadListPanel::BuildList() {
+  lvDL_ = new QTreeView(this);
+  lvDL_->setObjectName(QStringLiteral("lvDL"));
+  lvDL_->setModel(&model_);
+  lvDL_->setRootIsDecorated(false);
+  lvDL_->setItemsExpandable(false);
+  lvDL_->setUniformRowHeights(true);
+  lvDL_->setAllColumnsShowFocus(true);
+  lvDL_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lvDL_->setSelectionMode(QAbstractItemView::SingleSelection);
+  lvDL_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  lvDL_->setTextElideMode(Qt::ElideRight);
+  lvDL_->setIconSize(QSize(16, 16));
+  lvDL_->setContextMenuPolicy(Qt::CustomContextMenu);
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(kFontPixels);
+  lvDL_->setFont(font);
+
+  QHeaderView* header = lvDL_->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(DownloadListModel::kTitle, QHeaderView::Stretch);
+  header->resizeSection(DownloadListModel::kSaveLocation, kSaveLocationWidth);
+  header->resizeSection(DownloadListModel::kLength, kLengthWidth);
+  // Wide enough for the longest state text in the list's font, which is wider on Linux.
+  const int statusWidth = lvDL_->fontMetrics().horizontalAdvance(QStringLiteral("Downloading")) +
+                          2 * lvDL_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 12;
+  header->resizeSection(DownloadListModel::kStatus, std::max(kStatusWidth, statusWidth));
+
+  connect(lvDL_, &QTreeView::customContextMenuRequested, this, [this](const QPoint& at) {
+    pmDLPopup();
+    pmDL_->popup(lvDL_->viewport()->mapToGlobal(at));
+  });
+  connect(lvDL_, &QTreeView::doubleClicked, actOpenFile, &QAction::trigger);
+  layout()->addWidget(lvDL_);
+}
+
+void DownloadListPanel::BuildButtonBar() {
+  auto* bar = new QWidget(this);
+  bar->setObjectName(QStringLiteral("spSkinPanel1"));
+  bar->setFixedHeight(kButtonBarHeight);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(6, 5, 6, 5);
+  row->addStretch(1);
+
+  auto* settingsButton = new QPushButton(QStringLiteral("&Download Settings"), bar);
+  settingsButton->setObjectName(QStringLiteral("spSkinButton2"));
+  settingsButton->setMinimumSize(118, 25);
+  settingsButton->hide();
+  connect(settingsButton, &QPushButton::clicked, this, &DownloadListPanel::spSkinButton2Click);
+  row->addWidget(settingsButton);
+
+  auto* clearCompleted = new QPushButton(bar);
+  clearCompleted->setObjectName(QStringLiteral("spSkinButton1"));
+  clearCompleted->setMinimumSize(118, 25);
+  BindButton(*clearCompleted, *actClearFinishedTask);
+  row->addWidget(clearCompleted);
+
+  auto* clearAll = new QPushButton(bar);
+  clearAll->setObjectName(QStringLiteral("btnClearAll"));
+  clearAll->setMinimumSize(75, 25);
+  BindButton(*clearAll, *actClearAll);
+  row->addWidget(clearAll);
+  layout()->addWidget(bar);
+}
+
+bool DownloadListPanel::DownloadListVisible() const { return !host_->isHidden(); }
+
+void DownloadListPanel::ShowDownloadList(bool value) {
+  if (value == DownloadListVisible()) return;
+  model_.RefreshList();
+  host_->setVisible(value);
+  // A failed write stays in the settings and goes out with the next one.
+  Write(engine_.Settings(), key::DLVisible, value);
+  emit DownloadListShown(value);
+}
+
+int DownloadListPanel::SelectedRow() const {
+  const QModelIndexList rows = lvDL_->selectionModel()->selectedRows();
+  return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void DownloadListPanel::pmDLPopup() {
+  const TaskActionStates states = actions_.pmDLPopup(SelectedRow());
+  actOpenFile->setEnabled(states.openFile);
+  actOpenContainingFolder->setEnabled(states.openContainingFolder);
+  actRestart->setEnabled(states.restart);
+  actRemoveTask->setEnabled(states.removeTask);
+  actMoveUp->setEnabled(states.moveUp);
+  actMoveDown->setEnabled(states.moveDown);
+}
+
+void DownloadListPanel::actClearAllUpdate() {
+  const bool enabled = actions_.actClearAllUpdate();
+  actClearFinishedTask->setEnabled(enabled);
+  actClearAll->setEnabled(enabled);
+}
+
+void DownloadListPanel::spSkinButton2Click() {
+  TfrmDownloadSettings dialog(window(), engine_);
+  dialog.exec();
+}
+
+}  // namespace tunevale

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeView>
+#include <QWidget>
+
+#include <memory>
+
+#include "app/download_list_actions.h"
+#include "app/engine_wnd.h"
+#include "gui/widgets/download_list_model.h"
+
+namespace tunevale {
+
+// The download list panel of the main window (`pnDownloadList`): the list `lvDL` over the
+// queue, its popup `pmDL` with the task actions, and the button bar. Its Model() is the
+// download list view the main window's controller attaches to the queue's events.
+class DownloadListPanel final : public QWidget {
+  Q_OBJECT
+
+ public:
+  // The status strip's running-task text before the first change of a task.
+  static constexpr char kNoTaskText[] = "No task.";
+
+  // The two clear actions may be the main window's (its Tools menu has them too); the panel
+  // makes its own when none are given.
+  DownloadListPanel(TfrmEngineWnd& engine, QWidget* parent = nullptr,
+                    QAction* clearFinishedTask = nullptr, QAction* clearAll = nullptr);
+
+  // What ShowDownloadList shows and hides (the main window's `pnBottom`); the panel itself
+  // until one is given.
+  void SetVisibilityHost(QWidget* host) { host_ = host; }
+  bool DownloadListVisible() const;
+  // Rebuilds the rows, shows or hides the host and writes "DLVisible", when that changes the
+  // visibility.
+  void ShowDownloadList(bool value);
+  // The status strip link and the View menu item: the other visibility.
+  void btnDownloadListClick() { ShowDownloadList(!DownloadListVisible()); }
+
+  void RefreshList() { model_.RefreshList(); }
+  DownloadListModel& Model() { return model_; }
+  QTreeView& lvDL() { return *lvDL_; }
+  TDownloadListActions& TaskActions() { return actions_; }
+  // The selected row, -1 when none.
+  int SelectedRow() const;
+  // Sets the task actions' enabled states for the selected row, as the popup opens.
+  void pmDLPopup();
+  QMenu& pmDL() { return *pmDL_; }
+
+  QAction* actOpenFile = nullptr;
+  QAction* actOpenContainingFolder = nullptr;
+  QAction* actRestart = nullptr;
+  QAction* actRemoveTask = nullptr;
+  QAction* actMoveUp = nullptr;
+  QAction* actMoveDown = nullptr;
+  QAction* actClearFinishedTask = nullptr;
+  QAction* actClearAll = nullptr;
+
+ signals:
+  // The host was shown (true) or hidden: the splitter and the View menu's check mark follow.
+  void DownloadListShown(bool shown);
+  void TaskLabelChanged(const QString& text);
+
+ private:
+  QAction* MakeAction(const char* name, const char* caption, void (DownloadListPanel::*run)());
+  QAction* BindAction(QAction* given, const char* name, const char* caption,
+                      void (DownloadListPanel::*run)());
+  void BuildList();
+  void BuildButtonBar();
+  void actClearAllUpdate();
+  void spSkinButton2Click();
+
+  void actOpenFileExecute() { actions_.actOpenFile(SelectedRow()); }
+  void actOpenContainingFolderExecute() { actions_.actOpenContainingFolder(SelectedRow()); }
+  void actRestartExecute() { actions_.actRestart(SelectedRow()); }
+  void actRemoveTaskExecute() { actions_.actRemoveTask(SelectedRow()); }
+  void actMoveUpExecute() { actions_.actMoveUp(SelectedRow()); }
+  void actMoveDownExecute() { actions_.actMoveDown(SelectedRow()); }
+  void actClearFinishedTaskExecute() { actions_.actClearFinishedTask(); }
+  void actClearAllExecute() { actions_.actClearAll(); }
+
+  TfrmEngineWnd& engine_;
+  DownloadListModel model_;
+  TDownloadListActions actions_;
+  QWidget* host_ = this;
+  QTreeView* lvDL_ = nullptr;
+  QMenu* pmDL_ = nullptr;
+};
+
+}  // namespace tunevale

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "player/preview_player.h"
+#include "views/player_view.h"
+
+class QLabel;
+class QSlider;
+class QTimer;
+class QToolButton;
+
+namespace tunevale {
+
+// The preview player strip in `pnPlayer`: title, state, play/pause, stop, previous, next,
+// download, elapsed and total time, a position bar and the volume. It takes the
+// "callbackvar" commands and raises the player's FSCommand events; the player itself runs in
+// the core. A right click opens no menu.
+class PlayerStrip final : public QWidget, public PlayerView {
+  Q_OBJECT
+
+ public:
+  // noDevice: the output discards the samples; the strip says so once, quietly.
+  PlayerStrip(NetworkThread& network, Dispatcher& ui, std::unique_ptr<AudioOutput> output,
+              bool noDevice, QWidget* parent = nullptr);
+  ~PlayerStrip() override;
+
+  void SetCallbackVar(const std::string& command) override;
+
+  // Where the FSCommand events go: the main window's PlayerFSCommand.
+  std::function<void(const std::string& command, const std::string& args)> PlayerFSCommand;
+
+  TPreviewPlayer& Player() { return player_; }
+  // The state as the strip shows it.
+  QString StateText() const;
+
+ private:
+  void Refresh();
+  void ShowNoDeviceNotice();
+
+  TPreviewPlayer player_;
+  bool noDevice_;
+  bool noticeShown_ = false;
+  bool noticeVisible_ = false;
+  bool seeking_ = false;
+  QToolButton* btnPrev_;
+  QToolButton* btnPlay_;
+  QToolButton* btnStop_;
+  QToolButton* btnNext_;
+  QToolButton* btnDownload_;
+  QLabel* lbTitle_;
+  QLabel* lbState_;
+  QLabel* lbElapsed_;
+  QLabel* lbTotal_;
+  QSlider* sbPosition_;
+  QSlider* sbVolume_;
+  QTimer* tmRefresh_;
+};
+
+}  // namespace tunevale

@@ -1,0 +1,121 @@
+// Pictures of every dialog and of the download list panel in each shipped language, for a
+// person to look at: dialog_screenshots OUTPUT_FOLDER. Not a test.
+#include <QApplication>
+#include <QDir>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+#include "app/engine_wnd.h"
+#include "config/key_access.h"
+#include "gui/forms/about_form.h"
+#include "gui/forms/download_settings_form.h"
+#include "gui/forms/option_form.h"
+#include "gui/forms/prepare_download_form.h"
+#include "gui/i18n/language_component.h"
+#include "gui/modal_dialogs.h"
+#include "gui/widgets/download_list_panel.h"
+#include "pipeline/begin_download.h"
+#include "support/recording_folder_picker_view.h"
+#include "support/recording_message_box_view.h"
+#include "support/temp_dir.h"
+#include "util/event_loop.h"
+
+using namespace tunevale;
+
+namespace {
+
+void Save(QWidget& widget, const QString& path) {
+  widget.show();
+  QApplication::processEvents();
+  if (!widget.grab().save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
+
+void PrepareDownload(TfrmEngineWnd& engine, bool tagSection, const QString& path) {
+  TUrlInfo song;
+  song.Title = "Blue Lake &amp; the Night Train (Live at the Harbour)";
+  test::WhenModal<TfrmPrepareDownload>([&](TfrmPrepareDownload& dialog) {
+    if (tagSection) {
+      dialog.btnShowTagEdit->click();
+      dialog.cbArtist->setEditText("Blue Lake");
+      dialog.cbAlbum->setEditText("Harbour Nights");
+    }
+    Save(dialog, path);
+    dialog.reject();
+  });
+  TfrmPrepareDownload dialog(nullptr, engine);
+  Write(engine.Settings(), key::ShowMp3TagEdit, false);
+  test::RecordingFolderPickerView picker;
+  BeginDownload(song, dialog, picker, engine.Settings(), engine.MessageBoxes(), engine.md(), "");
+}
+
+void Panel(TfrmEngineWnd& engine, const QString& path) {
+  QWidget host;
+  host.setObjectName(QStringLiteral("TfrmMainForm"));
+  host.resize(640, 150);
+  auto* layout = new QVBoxLayout(&host);
+  layout->setContentsMargins(0, 0, 0, 0);
+  DownloadListPanel panel(engine, &host);
+  layout->addWidget(&panel);
+  engine.AttachDownloadListView(panel.Model());
+  LanguageComponent language(host, engine.Language());
+  engine.md().SetMaxTasks(0);
+  std::vector<SavedTask> tasks;
+  const char* titles[] = {"Blue Lake - Night Train", "Harbour Lights & Café Stories",
+                          "A title far too long to fit into the column of a narrow window at all"};
+  for (int i = 0; i < 3; ++i) {
+    tasks.push_back({"http://127.0.0.1:9/" + std::to_string(i),
+                     "/tmp/none" + std::to_string(i),
+                     "",
+                     {std::string("Title=") + titles[i], "Long=" + std::to_string(61 + i * 200),
+                      "SavePath=/home/user/Music/" + std::string(titles[i]) + ".mp3"},
+                     i == 0 ? KFinished : KReady,
+                     {true, 2, ""}});
+  }
+  engine.md().DownloadList().AddSavedTasks(tasks);
+  engine.md().DownloadList().Items(1)->InitState(KDownloading);
+  panel.RefreshList();
+  panel.Model().SetStatus(1, "42%");
+  panel.lvDL().setCurrentIndex(panel.Model().index(1, 0));
+  Save(host, path);
+  engine.md().DownloadList().Clear();
+  engine.DetachDownloadListView();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: dialog_screenshots OUTPUT_FOLDER\n");
+    return 2;
+  }
+  const QString out = QString::fromLocal8Bit(argv[1]);
+  QDir().mkpath(out);
+  test::TempDir dir;
+  TSettings settings({TUNEVALE_DATA_DIR, dir.Path("user"), dir.Path("common")});
+  test::RecordingMessageBoxView boxes;
+  EventLoop loop;
+  TfrmEngineWnd engine(settings, boxes, loop);
+  for (const char* language : {"English", "German"}) {
+    engine.SetLanguage(language);
+    const QString prefix = out + "/" + language + "_";
+    PrepareDownload(engine, false, prefix + "prepare_download.png");
+    PrepareDownload(engine, true, prefix + "prepare_download_tags.png");
+    {
+      test::RecordingFolderPickerView picker;
+      TfrmOptionForm options(nullptr, engine, picker, {});
+      Save(options, prefix + "options.png");
+    }
+    {
+      TfrmDownloadSettings settingsDialog(nullptr, engine);
+      Save(settingsDialog, prefix + "download_settings.png");
+    }
+    {
+      TfrmAboutForm about(nullptr, engine);
+      Save(about, prefix + "about.png");
+    }
+    Panel(engine, prefix + "download_list.png");
+  }
+  return 0;
+}

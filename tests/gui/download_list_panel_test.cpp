@@ -1,0 +1,329 @@
+#include "gui/widgets/download_list_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QHeaderView>
+#include <QPushButton>
+
+#include "config/key_access.h"
+#include "gui/i18n/language_component.h"
+#include "pipeline/task_row.h"
+#include "support/recording_message_box_view.h"
+#include "support/temp_dir.h"
+#include "util/event_loop.h"
+#include "util/files.h"
+
+namespace tunevale {
+namespace {
+
+SavedTask Task(int n, std::vector<std::string> comment, EDownloadState state = KReady) {
+  return {"http://127.0.0.1:9/task" + std::to_string(n),
+          "/nonexistent/task" + std::to_string(n),
+          "",
+          std::move(comment),
+          state,
+          {true, 2, ""}};
+}
+
+// The panel in a window named like the main window, whose language section holds its texts;
+// the queue starts nothing, so that rows keep the states a test gives them.
+class DownloadListPanelTest : public testing::Test {
+ protected:
+  DownloadListPanelTest() {
+    host_.setObjectName(QStringLiteral("TfrmMainForm"));
+    engine_.SetMainWindow([] { return std::string("Tunevale"); });
+    engine_.md().SetMaxTasks(0);
+    panel_.SetVisibilityHost(&host_);
+    panel_.TaskActions().ShellOpen = [this](const std::string& path) {
+      opened_.push_back(path);
+      return true;
+    };
+    engine_.AttachDownloadListView(panel_.Model());
+  }
+  ~DownloadListPanelTest() override { engine_.DetachDownloadListView(); }
+
+  TDownloadList& List() { return engine_.md().DownloadList(); }
+  // Tasks in the given states, titled "Song 0", "Song 1", ...
+  void Fill(const std::vector<EDownloadState>& states) {
+    std::vector<SavedTask> tasks;
+    for (size_t i = 0; i < states.size(); ++i) {
+      const std::string title = "Song " + std::to_string(i);
+      tasks.push_back(Task(static_cast<int>(i),
+                           {"Title=" + title, "Long=61", "SavePath=/music/" + title + ".mp3"}));
+    }
+    List().AddSavedTasks(tasks);
+    for (size_t i = 0; i < states.size(); ++i) List().Items(i)->InitState(states[i]);
+    panel_.RefreshList();
+  }
+  QString Cell(int row, int column) { return panel_.Model().index(row, column).data().toString(); }
+  std::vector<QString> Titles() {
+    std::vector<QString> titles;
+    for (int row = 0; row < panel_.Model().RowCount(); ++row) titles.push_back(Cell(row, 0));
+    return titles;
+  }
+  void Select(int row) { panel_.lvDL().setCurrentIndex(panel_.Model().index(row, 0)); }
+  bool Visible(const char* button) { return !panel_.findChild<QPushButton*>(button)->isHidden(); }
+
+  test::TempDir dir_;
+  TSettings settings_{{TUNEVALE_DATA_DIR, dir_.Path("user"), dir_.Path("common")}};
+  test::RecordingMessageBoxView boxes_;
+  EventLoop loop_;
+  TfrmEngineWnd engine_{settings_, boxes_, loop_};
+  QWidget host_;
+  DownloadListPanel panel_{engine_, &host_};
+  LanguageComponent language_{host_, engine_.Language()};
+  std::vector<std::string> opened_;
+};
+
+TEST_F(DownloadListPanelTest, RowsShowTitleSavePathLengthAndStatus) {
+  struct Case {
+    std::string longValue;
+    const char* length;
+  };
+  const std::vector<Case> cases = {{"59", "00:59"},
+                                   {"61", "01:01"},
+                                   {"", "00:00"},
+                                   {"6000", "100:00"},
+                                   {"-61", "00:00"},
+                                   {"abc", "00:00"},
+                                   {"99999999999999", "00:00"}};
+  std::vector<SavedTask> tasks;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    std::vector<std::string> comment = {"Title=Song", "SavePath=/music/Song.mp3"};
+    if (!cases[i].longValue.empty()) comment.push_back("Long=" + cases[i].longValue);
+    tasks.push_back(Task(static_cast<int>(i), comment, i == 0 ? KFinished : KReady));
+  }
+  List().AddSavedTasks(tasks);
+  panel_.RefreshList();
+
+  ASSERT_EQ(panel_.Model().RowCount(), static_cast<int>(cases.size()));
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(Cell(i, DownloadListModel::kLength), cases[i].length) << cases[i].longValue;
+    EXPECT_EQ(Cell(i, DownloadListModel::kTitle), "Song");
+    EXPECT_EQ(Cell(i, DownloadListModel::kSaveLocation), "/music/Song.mp3");
+  }
+  EXPECT_EQ(Cell(0, DownloadListModel::kStatus), "Finished");
+  EXPECT_EQ(panel_.Model().RowImage(0), kImageFinished);
+  EXPECT_EQ(Cell(1, DownloadListModel::kStatus), "Ready");
+  EXPECT_EQ(panel_.Model().RowImage(1), kImageWaiting);
+  EXPECT_FALSE(panel_.Model().index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+}
+
+TEST_F(DownloadListPanelTest, LongAndMultiLineTitlesStayOneShortLine) {
+  List().AddSavedTasks(
+      {Task(0, {"Title=" + std::string(5000, 'x')}), Task(1, {"Title=first\r\nsecond\nthird"})});
+  panel_.RefreshList();
+  EXPECT_LE(Cell(0, 0).size(), 300);
+  EXPECT_TRUE(Cell(0, 0).startsWith("xxxx"));
+  EXPECT_FALSE(Cell(1, 0).contains('\n'));
+  EXPECT_TRUE(Cell(1, 0).startsWith("first second"));
+}
+
+TEST_F(DownloadListPanelTest, ColumnsAndButtonsCarryTheLanguageTexts) {
+  QHeaderView* header = panel_.lvDL().header();
+  EXPECT_EQ(header->sectionSize(1), 120);
+  EXPECT_EQ(header->sectionSize(2), 60);
+  EXPECT_GE(header->sectionSize(3), 60);
+  EXPECT_GE(header->sectionSize(3),
+            panel_.lvDL().fontMetrics().horizontalAdvance(QStringLiteral("Downloading")));
+  EXPECT_EQ(panel_.Model().headerData(1, Qt::Horizontal, Qt::DisplayRole), "Save Location");
+  EXPECT_EQ(panel_.findChild<QPushButton*>("btnClearAll")->text(), "&Remove All");
+  EXPECT_EQ(panel_.findChild<QPushButton*>("spSkinButton1")->text(), "Clear &Completed");
+  EXPECT_FALSE(Visible("spSkinButton2"));
+
+  engine_.SetLanguage("German");
+  EXPECT_NE(panel_.Model().headerData(1, Qt::Horizontal, Qt::DisplayRole), "Save Location");
+  EXPECT_NE(panel_.actClearAll->text(), "&Remove All");
+  EXPECT_EQ(panel_.findChild<QPushButton*>("btnClearAll")->text(), panel_.actClearAll->text());
+}
+
+TEST_F(DownloadListPanelTest, PopupOffersWhatTheSelectedRowAllows) {
+  Fill({KFinished, KFailed, KDownloading});
+  struct Case {
+    int row;
+    TaskActionStates states;
+  };
+  const std::vector<Case> cases = {
+      {0, {true, true, false, true, true, true}},
+      {1, {false, true, true, true, true, true}},
+      {2, {false, true, false, true, true, true}},
+  };
+  for (const Case& c : cases) {
+    Select(c.row);
+    panel_.pmDLPopup();
+    const TaskActionStates shown{
+        panel_.actOpenFile->isEnabled(), panel_.actOpenContainingFolder->isEnabled(),
+        panel_.actRestart->isEnabled(),  panel_.actRemoveTask->isEnabled(),
+        panel_.actMoveUp->isEnabled(),   panel_.actMoveDown->isEnabled()};
+    EXPECT_EQ(shown, c.states) << "row " << c.row;
+  }
+  panel_.lvDL().clearSelection();
+  panel_.pmDLPopup();
+  EXPECT_FALSE(panel_.actOpenContainingFolder->isEnabled());
+  EXPECT_FALSE(panel_.actRemoveTask->isEnabled());
+  EXPECT_TRUE(panel_.actClearAll->isEnabled());
+}
+
+TEST_F(DownloadListPanelTest, DoubleClickOpensOnlyWhatThePopupLastAllowed) {
+  Fill({KReady, KFinished});
+  Select(0);
+  panel_.pmDLPopup();
+  Select(1);
+  emit panel_.lvDL().doubleClicked(panel_.Model().index(1, 0));
+  EXPECT_TRUE(opened_.empty());
+
+  panel_.pmDLPopup();
+  emit panel_.lvDL().doubleClicked(panel_.Model().index(1, 0));
+  EXPECT_EQ(opened_, std::vector<std::string>{"/music/Song 1.mp3"});
+
+  panel_.actOpenContainingFolder->trigger();
+  EXPECT_EQ(opened_.back(), "/music/");
+}
+
+TEST_F(DownloadListPanelTest, RemovingARunningTaskAsksFirst) {
+  Fill({KDownloading, KBeforeConnecting, KReady});
+  boxes_.answer = {kResultNo, false};
+  Select(0);
+  panel_.actRemoveTask->trigger();
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(boxes_.boxes[0].kind, MessageKind::Information);
+  EXPECT_EQ(boxes_.boxes[0].buttons.size(), 2u);
+  EXPECT_EQ(List().Count(), 3);
+
+  boxes_.answer = {kResultYes, false};
+  panel_.actRemoveTask->trigger();
+  EXPECT_EQ(List().Count(), 2);
+  EXPECT_EQ(Titles(), (std::vector<QString>{"Song 1", "Song 2"}));
+
+  Select(0);
+  panel_.actRemoveTask->trigger();
+  Select(0);
+  panel_.actRemoveTask->trigger();
+  EXPECT_EQ(boxes_.boxes.size(), 2u);
+  EXPECT_EQ(List().Count(), 0);
+  EXPECT_EQ(panel_.Model().RowCount(), 0);
+}
+
+TEST_F(DownloadListPanelTest, MovesStopAtTheEndsAndLeaveNoSelection) {
+  Fill({KReady, KFailed, KFinished});
+  Select(0);
+  panel_.actMoveUp->trigger();
+  EXPECT_EQ(Titles(), (std::vector<QString>{"Song 0", "Song 1", "Song 2"}));
+  EXPECT_EQ(panel_.SelectedRow(), -1);
+
+  Select(2);
+  panel_.actMoveDown->trigger();
+  EXPECT_EQ(Titles(), (std::vector<QString>{"Song 0", "Song 1", "Song 2"}));
+
+  Select(1);
+  panel_.actMoveUp->trigger();
+  EXPECT_EQ(Titles(), (std::vector<QString>{"Song 1", "Song 0", "Song 2"}));
+  // A failed task stays failed through every rebuild.
+  EXPECT_EQ(Cell(0, DownloadListModel::kStatus), "Failed");
+  EXPECT_EQ(panel_.SelectedRow(), -1);
+  Select(0);
+  panel_.actMoveDown->trigger();
+  EXPECT_EQ(Titles(), (std::vector<QString>{"Song 0", "Song 1", "Song 2"}));
+}
+
+TEST_F(DownloadListPanelTest, ClearCompletedAndClearAllWithOkAndCancel) {
+  Fill({KFinished, KReady, KFinished, KFailed});
+  panel_.actClearFinishedTask->trigger();
+  EXPECT_TRUE(boxes_.boxes.empty());
+  EXPECT_EQ(Titles(), (std::vector<QString>{"Song 1", "Song 3"}));
+
+  boxes_.answer = {kResultCancel, false};
+  panel_.actClearAll->trigger();
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(boxes_.boxes[0].kind, MessageKind::Confirmation);
+  EXPECT_EQ(List().Count(), 2);
+  EXPECT_TRUE(panel_.actClearAll->isEnabled());
+
+  boxes_.answer = {kResultOk, false};
+  panel_.actClearAll->trigger();
+  EXPECT_EQ(List().Count(), 0);
+  EXPECT_EQ(panel_.Model().RowCount(), 0);
+  EXPECT_FALSE(panel_.actClearAll->isEnabled());
+  EXPECT_FALSE(panel_.actClearFinishedTask->isEnabled());
+  EXPECT_FALSE(panel_.findChild<QPushButton*>("btnClearAll")->isEnabled());
+}
+
+TEST_F(DownloadListPanelTest, ShowingAndHidingRebuildsAndRemembers) {
+  host_.hide();
+  std::vector<bool> shown;
+  QObject::connect(&panel_, &DownloadListPanel::DownloadListShown,
+                   [&](bool value) { shown.push_back(value); });
+  Fill({KReady});
+  List().AddSavedTasks({Task(7, {"Title=Added while hidden"})});
+
+  panel_.btnDownloadListClick();
+  EXPECT_TRUE(panel_.DownloadListVisible());
+  EXPECT_TRUE(Read(settings_, key::DLVisible));
+  EXPECT_EQ(panel_.Model().RowCount(), 2);
+  panel_.ShowDownloadList(true);
+  panel_.btnDownloadListClick();
+  EXPECT_FALSE(Read(settings_, key::DLVisible));
+  EXPECT_EQ(shown, (std::vector<bool>{true, false}));
+}
+
+TEST_F(DownloadListPanelTest, EventsUpdateSingleCellsAndTheTaskLabel) {
+  Fill({KReady, KReady});
+  QString label;
+  QObject::connect(&panel_, &DownloadListPanel::TaskLabelChanged,
+                   [&](const QString& text) { label = text; });
+  int changes = 0;
+  QObject::connect(&panel_.Model(), &QAbstractItemModel::dataChanged,
+                   [&](const QModelIndex& from, const QModelIndex& to) {
+                     EXPECT_EQ(from, to);
+                     ++changes;
+                   });
+  List().Items(1)->SetState(KDownloading);
+  EXPECT_EQ(Cell(1, DownloadListModel::kStatus), "Downloading");
+  EXPECT_EQ(label, "1 task is running. ");
+  changes = 0;
+  engine_.md().OnProgress(List(), 1, 600, 300);
+  EXPECT_EQ(Cell(1, DownloadListModel::kStatus), "50%");
+  EXPECT_EQ(changes, 1);
+}
+
+TEST_F(DownloadListPanelTest, ScreenReadersReadTheRowsAndHeaders) {
+  Fill({KFinished});
+  host_.show();
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&panel_.lvDL());
+  ASSERT_NE(list, nullptr);
+  QAccessibleTableInterface* table = list->tableInterface();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->rowCount(), 1);
+  EXPECT_EQ(table->columnCount(), 4);
+  QAccessibleInterface* cell = table->cellAt(0, 3);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->text(QAccessible::Name), "Finished");
+  QAccessibleInterface* button =
+      QAccessible::queryAccessibleInterface(panel_.findChild<QPushButton*>("btnClearAll"));
+  EXPECT_EQ(button->text(QAccessible::Name), "Remove All");
+}
+
+}  // namespace
+}  // namespace tunevale
+
+namespace tunevale {
+namespace {
+
+TEST_F(DownloadListPanelTest, TheMainWindowsClearActionsFollowTheRowCountToo) {
+  QAction clearFinished("Clear &Completed");
+  QAction clearAll("&Remove All");
+  DownloadListPanel panel(engine_, &host_, &clearFinished, &clearAll);
+  EXPECT_EQ(panel.actClearAll, &clearAll);
+  EXPECT_FALSE(clearFinished.isEnabled());
+  EXPECT_FALSE(clearAll.isEnabled());
+  Fill({KFinished, KReady});
+  panel.RefreshList();
+  EXPECT_TRUE(clearAll.isEnabled());
+  clearFinished.trigger();
+  EXPECT_EQ(List().Count(), 1) << "the main window's action clears through the panel";
+}
+
+}  // namespace
+}  // namespace tunevale

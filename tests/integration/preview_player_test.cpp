@@ -1,0 +1,247 @@
+#include "player/preview_player.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "download/video_page.h"
+#include "player/discarding_output.h"
+#include "support/media_tools.h"
+#include "support/scripted_http_server.h"
+#include "support/site_process.h"
+#include "support/temp_dir.h"
+#include "util/event_loop.h"
+
+namespace tunevale {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The stream address of a song as the preview finds it: from the site's watch page.
+std::string StreamAddress(const test::SiteProcess& site, const std::string& id) {
+  httplib::Client client("127.0.0.1", site.Port());
+  const auto page = client.Get("/watch?v=" + id);
+  if (!page || page->status != 200) return {};
+  return PreviewStreamAddress(page->body, site.Base() + "/watch?v=" + id);
+}
+
+// Runs the loop until the condition holds; it is looked at every few milliseconds, since
+// much of what it watches changes on other threads without a closure for the loop.
+bool Poll(EventLoop& loop, const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    loop.RunUntil(done, 10ms);
+  }
+  return true;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Song ids of the stand-in site's catalogue (a search for "love" lists these first).
+constexpr const char* kSongA = "_ySU5J-QNcl";
+constexpr const char* kSongB = "iVTQlR7Sfbt";
+
+class PreviewPlayerTest : public testing::Test {
+ protected:
+  explicit PreviewPlayerTest(std::vector<std::string> siteArgs = {}) : site_(siteArgs) {
+    player_.OnFSCommand = [this](const std::string& command, const std::string& args) {
+      events_.push_back(command + "/" + args);
+    };
+  }
+
+  bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
+    return Poll(loop_, done, timeout);
+  }
+  void Fault(const std::string& target, const std::string& kind) {
+    httplib::Client client("127.0.0.1", site_.Port());
+    ASSERT_TRUE(client.Get("/_fault?target=" + target + "&kind=" + kind));
+  }
+
+  test::SiteProcess site_;
+  EventLoop loop_;
+  NetworkThread network_{loop_};
+  TPreviewPlayer player_{network_, loop_, std::make_unique<DiscardingOutput>()};
+  std::vector<std::string> events_;
+};
+
+TEST_F(PreviewPlayerTest, PlaysAStreamAsItArrivesAndAsksForTheNextSongAtItsEnd) {
+  player_.SetCallbackVar("Stop,");
+  player_.SetCallbackVar("Title,Love Dreams (Live)");
+  player_.SetCallbackVar("Wait,");
+  EXPECT_EQ(player_.State(), PlayerState::kWaiting);
+  EXPECT_EQ(player_.Title(), "Love Dreams (Live)");
+
+  const auto sent = PcmQueue::Clock::now();
+  player_.SetCallbackVar("Play," + StreamAddress(site_, kSongA));
+  ASSERT_TRUE(WaitFor([&] { return player_.State() == PlayerState::kPlaying; }));
+  ASSERT_TRUE(player_.FirstSound());
+  EXPECT_LT(*player_.FirstSound() - sent, 5s);
+  ASSERT_TRUE(WaitFor([&] { return player_.Position() > 1.0; }));
+  ASSERT_TRUE(player_.Duration());
+  EXPECT_NEAR(*player_.Duration(), 3.0, 0.2);
+  EXPECT_TRUE(events_.empty());
+
+  // The site's songs last three seconds; the end asks for the next one.
+  ASSERT_TRUE(WaitFor([&] { return !events_.empty(); }));
+  EXPECT_EQ(events_, std::vector<std::string>{"PLAY/NEXT"});
+  EXPECT_EQ(player_.State(), PlayerState::kStopped);
+  EXPECT_NEAR(player_.Position(), 3.0, 0.2);
+}
+
+TEST_F(PreviewPlayerTest, PauseHoldsThePositionAndPlayGoesOn) {
+  player_.SetCallbackVar("Play," + StreamAddress(site_, kSongA));
+  ASSERT_TRUE(WaitFor([&] { return player_.Position() > 0.3; }));
+  player_.PlayPause();
+  EXPECT_EQ(player_.State(), PlayerState::kPaused);
+  const double held = player_.Position();
+  Poll(
+      loop_, [] { return false; }, 300ms);
+  EXPECT_NEAR(player_.Position(), held, 0.05);
+  player_.PlayPause();
+  ASSERT_TRUE(WaitFor([&] { return player_.Position() > held + 0.2; }));
+
+  // Stop, then Play: the same song from its start.
+  player_.Stop();
+  EXPECT_EQ(player_.State(), PlayerState::kStopped);
+  EXPECT_EQ(player_.Position(), 0.0);
+  player_.PlayPause();
+  ASSERT_TRUE(WaitFor([&] { return player_.State() == PlayerState::kPlaying; }));
+  EXPECT_TRUE(events_.empty());
+}
+
+TEST_F(PreviewPlayerTest, ButtonsRaiseTheirEventsAndPlayWithNothingLoadedAsksForTheFirst) {
+  player_.PlayPause();
+  player_.Previous();
+  player_.Next();
+  player_.Download();
+  EXPECT_EQ(events_, (std::vector<std::string>{"PLAY/PLAYNOW", "PLAY/PREV", "PLAY/NEXT",
+                                               "DOWNLOAD/CURRENT"}));
+  EXPECT_EQ(player_.State(), PlayerState::kEmpty);
+}
+
+class LongSongPlayerTest : public PreviewPlayerTest {
+ protected:
+  LongSongPlayerTest() : PreviewPlayerTest({"--stream-seconds", "30"}) {}
+};
+
+TEST_F(LongSongPlayerTest, ANewPlayEndsTheTransferOfTheFirstStream) {
+  Fault(kSongA, "slow");  // 4 KB every 100 ms: the whole song would take many seconds
+  player_.SetCallbackVar("Play," + StreamAddress(site_, kSongA));
+  ASSERT_TRUE(WaitFor([&] { return player_.State() == PlayerState::kPlaying; }));
+
+  const auto second = std::chrono::steady_clock::now();
+  player_.SetCallbackVar("Stop,");
+  player_.SetCallbackVar("Play," + StreamAddress(site_, kSongB));
+  // The site logs a request when it has ended.
+  ASSERT_TRUE(site_.WaitForLog(std::string("video_id=") + kSongA));
+  EXPECT_LT(std::chrono::steady_clock::now() - second, 5s);
+  ASSERT_TRUE(WaitFor([&] { return player_.State() == PlayerState::kPlaying; }));
+  EXPECT_TRUE(events_.empty());
+}
+
+TEST_F(LongSongPlayerTest, SeeksWithinWhatHasArrived) {
+  player_.SetCallbackVar("Play," + StreamAddress(site_, kSongA));
+  ASSERT_TRUE(WaitFor([&] { return player_.Position() > 0.2 && player_.SeekableSeconds() > 29; }));
+  player_.Seek(20.0);
+  ASSERT_TRUE(WaitFor([&] { return player_.Position() >= 20.0; }, 5s));
+  EXPECT_LT(player_.Position(), 21.0);
+  // And back, to what was played already.
+  player_.Seek(1.0);
+  ASSERT_TRUE(WaitFor([&] { return player_.Position() < 2.0; }, 5s));
+  EXPECT_GE(player_.Position(), 1.0);
+  ASSERT_TRUE(WaitFor([&] { return player_.Position() > 1.3; }, 5s));
+  EXPECT_EQ(player_.State(), PlayerState::kPlaying);
+}
+
+TEST_F(LongSongPlayerTest, ASeekBeyondWhatArrivedStopsWhereTheStreamHasCome) {
+  Fault(kSongA, "slow");
+  player_.SetCallbackVar("Play," + StreamAddress(site_, kSongA));
+  ASSERT_TRUE(WaitFor([&] { return player_.Position() > 0.2; }));
+  const double reach = player_.SeekableSeconds();
+  EXPECT_LT(reach, 15.0);
+  player_.Seek(29.0);
+  ASSERT_TRUE(WaitFor([&] { return player_.Position() > 0.9 * reach; }, 5s));
+  EXPECT_LT(player_.Position(), 20.0);
+}
+
+// Each broken stream ends in the failed state, with a reason and without asking for the
+// next song; a Play after it works.
+struct BrokenStream {
+  const char* name;
+  const char* fault;  // a site fault for the song; none: the address is changed
+  const char* address;
+};
+
+class BrokenStreamTest : public PreviewPlayerTest,
+                         public testing::WithParamInterface<BrokenStream> {};
+
+TEST_P(BrokenStreamTest, ShowsTheFailedState) {
+  const BrokenStream& broken = GetParam();
+  std::string address = StreamAddress(site_, kSongA);
+  if (*broken.fault) Fault(kSongA, broken.fault);
+  if (*broken.address) address = broken.address;
+  player_.SetCallbackVar("Play," + address);
+  ASSERT_TRUE(WaitFor([&] { return player_.State() == PlayerState::kFailed; }));
+  EXPECT_FALSE(player_.Failure().empty());
+  EXPECT_TRUE(events_.empty());
+
+  Fault(kSongA, "none");
+  player_.SetCallbackVar("Play," + StreamAddress(site_, kSongA));
+  ASSERT_TRUE(WaitFor([&] { return player_.Position() > 0.5; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, BrokenStreamTest,
+    testing::Values(BrokenStream{"NotFound", "404", ""}, BrokenStream{"ServerError", "500", ""},
+                    BrokenStream{"Empty", "empty", ""}, BrokenStream{"NotFlv", "garbage", ""},
+                    BrokenStream{"DroppedHalfway", "drop", ""},
+                    BrokenStream{"NotHttp", "", "file:///etc/passwd"},
+                    BrokenStream{"WatchPageWithoutToken", "",
+                                 "http://127.0.0.1:1/get_video?video_id=&t="}),
+    [](const testing::TestParamInfo<BrokenStream>& info) { return info.param.name; });
+
+// Streams of other makers: mono MP3 at another rate plays; a video without audio and a stream
+// that stalls fail.
+TEST(PreviewPlayerStreams, OtherFormatsPlayAndStreamsWithoutAudioOrThatStallFail) {
+  test::TempDir dir;
+  const std::string mono = dir.Path("mono.flv");
+  ASSERT_EQ(test::MakeFlv(mono, 2, {"-c:a", "libmp3lame", "-ar", "22050", "-ac", "1"}), "");
+  const std::string silent = dir.Path("video-only.flv");
+  ASSERT_EQ(test::MakeFlv(silent, 1, {}), "");
+  test::ScriptedHttpServer server;
+  server.Serve("/mono.flv", {.body = ReadWholeFile(mono)});
+  server.Serve("/video-only.flv", {.body = ReadWholeFile(silent)});
+  server.Serve("/stalled.flv", {.body = std::string("FLV\x01\x05", 5),
+                                .contentLength = std::string("100000"),
+                                .blockSize = 5,
+                                .blockPause = 60s});
+
+  EventLoop loop;
+  NetworkThread network(loop);
+  TPreviewPlayer player(network, loop, std::make_unique<DiscardingOutput>());
+  player.limits.lowSpeedTime = 1s;
+  player.SetCallbackVar("Play," + server.Url("/mono.flv"));
+  ASSERT_TRUE(Poll(
+      loop, [&] { return player.Position() > 0.5; }, 10s));
+  ASSERT_TRUE(player.Duration());
+  EXPECT_NEAR(*player.Duration(), 2.0, 0.2);
+
+  for (const char* path : {"/video-only.flv", "/stalled.flv"}) {
+    SCOPED_TRACE(path);
+    player.SetCallbackVar(std::string("Play,") + server.Url(path));
+    ASSERT_TRUE(Poll(
+        loop, [&] { return player.State() == PlayerState::kFailed; }, 10s));
+    EXPECT_FALSE(player.Failure().empty());
+  }
+}
+
+}  // namespace
+}  // namespace tunevale
