@@ -59,7 +59,9 @@ class MainWindowTest : public testing::Test {
     Box().clearEditText();
     QTest::keyClicks(&Box(), keyword);
     QTest::keyClick(&Box(), Qt::Key_Return);
-    return WaitForPage(wbMain, "!window.previousPage && document.querySelector('li.entry')");
+    return WaitForPage(wbMain,
+                       "!window.previousPage && document.readyState == 'complete' && "
+                       "document.querySelector('li.entry')");
   }
 
   static QStringList TitlesOnPage(PageBrowser& browser, const QString& group) {
@@ -134,7 +136,7 @@ TEST_F(MainWindowTest, CommandLinksInThePageAreCaughtAndRun) {
   EvaluateInPage(wbMain, "document.querySelector('a[href^=\"xmd:ACTION=FlipPage\"]').click()");
   // Page 2 links back to page 1.
   ASSERT_TRUE(WaitForPage(wbMain,
-                          "!window.previousPage && document.querySelector('li.entry') && "
+                          "!window.previousPage && document.readyState == 'complete' && "
                           "document.querySelector('a[href$=\"ACTION=FlipPage&PAGE=1\"]')"));
   EXPECT_EQ(Form().Controller().CurrentPage(), 1);  // a flip keeps the panel's search
   EXPECT_NE(TitlesOnPage(wbMain, "Videos"), firstPage);

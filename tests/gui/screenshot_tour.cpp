@@ -47,7 +47,9 @@ class Tour {
     box.clearEditText();
     QTest::keyClicks(&box, keyword);
     QTest::keyClick(&box, Qt::Key_Return);
-    Wait("wbMain", "!window.previousPage && document.querySelector('li.entry')");
+    Wait("wbMain",
+         "!window.previousPage && document.readyState == 'complete' && "
+         "document.querySelector('li.entry')");
   }
 
   void Wait(const char* browser, const QString& expression) {
