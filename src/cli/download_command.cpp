@@ -1,8 +1,8 @@
 #include "download_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <algorithm>
 #include <optional>
 
 #include "cli_session.h"
@@ -112,8 +112,8 @@ std::optional<TUrlInfo> SearchEntry(CliSession& session, const SongRequest& song
   }
   auto record = PlayByIndexRecord(session.Engine().Search().ResultList(), song.entry, false, {});
   if (!record) {
-    std::fprintf(stderr, "tunevale-cli: the search for '%s' has no entry %d\n",
-                 song.search.c_str(), song.entry);
+    std::fprintf(stderr, "tunevale-cli: the search for '%s' has no entry %d\n", song.search.c_str(),
+                 song.entry);
     return std::nullopt;
   }
   record->SC_Key = song.search;
@@ -127,7 +127,8 @@ std::string NotQueuedReason(const BeginDownloadResult& result, const TDownloadLi
     case BeginDownloadOutcome::kRefused:
       if (const TDownloadItem* waiting = list.Items(result.refusedBy)) {
         return "task " + std::to_string(result.refusedBy) + " ('" +
-               Read(waiting->Comment, taskparam::Title) + "') for the same song has not started yet";
+               Read(waiting->Comment, taskparam::Title) +
+               "') for the same song has not started yet";
       }
       return "it is in the download queue already";
     case BeginDownloadOutcome::kQueued: break;
@@ -165,10 +166,11 @@ bool ReportFailures(const TDownloadList& list, const std::vector<uint64_t>& task
 int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings) {
   const auto options = ParseDownloadOptions(args);
   if (!options) {
-    std::fputs("Usage: tunevale-cli download [--format mp3|aac] [--to DIR] [--artist A] "
-               "[--album B] [--jobs N]\n"
-               "         (--id ID --title T [--seconds S] | --search KEYWORDS --entry N)...\n",
-               stderr);
+    std::fputs(
+        "Usage: tunevale-cli download [--format mp3|aac] [--to DIR] [--artist A] "
+        "[--album B] [--jobs N]\n"
+        "         (--id ID --title T [--seconds S] | --search KEYWORDS --entry N)...\n",
+        stderr);
     return 2;
   }
   OptionsPrepareView view(*options);

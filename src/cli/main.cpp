@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   const std::vector<std::string> rest(args.begin() + 1, args.end());
-  if (args[0] == "queue" && rest == std::vector<std::string>{"--run"}) return RunQueueToEnd(settings);
+  if (args[0] == "queue" && rest == std::vector<std::string>{"--run"})
+    return RunQueueToEnd(settings);
   if (args[0] == "queue") return RunQueueCommand(rest, settings);
   if (args[0] == "download") return RunDownloadCommand(rest, settings);
   std::fprintf(stderr, "tunevale-cli: unknown argument '%s'\n\n%s", args[0].c_str(), kUsage);

@@ -39,16 +39,17 @@ int RunQueueCommand(const std::vector<std::string>& args, const TSettings& setti
     const int seconds = Read(comment, taskparam::Long);
     const char* state = StateName(tasks[i].state);
     if (json) {
-      std::printf("%s\n  {\"index\": %zu, \"state\": %s, \"title\": %s, \"savePath\": %s, "
-                  "\"seconds\": %d, \"url\": %s, \"failReason\": %s}",
-                  i == 0 ? "" : ",", i, JsonString(state).c_str(), JsonString(title).c_str(),
-                  JsonString(savePath).c_str(), seconds, JsonString(tasks[i].url).c_str(),
-                  JsonString(tasks[i].failReason).c_str());
+      std::printf(
+          "%s\n  {\"index\": %zu, \"state\": %s, \"title\": %s, \"savePath\": %s, "
+          "\"seconds\": %d, \"url\": %s, \"failReason\": %s}",
+          i == 0 ? "" : ",", i, JsonString(state).c_str(), JsonString(title).c_str(),
+          JsonString(savePath).c_str(), seconds, JsonString(tasks[i].url).c_str(),
+          JsonString(tasks[i].failReason).c_str());
     } else {
       const std::string reason =
           tasks[i].failReason.empty() ? "" : "  (last try failed: " + tasks[i].failReason + ")";
-      std::printf("%zu  %-10s  %6s  %s  %s%s\n", i, state, PlayTime(seconds).c_str(),
-                  title.c_str(), savePath.c_str(), reason.c_str());
+      std::printf("%zu  %-10s  %6s  %s  %s%s\n", i, state, PlayTime(seconds).c_str(), title.c_str(),
+                  savePath.c_str(), reason.c_str());
     }
   }
   if (json) std::fputs(tasks.empty() ? "]\n" : "\n]\n", stdout);

@@ -10,36 +10,53 @@ namespace {
 
 // Parts the names are built from. Some of them carry the characters that matter.
 const char* const kArtists[] = {
-    "The Midnight Owls", "Ada & The Engines", "Sigur Fjord", "Beyoncé Lavalle",
-    "Los Tres Caminos", "DJ 100%", "Mötley Brü", "Nine + Ten", "O'Malley's Ghost",
-    "\"Quoted\" Quartet", "Αθηνά Σπύρου", "山田 花子", "The <b>Bold</b> Ones", "Zoë & Zeno",
-    "Big Band 1959", "Café Noir",
+    "The Midnight Owls",    "Ada & The Engines",
+    "Sigur Fjord",          "Beyoncé Lavalle",
+    "Los Tres Caminos",     "DJ 100%",
+    "Mötley Brü",           "Nine + Ten",
+    "O'Malley's Ghost",     "\"Quoted\" Quartet",
+    "Αθηνά Σπύρου",         "山田 花子",
+    "The <b>Bold</b> Ones", "Zoë & Zeno",
+    "Big Band 1959",        "Café Noir",
 };
 const char* const kAlbums[] = {
-    "Night Drive", "Songs of 50% Off", "Rock & Roll Forever", "Blue \"Skies\"",
-    "Don't Look Back", "Ελληνικά Τραγούδια", "東京の夜", "Live at the <Hall>", "1+1=3",
-    "Über Alles", "Greatest Hits", "Acoustic Sessions",
+    "Night Drive",    "Songs of 50% Off",   "Rock & Roll Forever",
+    "Blue \"Skies\"", "Don't Look Back",    "Ελληνικά Τραγούδια",
+    "東京の夜",       "Live at the <Hall>", "1+1=3",
+    "Über Alles",     "Greatest Hits",      "Acoustic Sessions",
 };
 const char* const kFirstWords[] = {
-    "Love",  "Summer", "Midnight", "Broken",  "Golden", "Electric", "Lonely", "Crazy",
-    "Dancing", "Silver", "Wild",   "Sweet",   "Burning", "Falling", "Rainy",  "Happy",
+    "Love",    "Summer", "Midnight", "Broken", "Golden",  "Electric", "Lonely", "Crazy",
+    "Dancing", "Silver", "Wild",     "Sweet",  "Burning", "Falling",  "Rainy",  "Happy",
 };
 const char* const kSecondWords[] = {
-    "Heart",  "Road",  "Dreams", "City",   "Fire",  "Rain", "Lights", "Song",
+    "Heart",  "Road",  "Dreams", "City",     "Fire",  "Rain", "Lights", "Song",
     "Nights", "River", "Sky",    "Memories", "Train", "Home", "Waves",  "Stars",
 };
 const char* const kSuffixes[] = {
-    "",           "",           "",          " (Live)",          " & More",   " (Remix)",
-    " - 100% Pure", " + Bonus", " \"Unplugged\"", " (Acoustic)", " Don't Stop", " <b>HD</b>",
-    " – Ça va",   " 夜",         " Ωραία",      " 🎵",
+    "",
+    "",
+    "",
+    " (Live)",
+    " & More",
+    " (Remix)",
+    " - 100% Pure",
+    " + Bonus",
+    " \"Unplugged\"",
+    " (Acoustic)",
+    " Don't Stop",
+    " <b>HD</b>",
+    " – Ça va",
+    " 夜",
+    " Ωραία",
+    " 🎵",
 };
 const char* const kCategories[] = {
-    "Pop", "Rock/Metal", "Hip%20Hop", "Jazz", "Classical", "Electronic", "Country", "R&B",
-    "Latin", "Reggae", "Blues", "Folk", "Soundtracks", "More/Other",
+    "Pop", "Rock/Metal", "Hip%20Hop", "Jazz",  "Classical", "Electronic",  "Country",
+    "R&B", "Latin",      "Reggae",    "Blues", "Folk",      "Soundtracks", "More/Other",
 };
 
-constexpr char kIdAlphabet[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+constexpr char kIdAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
 // A small deterministic generator, so that the catalogue never depends on the library's.
 struct Sequence {

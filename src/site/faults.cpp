@@ -5,10 +5,10 @@ namespace tunevale::site {
 namespace {
 
 constexpr std::pair<const char*, Fault> kNames[] = {
-    {"slow", Fault::Slow},         {"drop", Fault::Drop},       {"short", Fault::ShortBody},
-    {"long", Fault::LongBody},     {"nolength", Fault::NoLength}, {"404", Fault::NotFound},
-    {"500", Fault::ServerError},   {"empty", Fault::Empty},     {"garbage", Fault::Garbage},
-    {"notoken", Fault::NoToken},   {"huge", Fault::Huge},       {"cut", Fault::Cut},
+    {"slow", Fault::Slow},       {"drop", Fault::Drop},         {"short", Fault::ShortBody},
+    {"long", Fault::LongBody},   {"nolength", Fault::NoLength}, {"404", Fault::NotFound},
+    {"500", Fault::ServerError}, {"empty", Fault::Empty},       {"garbage", Fault::Garbage},
+    {"notoken", Fault::NoToken}, {"huge", Fault::Huge},         {"cut", Fault::Cut},
     {"trickle", Fault::Trickle},
 };
 

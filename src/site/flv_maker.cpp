@@ -56,15 +56,15 @@ void FillAudio(AVFrame* frame, const Song& song, int64_t firstSample) {
           break;
         case AV_SAMPLE_FMT_S16P:
         case AV_SAMPLE_FMT_S16:
-          reinterpret_cast<int16_t*>(frame->data[plane])[slot] = static_cast<int16_t>(value * 32767);
+          reinterpret_cast<int16_t*>(frame->data[plane])[slot] =
+              static_cast<int16_t>(value * 32767);
           break;
         case AV_SAMPLE_FMT_S32P:
         case AV_SAMPLE_FMT_S32:
           reinterpret_cast<int32_t*>(frame->data[plane])[slot] =
               static_cast<int32_t>(value * 2147483647.0);
           break;
-        default:
-          break;
+        default: break;
       }
     }
   }
@@ -120,8 +120,8 @@ class FlvWriter {
   }
 
   std::string OpenAudio() {
-    const AVCodec* codec = avcodec_find_encoder(
-        song_.codec == AudioCodec::Aac ? AV_CODEC_ID_AAC : AV_CODEC_ID_MP3);
+    const AVCodec* codec =
+        avcodec_find_encoder(song_.codec == AudioCodec::Aac ? AV_CODEC_ID_AAC : AV_CODEC_ID_MP3);
     if (!codec) return "no audio encoder";
     audio_.reset(avcodec_alloc_context3(codec));
     audio_->sample_rate = kSampleRate;
@@ -171,7 +171,8 @@ class FlvWriter {
     videoFrame->format = video_->pix_fmt;
     videoFrame->width = kWidth;
     videoFrame->height = kHeight;
-    if (av_frame_get_buffer(audioFrame.get(), 0) < 0 || av_frame_get_buffer(videoFrame.get(), 0) < 0) {
+    if (av_frame_get_buffer(audioFrame.get(), 0) < 0 ||
+        av_frame_get_buffer(videoFrame.get(), 0) < 0) {
       return "out of memory";
     }
 
@@ -181,9 +182,9 @@ class FlvWriter {
     int64_t frames = 0;
     while (samples < totalSamples || frames < totalFrames) {
       // Whichever stream is behind in time goes next, so the file interleaves well.
-      const bool audioNext = frames >= totalFrames ||
-                             (samples < totalSamples &&
-                              samples * kFramesPerSecond <= frames * kSampleRate);
+      const bool audioNext =
+          frames >= totalFrames ||
+          (samples < totalSamples && samples * kFramesPerSecond <= frames * kSampleRate);
       std::string error;
       if (audioNext) {
         av_frame_make_writable(audioFrame.get());

@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
   if (options->maxSeconds > 0) {
     timer = std::thread([&] {
       std::unique_lock lock(mutex);
-      if (!stopped.wait_for(lock, std::chrono::seconds(options->maxSeconds), [&] { return done; })) {
+      if (!stopped.wait_for(lock, std::chrono::seconds(options->maxSeconds),
+                            [&] { return done; })) {
         server.Stop();
       }
     });

@@ -29,7 +29,9 @@ std::vector<const Song*> PageOf(const std::vector<const Song*>& hits, int page) 
           hits.begin() + static_cast<std::ptrdiff_t>(last)};
 }
 
-int PageCount(size_t hits) { return static_cast<int>((hits + kResultsPerPage - 1) / kResultsPerPage); }
+int PageCount(size_t hits) {
+  return static_cast<int>((hits + kResultsPerPage - 1) / kResultsPerPage);
+}
 
 const char* kHead =
     "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%s</title></head><body>\n";
@@ -147,8 +149,8 @@ std::string HotSongsPage(const Catalogue& catalogue) {
   html += "<h1>Hot Songs of the Week</h1>\n<ol>\n";
   for (size_t i = 0; i < songs.size(); ++i) {
     html += "<li>" + HtmlEscape(songs[i]->title) + " &ndash; " + HtmlEscape(songs[i]->artist) +
-            " (" + PlayTime(songs[i]->seconds) + ") " + CommandLinks(*songs[i], static_cast<int>(i)) +
-            "</li>\n";
+            " (" + PlayTime(songs[i]->seconds) + ") " +
+            CommandLinks(*songs[i], static_cast<int>(i)) + "</li>\n";
   }
   return html + "</ol></body></html>\n";
 }
@@ -156,7 +158,8 @@ std::string HotSongsPage(const Catalogue& catalogue) {
 std::string InfoPage(const std::string& title) {
   return Head(title) + "<h1>" + HtmlEscape(title) + "</h1>\n" +
          "<p>Try a search for <a href=\"xmd:ACTION=Search&KEYWORD=love\">love</a> or " +
-         "<a href=\"xmd:ACTION=Search&KEYWORD=midnight+owls\">The Midnight Owls</a>, or browse the " +
+         "<a href=\"xmd:ACTION=Search&KEYWORD=midnight+owls\">The Midnight Owls</a>, or browse "
+         "the " +
          "<a href=\"xmd:ACTION=Category\">categories</a>.</p>\n</body></html>\n";
 }
 

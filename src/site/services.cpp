@@ -35,8 +35,8 @@ std::string DirectEntries(const std::vector<const Song*>& songs) {
     const std::string n = std::to_string(i);
     const int seconds = songs[i]->seconds;
     answer += Line("LIST" + n, songs[i]->id) + Line("TITLE" + n, HtmlEscape(songs[i]->title)) +
-              Line("RUNTIME" + n, std::to_string(seconds / 60) + ":" +
-                                      IntToStrPadded(seconds % 60, 2, '0')) +
+              Line("RUNTIME" + n,
+                   std::to_string(seconds / 60) + ":" + IntToStrPadded(seconds % 60, 2, '0')) +
               Line("POP" + n, std::to_string(static_cast<int>(songs[i]->rating)) + "." +
                                   std::to_string(static_cast<int>(songs[i]->rating * 10) % 10));
   }
@@ -66,16 +66,15 @@ std::string SearchAnswer(const Catalogue& catalogue, const std::string& base,
   }
   const bool otherLayout = SameText(words, kOtherLayoutKeyword);
   const std::vector<const Song*> shown = otherLayout ? catalogue.Search("") : hits;
-  std::string answer =
-      Line("SearchKeyURL", base + (otherLayout ? "/results2" : "/results") +
-                               "?search_query=" + FormEncode(words)) +
-      Line("Page", page == "0" ? std::string() : page);
+  std::string answer = Line("SearchKeyURL", base + (otherLayout ? "/results2" : "/results") +
+                                                "?search_query=" + FormEncode(words)) +
+                       Line("Page", page == "0" ? std::string() : page);
   if (otherLayout) answer += OtherLayoutPatterns();
   const std::vector<const Song*> suggestions = TopRated(hits, 3);
   for (size_t i = 0; i < suggestions.size(); ++i) {
-    answer += Line("Suggest" + std::to_string(i), suggestions[i]->id + "|" +
-                                                      suggestions[i]->title + "|" +
-                                                      std::to_string(suggestions[i]->seconds));
+    answer +=
+        Line("Suggest" + std::to_string(i), suggestions[i]->id + "|" + suggestions[i]->title + "|" +
+                                                std::to_string(suggestions[i]->seconds));
   }
   return answer + Banners(words, shown.size());
 }
@@ -109,8 +108,9 @@ std::string UpdateAnswer(const std::string& base, const std::string& magicWord, 
 std::string ConstantsFile(const std::string& base) {
   return "; Constants of the stand-in site at " + base + "\r\n[const]\r\n" +
          Line("URL.SearchURL", base + "/search?SC_KEY=%SC_KEY%&PAGE=%PAGE%") +
-         Line("URL.DownloadURL", base + "/client/download.php?SC_KEY=%SC_KEY%&ID=%YT_ID%"
-                                        "&TITLE=%YT_TITLE%&LONG=%YT_LONG%") +
+         Line("URL.DownloadURL", base +
+                                     "/client/download.php?SC_KEY=%SC_KEY%&ID=%YT_ID%"
+                                     "&TITLE=%YT_TITLE%&LONG=%YT_LONG%") +
          Line("URL.HomeURL", base + "/hot") + Line("URL.InfoURL", base + "/info") +
          Line("URL.Categories", base + "/categories") + Line("URL.help", base + "/web/help") +
          Line("URL.home", base + "/web/home") + Line("URL.Redirect", base + "/web/redirect") +

@@ -7,8 +7,8 @@
 namespace tunevale::site {
 
 // Keywords with answers of their own, so that every kind of search answer can be asked for.
-inline constexpr const char* kRedirectKeyword = "news";        // answers with "RedirectURL"
-inline constexpr const char* kDirectKeyword = "direct hits";   // the answer is the result
+inline constexpr const char* kRedirectKeyword = "news";           // answers with "RedirectURL"
+inline constexpr const char* kDirectKeyword = "direct hits";      // the answer is the result
 inline constexpr const char* kOtherLayoutKeyword = "new layout";  // "Pattern." lines, other markup
 
 // The search service: KEY=VALUE lines. `base` is this site's own address ("http://host:port").

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "encoding.h"
@@ -74,10 +74,9 @@ SiteServer::SiteServer(const SiteOptions& options)
 }
 
 int SiteServer::Bind() {
-  const int port = options_.port == 0 ? server_.bind_to_any_port("127.0.0.1")
-                                      : (server_.bind_to_port("127.0.0.1", options_.port)
-                                             ? options_.port
-                                             : -1);
+  const int port = options_.port == 0
+                       ? server_.bind_to_any_port("127.0.0.1")
+                       : (server_.bind_to_port("127.0.0.1", options_.port) ? options_.port : -1);
   if (port > 0) base_ = "http://127.0.0.1:" + std::to_string(port);
   return port;
 }
@@ -86,8 +85,14 @@ bool SiteServer::ApplyServiceFault(const std::string& target, httplib::Response&
   const auto fault = faults_.For(target);
   if (!fault) return false;
   switch (*fault) {
-    case Fault::NotFound: response.status = 404; response.set_content("Not Found", kText); return true;
-    case Fault::ServerError: response.status = 500; response.set_content("Internal Server Error", kText); return true;
+    case Fault::NotFound:
+      response.status = 404;
+      response.set_content("Not Found", kText);
+      return true;
+    case Fault::ServerError:
+      response.status = 500;
+      response.set_content("Internal Server Error", kText);
+      return true;
     case Fault::Empty: response.set_content("", kText); return true;
     case Fault::Garbage: response.set_content(Garbage(), "application/octet-stream"); return true;
     default: return false;
@@ -106,9 +111,8 @@ void SiteServer::Route() {
   });
   server_.Get("/search", [this](const Request& request, Response& response) {
     if (ApplyServiceFault("search", response)) return;
-    response.set_content(SearchAnswer(catalogue_, base_, Param(request, "SC_KEY"),
-                                      Param(request, "PAGE")),
-                         kText);
+    response.set_content(
+        SearchAnswer(catalogue_, base_, Param(request, "SC_KEY"), Param(request, "PAGE")), kText);
   });
   server_.Get("/results", [this](const Request& request, Response& response) {
     if (ApplyServiceFault("results", response)) return;
@@ -141,8 +145,8 @@ void SiteServer::Route() {
       return;
     }
     if (ApplyServiceFault(song->id, response)) return;
-    const bool withToken = faults_.For(song->id) != Fault::NoToken &&
-                           faults_.For("watch") != Fault::NoToken;
+    const bool withToken =
+        faults_.For(song->id) != Fault::NoToken && faults_.For("watch") != Fault::NoToken;
     response.set_content(WatchPage(*song, withToken), kHtml);
   });
   server_.Get("/get_video", [this](const Request& request, Response& response) {
@@ -209,48 +213,54 @@ void SiteServer::ServeStream(const httplib::Request& request, httplib::Response&
   switch (*fault) {
     case Fault::Slow:
       // 4 KB every 100 ms: slow, but never so slow that a low-speed limit should end it.
-      response.set_content_provider(body->size(), kFlv, [body](size_t offset, size_t, httplib::DataSink& sink) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const size_t chunk = std::min<size_t>(4096, body->size() - offset);
-        return sink.write(body->data() + offset, chunk);
-      });
+      response.set_content_provider(
+          body->size(), kFlv, [body](size_t offset, size_t, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const size_t chunk = std::min<size_t>(4096, body->size() - offset);
+            return sink.write(body->data() + offset, chunk);
+          });
       return;
     case Fault::Drop:
     case Fault::ShortBody: {
       // Drop the line halfway; "short" also promises more than there is.
       const size_t promised = *fault == Fault::ShortBody ? body->size() * 2 : body->size();
-      response.set_content_provider(promised, kFlv, [body](size_t offset, size_t, httplib::DataSink& sink) {
-        const size_t half = body->size() / 2;
-        if (offset >= half) return false;
-        return sink.write(body->data() + offset, half - offset);
-      });
+      response.set_content_provider(promised, kFlv,
+                                    [body](size_t offset, size_t, httplib::DataSink& sink) {
+                                      const size_t half = body->size() / 2;
+                                      if (offset >= half) return false;
+                                      return sink.write(body->data() + offset, half - offset);
+                                    });
       return;
     }
     case Fault::LongBody:
-      response.set_content_provider(body->size() / 2, kFlv, [body](size_t offset, size_t, httplib::DataSink& sink) {
-        if (offset > 0) return true;
-        return sink.write(body->data(), body->size());
-      });
+      response.set_content_provider(body->size() / 2, kFlv,
+                                    [body](size_t offset, size_t, httplib::DataSink& sink) {
+                                      if (offset > 0) return true;
+                                      return sink.write(body->data(), body->size());
+                                    });
       return;
     case Fault::Cut: {
       // Each answer, a range too, breaks off a third of the stream after where it began.
       const size_t third = body->size() / 3 + 1;
       auto began = std::make_shared<std::optional<size_t>>();
       response.set_content_provider(
-          body->size(), kFlv, [body, third, began](size_t offset, size_t length, httplib::DataSink& sink) {
+          body->size(), kFlv,
+          [body, third, began](size_t offset, size_t length, httplib::DataSink& sink) {
             if (!*began) *began = offset;
             const size_t sent = offset - **began;
             if (sent >= third) return false;
-            return sink.write(body->data() + offset, std::min({length, third - sent, size_t{65536}}));
+            return sink.write(body->data() + offset,
+                              std::min({length, third - sent, size_t{65536}}));
           });
       return;
     }
     case Fault::Trickle:
       // 16 bytes every 100 ms: never a stall, never a finish.
-      response.set_content_provider(body->size(), kFlv, [body](size_t offset, size_t, httplib::DataSink& sink) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return sink.write(body->data() + offset, std::min<size_t>(16, body->size() - offset));
-      });
+      response.set_content_provider(
+          body->size(), kFlv, [body](size_t offset, size_t, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return sink.write(body->data() + offset, std::min<size_t>(16, body->size() - offset));
+          });
       return;
     case Fault::NoLength:
       response.set_chunked_content_provider(kFlv, [body](size_t offset, httplib::DataSink& sink) {
@@ -261,8 +271,7 @@ void SiteServer::ServeStream(const httplib::Request& request, httplib::Response&
         return sink.write(body->data() + offset, std::min<size_t>(65536, body->size() - offset));
       });
       return;
-    default:
-      response.set_content(*body, kFlv);
+    default: response.set_content(*body, kFlv);
   }
 }
 

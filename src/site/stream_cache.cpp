@@ -14,8 +14,7 @@ StreamCache::StreamCache(std::string folder, int seconds)
     : folder_(std::move(folder)), seconds_(seconds) {}
 
 std::optional<std::string> StreamCache::Bytes(const Song& song, std::string& error) {
-  const std::string path =
-      folder_ + "/" + song.id + "-" + std::to_string(seconds_) + "s.flv";
+  const std::string path = folder_ + "/" + song.id + "-" + std::to_string(seconds_) + "s.flv";
   std::lock_guard lock(mutex_);
   if (!std::filesystem::exists(path)) {
     std::error_code ignored;

@@ -44,9 +44,12 @@ void PrepareDownload(TfrmEngineWnd& engine, bool tagSection, const QString& path
     dialog.reject();
   });
   TfrmPrepareDownload dialog(nullptr, engine);
-  Write(engine.Settings(), key::ShowMp3TagEdit, false);
+  // Only the look of the dialog is wanted; a failed write changes nothing in it.
+  static_cast<void>(Write(engine.Settings(), key::ShowMp3TagEdit, false));
   test::RecordingFolderPickerView picker;
-  BeginDownload(song, dialog, picker, engine.Settings(), engine.MessageBoxes(), engine.md(), "");
+  // The dialog is shown for its picture; where the download would go does not matter.
+  static_cast<void>(BeginDownload(song, dialog, picker, engine.Settings(), engine.MessageBoxes(),
+                                  engine.md(), ""));
 }
 
 void Panel(TfrmEngineWnd& engine, const QString& path) {

@@ -183,7 +183,7 @@ TEST_F(DownloadFlowTest, LoweringTheJobLimitSendsRunningTasksBackToWaiting) {
   std::vector<std::string> links = DownloadLinks("love");
   ASSERT_GE(links.size(), 3u);
   links.resize(3);
-  Write(settings_, key::MaxTasks, 3);
+  EXPECT_TRUE(Write(settings_, key::MaxTasks, 3));
   engine_.ApplyMaxTasks();
   for (const std::string& link : links) {
     Fault(Param(link, "ID"), "slow");

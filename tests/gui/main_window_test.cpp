@@ -334,10 +334,10 @@ TEST_F(FreshWindowTest, PlacementIsSavedOnlyAfterTheFirstShow) {
   };
   for (const Case& stored : {Case{-30000, -30000, 800, 600}, Case{2000000000, 5, 800, 600},
                              Case{70, 80, 0, 0}, Case{70, 80, 100000, 100000}}) {
-    Write(settings, key::MainFormLeft, stored.left);
-    Write(settings, key::MainFormTop, stored.top);
-    Write(settings, key::MainFormWidth, stored.width);
-    Write(settings, key::MainFormHeight, stored.height);
+    EXPECT_TRUE(Write(settings, key::MainFormLeft, stored.left));
+    EXPECT_TRUE(Write(settings, key::MainFormTop, stored.top));
+    EXPECT_TRUE(Write(settings, key::MainFormWidth, stored.width));
+    EXPECT_TRUE(Write(settings, key::MainFormHeight, stored.height));
     rig_.RemakeForm();
     rig_.Form().show();
     const QRect shown = rig_.Form().geometry();

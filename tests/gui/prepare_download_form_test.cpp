@@ -33,7 +33,7 @@ class PrepareDownloadFormTest : public testing::Test {
   PrepareDownloadFormTest() {
     engine_.SetMainWindow([] { return std::string("Tunevale"); });
     engine_.md().SetMaxTasks(0);
-    Write(settings_, key::TemporaryDir, dir_.Path("temp/"));
+    EXPECT_TRUE(Write(settings_, key::TemporaryDir, dir_.Path("temp/")));
   }
 
   // Opens the dialog for the download link's title; the handler closes it.
@@ -45,6 +45,10 @@ class PrepareDownloadFormTest : public testing::Test {
     TfrmPrepareDownload dialog(nullptr, engine_);
     return BeginDownload(command.record, dialog, picker_, settings_, engine_.MessageBoxes(),
                          engine_.md(), "");
+  }
+  // For tests that look at the dialog itself, not at what the download became.
+  void Open(const std::string& linkTitle, std::function<void(TfrmPrepareDownload&)> handle) {
+    static_cast<void>(Download(linkTitle, std::move(handle)));
   }
   std::vector<std::string> RecentFolders() {
     std::vector<std::string> folders;
@@ -95,7 +99,7 @@ TEST_F(PrepareDownloadFormTest, TitleOfTheLinkIsDecodedIntoTitleAndFileName) {
 
 TEST_F(PrepareDownloadFormTest, FileNameFollowsArtistAndTitleUntilTyped) {
   std::vector<std::string> names;
-  Download("Night+Train", [&](TfrmPrepareDownload& dialog) {
+  Open("Night+Train", [&](TfrmPrepareDownload& dialog) {
     dialog.btnShowTagEdit->click();
     dialog.cbArtist->setEditText("Blue Lake");
     names.push_back(dialog.edtFileName->text().toStdString());
@@ -163,7 +167,7 @@ TEST_F(PrepareDownloadFormTest, OkStaysOpenOnAnEmptyNameOrFolderOrAFolderThatCan
 TEST_F(PrepareDownloadFormTest, RecentFoldersKeepTheTenNewestAndCancelForgetsThem) {
   std::vector<std::string>& browsed = picker_.folders;
   for (int i = 0; i < 11; ++i) browsed.push_back(dir_.Path("f" + std::to_string(i)));
-  Download("Song", [&](TfrmPrepareDownload& dialog) {
+  Open("Song", [&](TfrmPrepareDownload& dialog) {
     for (int i = 0; i < 11; ++i) dialog.btnBrowse->click();
     EXPECT_EQ(dialog.cbSaveto->count(), 10);
     EXPECT_EQ(dialog.cbSaveto->itemText(0).toStdString(), browsed[10]);
@@ -175,7 +179,7 @@ TEST_F(PrepareDownloadFormTest, RecentFoldersKeepTheTenNewestAndCancelForgetsThe
 
   browsed = {dir_.Path("same"), dir_.Path("same")};
   picker_.next = 0;
-  Download("Song", [&](TfrmPrepareDownload& dialog) {
+  Open("Song", [&](TfrmPrepareDownload& dialog) {
     dialog.btnBrowse->click();
     dialog.btnBrowse->click();
     dialog.btnDownload->click();
@@ -184,10 +188,10 @@ TEST_F(PrepareDownloadFormTest, RecentFoldersKeepTheTenNewestAndCancelForgetsThe
 }
 
 TEST_F(PrepareDownloadFormTest, ClearEntryEmptiesTheFolderAndItsList) {
-  WriteItem(settings_, key::SaveTo, 0, "/music/a");
-  Write(settings_, key::SaveTo.count, 10000);
+  EXPECT_TRUE(WriteItem(settings_, key::SaveTo, 0, "/music/a"));
+  EXPECT_TRUE(Write(settings_, key::SaveTo.count, 10000));
   std::string focused;
-  Download("Song", [&](TfrmPrepareDownload& dialog) {
+  Open("Song", [&](TfrmPrepareDownload& dialog) {
     EXPECT_EQ(dialog.cbSaveto->count(), 1);
     dialog.cbSaveto->showPopup();
     dialog.cbSaveto->hidePopup();
@@ -209,7 +213,7 @@ TEST_F(PrepareDownloadFormTest, ClearEntryEmptiesTheFolderAndItsList) {
 TEST_F(PrepareDownloadFormTest, TagSectionOpensClosesAndIsRemembered) {
   int closedHeight = 0, openHeight = 0;
   int bottomClosed = 0, bottomOpen = 0;
-  Download("Song", [&](TfrmPrepareDownload& dialog) {
+  Open("Song", [&](TfrmPrepareDownload& dialog) {
     EXPECT_TRUE(dialog.edtTitle->isHidden());
     closedHeight = dialog.height();
     bottomClosed = dialog.btnDownload->y();
@@ -225,7 +229,7 @@ TEST_F(PrepareDownloadFormTest, TagSectionOpensClosesAndIsRemembered) {
   EXPECT_EQ(openHeight - closedHeight, 90);
   EXPECT_EQ(bottomOpen - bottomClosed, 90);
   EXPECT_TRUE(Read(settings_, key::ShowMp3TagEdit));
-  Download("Song", [&](TfrmPrepareDownload& dialog) {
+  Open("Song", [&](TfrmPrepareDownload& dialog) {
     EXPECT_EQ(dialog.height(), openHeight);
     dialog.btnHideTagEdit->click();
     EXPECT_EQ(dialog.height(), closedHeight);
@@ -235,7 +239,7 @@ TEST_F(PrepareDownloadFormTest, TagSectionOpensClosesAndIsRemembered) {
 }
 
 TEST_F(PrepareDownloadFormTest, FieldsAreNamedForScreenReaders) {
-  Download("Song", [&](TfrmPrepareDownload& dialog) {
+  Open("Song", [&](TfrmPrepareDownload& dialog) {
     dialog.btnShowTagEdit->click();
     for (const auto& [field, name] :
          std::vector<std::pair<QWidget*, QString>>{{dialog.edtFileName, "File Name"},

@@ -43,7 +43,7 @@ TEST_F(SettingsDialogsTest, JobLimitDefaultsAndRangesDifferBetweenTheDialogs) {
     download.btnHide->click();
     EXPECT_EQ(Read(settings_, key::MaxTasks), 1);
   }
-  Write(settings_, key::MaxTasks, 15);
+  EXPECT_TRUE(Write(settings_, key::MaxTasks, 15));
   TfrmOptionForm options(nullptr, engine_, picker_, {});
   TfrmDownloadSettings download(nullptr, engine_);
   EXPECT_EQ(options.edtMaxTasks->value(), 10);
@@ -84,8 +84,8 @@ TEST_F(SettingsDialogsTest, OkOnAFreshInstallationWritesEveryOption) {
 }
 
 TEST_F(SettingsDialogsTest, ClearShowAgainActsAtOnceEvenWhenCancelled) {
-  settings_.SetShowAgain(kShowAgainContinueLastTask, false);
-  settings_.SetShowAgainResult(kShowAgainContinueLastTask, 2);
+  EXPECT_TRUE(settings_.SetShowAgain(kShowAgainContinueLastTask, false));
+  EXPECT_TRUE(settings_.SetShowAgainResult(kShowAgainContinueLastTask, 2));
   {
     TfrmOptionForm options(nullptr, engine_, picker_, {});
     EXPECT_FALSE(options.cbRestart->isChecked());

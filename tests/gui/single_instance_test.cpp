@@ -63,9 +63,8 @@ TEST_F(SingleInstanceTest, SecondStartHandsOverItsFirstParameterAndEnds) {
   const std::string document = "/home/me/My Music/it's \"here\"; $(x).mp3";
   const test::RunResult second = Start({document, "-ignored"});
   EXPECT_EQ(second.exitCode, 0);
-  const std::string expected =
-      "copy data " + std::to_string(document.size()) +
-      " bytes: " + BytesToHex(document.data(), document.size());
+  const std::string expected = "copy data " + std::to_string(document.size()) +
+                               " bytes: " + BytesToHex(document.data(), document.size());
   EXPECT_TRUE(first->WaitForOutput(expected, 10s)) << first->Output();
   EXPECT_TRUE(first->Running());
 
@@ -89,8 +88,9 @@ TEST_F(SingleInstanceTest, StopSwitchInEverySpellingEndsTheRunningInstance) {
 }
 
 TEST_F(SingleInstanceTest, ProgramsWithAnotherIdIgnoreEachOther) {
-  auto theirs = StartFirst(OtherProgram("[const]\nApp.GUID={A1B1BECC-C893-4F33-AA3A-1F50D45B4139}\n"
-                                        "App.ID=99\nApp.Ver=9.9.9.9\n"));
+  auto theirs =
+      StartFirst(OtherProgram("[const]\nApp.GUID={A1B1BECC-C893-4F33-AA3A-1F50D45B4139}\n"
+                              "App.ID=99\nApp.Ver=9.9.9.9\n"));
   // Our start finds the role taken by a program that is not us: it talks to nobody and ends.
   EXPECT_EQ(Start({"-s"}).exitCode, 0);
   EXPECT_EQ(Start({"handed.mp3"}).exitCode, 0);

@@ -118,7 +118,7 @@ TEST_F(SkinsTest, AFileThatIsNoStyleSheetKeepsThePreviousLook) {
 TEST_F(SkinsTest, TheStoredSkinIsAppliedAtTheNextFirstShow) {
   rig_->Form().SkinData().ApplySkin("Night");
   rig_->Form().SkinData().ApplySkin("&Default");
-  Write(rig_->Settings(), key::Skin, "Night");
+  EXPECT_TRUE(Write(rig_->Settings(), key::Skin, "Night"));
   rig_->RemakeForm();
   EXPECT_TRUE(qApp->styleSheet().contains("vistalight"));  // until the first show
   rig_->Form().show();

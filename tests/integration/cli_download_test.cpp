@@ -46,7 +46,8 @@ class CliDownloadTest : public testing::Test {
          at = page.find("track('VidVert');\">", at + 1)) {
       const size_t idAt = page.rfind("/watch?v=", at) + 9;
       const size_t titleAt = at + 19;
-      songs.emplace_back(page.substr(idAt, 11), page.substr(titleAt, page.find("</a>", titleAt) - titleAt));
+      songs.emplace_back(page.substr(idAt, 11),
+                         page.substr(titleAt, page.find("</a>", titleAt) - titleAt));
     }
     return songs;
   }
@@ -74,11 +75,31 @@ TEST_F(CliDownloadTest, SongsBecomeTaggedFilesInBothFormats) {
   for (const auto& [format, first] : {std::pair<std::string, int>{"mp3", 0}, {"aac", 1}}) {
     const std::string folder = dir_.Path("music-" + format);
     const std::string title = wide.second + (format == "aac" ? " (AAC)" : "");
-    const test::RunResult result =
-        Run({"download", "--format", format, "--to", folder, "--jobs", "2", "--artist",
-             "Αθηνά & Co", "--album", "東京の夜", "--search", "love", "--entry",
-             std::to_string(first), "--search", "love", "--entry", std::to_string(first + 4),
-             "--id", wide.first, "--title", title, "--seconds", "2"});
+    const test::RunResult result = Run({"download",
+                                        "--format",
+                                        format,
+                                        "--to",
+                                        folder,
+                                        "--jobs",
+                                        "2",
+                                        "--artist",
+                                        "Αθηνά & Co",
+                                        "--album",
+                                        "東京の夜",
+                                        "--search",
+                                        "love",
+                                        "--entry",
+                                        std::to_string(first),
+                                        "--search",
+                                        "love",
+                                        "--entry",
+                                        std::to_string(first + 4),
+                                        "--id",
+                                        wide.first,
+                                        "--title",
+                                        title,
+                                        "--seconds",
+                                        "2"});
     ASSERT_EQ(result.exitCode, 0) << result.output;
     const std::vector<std::string> files = SplitLines(result.stdoutText);
     ASSERT_EQ(files.size(), 3u) << result.output;
@@ -125,9 +146,9 @@ TEST_F(CliDownloadTest, AFailedSongFailsTheRunButNotTheOthers) {
 TEST_F(CliDownloadTest, TheSameVideoTwiceGivesTwoFilesEachWithItsOwnTags) {
   const auto songs = Catalogue();
   const std::string music = dir_.Path("music");
-  const test::RunResult twice = Run({"download", "--to", music, "--jobs", "3", "--id",
-                                     songs[0].first, "--title", "One", "--id", songs[0].first,
-                                     "--title", "Two"});
+  const test::RunResult twice =
+      Run({"download", "--to", music, "--jobs", "3", "--id", songs[0].first, "--title", "One",
+           "--id", songs[0].first, "--title", "Two"});
   ASSERT_EQ(twice.exitCode, 0) << twice.output;
   for (const char* title : {"One", "Two"}) {
     const std::string file = music + "/" + title + ".mp3";
@@ -139,8 +160,8 @@ TEST_F(CliDownloadTest, TheSameVideoTwiceGivesTwoFilesEachWithItsOwnTags) {
   EXPECT_NE(twice.output.find("One: Converting"), std::string::npos) << twice.output;
 
   // Another format of a song whose task has finished is a task of its own.
-  const test::RunResult aac = Run({"download", "--format", "aac", "--to", music, "--id",
-                                   songs[0].first, "--title", "One"});
+  const test::RunResult aac =
+      Run({"download", "--format", "aac", "--to", music, "--id", songs[0].first, "--title", "One"});
   ASSERT_EQ(aac.exitCode, 0) << aac.output;
   EXPECT_EQ(test::ProbeAudio(music + "/One.aac")->codec, "aac");
 
@@ -154,9 +175,8 @@ TEST_F(CliDownloadTest, TheSameVideoTwiceGivesTwoFilesEachWithItsOwnTags) {
             std::string::npos)
       << waiting.output;
   EXPECT_TRUE(test::ProbeAudio(music + "/Waits.mp3"));
-  EXPECT_EQ(test::FolderEntries(music), (std::vector<std::string>{"First.mp3", "One.aac",
-                                                                  "One.mp3", "Two.mp3",
-                                                                  "Waits.mp3"}));
+  EXPECT_EQ(test::FolderEntries(music),
+            (std::vector<std::string>{"First.mp3", "One.aac", "One.mp3", "Two.mp3", "Waits.mp3"}));
   const test::RunResult queue = Run({"queue", "--json"});
   EXPECT_EQ(std::count(queue.stdoutText.begin(), queue.stdoutText.end(), '{'), 5);
   EXPECT_EQ(queue.stdoutText.find("\"ready\""), std::string::npos) << queue.stdoutText;
@@ -174,8 +194,8 @@ TEST_F(CliDownloadTest, EveryFailureIsAFailureWithItsReasonAndTheQueueGoesOn) {
   } answers[] = {{"empty", "Empty", "the answer is empty"}, {"garbage", "NotFlv", "FLV"}};
   for (size_t i = 0; i < std::size(answers); ++i) {
     Fault("stream", answers[i].fault);
-    const test::RunResult run = Run({"download", "--to", music, "--id", songs[i].first,
-                                     "--title", answers[i].title});
+    const test::RunResult run =
+        Run({"download", "--to", music, "--id", songs[i].first, "--title", answers[i].title});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.output.find(music + "/" + answers[i].title + ".mp3 was not made: "),
               std::string::npos)
@@ -196,20 +216,31 @@ TEST_F(CliDownloadTest, EveryFailureIsAFailureWithItsReasonAndTheQueueGoesOn) {
   test::WriteFile(
       dir_.Path("machine/tunevale/downloadlist.sav"),
       SerializeSavedList(
-          {{service(songs[2].first), temp + "a.mtd", "",
-            {"Title=Blocked", "SavePath=" + dir_.Path("blocker/sub/Blocked.mp3")}, KReady,
+          {{service(songs[2].first),
+            temp + "a.mtd",
+            "",
+            {"Title=Blocked", "SavePath=" + dir_.Path("blocker/sub/Blocked.mp3")},
+            KReady,
             {true, 2, ""}},
            {service(songs[3].first), temp + "b.mtd", "", {"Title=Nowhere"}, KReady, {true, 2, ""}},
-           {site_.Base() + "/", temp + "c.mtd", "", {"Title=Odd", "SavePath=" + music + "/Odd.mp3"},
-            KReady, {true, 9, ""}},
-           {service(songs[4].first), temp + "d.mtd", "",
-            {"Title=Good", "SavePath=" + music + "/Good.mp3", "ConvertType=mp3"}, KReady,
+           {site_.Base() + "/",
+            temp + "c.mtd",
+            "",
+            {"Title=Odd", "SavePath=" + music + "/Odd.mp3"},
+            KReady,
+            {true, 9, ""}},
+           {service(songs[4].first),
+            temp + "d.mtd",
+            "",
+            {"Title=Good", "SavePath=" + music + "/Good.mp3", "ConvertType=mp3"},
+            KReady,
             {true, 2, ""}}}));
   test::WriteFile(dir_.Path("machine/tunevale/Setting.dat"), "[setting]\r\nMaxTasks=0\r\n");
   const test::RunResult run = Run({"queue", "--run"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.stdoutText, music + "/Good.mp3\n") << run.output;
-  for (const char* reason : {"cannot create the folder", "has no file", "unknown redirect theme 9"}) {
+  for (const char* reason :
+       {"cannot create the folder", "has no file", "unknown redirect theme 9"}) {
     EXPECT_NE(run.output.find(reason), std::string::npos) << reason << "\n" << run.output;
   }
   EXPECT_TRUE(test::ProbeAudio(music + "/Good.mp3"));
@@ -234,9 +265,9 @@ class CliResumeTest : public CliDownloadTest {
 TEST_F(CliResumeTest, AnInterruptedRunResumesWithQueueRun) {
   const auto songs = Catalogue();
   Fault(songs[0].first, "slow");
-  test::ChildProcess interrupted(Cli({"download", "--to", dir_.Path("music"), "--id",
-                                      songs[0].first, "--title", "resumed"}),
-                                 Env());
+  test::ChildProcess interrupted(
+      Cli({"download", "--to", dir_.Path("music"), "--id", songs[0].first, "--title", "resumed"}),
+      Env());
   // Killed once the saved list holds the task, in the middle of its slow download.
   const std::string saved = dir_.Path("machine/tunevale/downloadlist.sav");
   for (int i = 0; i < 200 && ParseSavedList(test::ReadFile(saved)).empty(); ++i) {
@@ -356,10 +387,10 @@ TEST_P(CliKillTest, QueueRunMakesEverySongAfterAKill) {
 INSTANTIATE_TEST_SUITE_P(
     TenMoments, CliKillTest,
     testing::Values(KillMoment{"AllQueued"}, KillMoment{"FirstDownloading", ": Downloading"},
-                    KillMoment{"FirstConverting", ": Converting"},
-                    KillMoment{"FirstFile", "", 1}, KillMoment{"SecondFile", "", 2},
-                    KillMoment{"FourthFile", "", 4}, KillMoment{"FifthFile", "", 5},
-                    KillMoment{"After50ms", "", 0, 50ms}, KillMoment{"After400ms", "", 0, 400ms},
+                    KillMoment{"FirstConverting", ": Converting"}, KillMoment{"FirstFile", "", 1},
+                    KillMoment{"SecondFile", "", 2}, KillMoment{"FourthFile", "", 4},
+                    KillMoment{"FifthFile", "", 5}, KillMoment{"After50ms", "", 0, 50ms},
+                    KillMoment{"After400ms", "", 0, 400ms},
                     KillMoment{"After1200ms", "", 0, 1200ms}),
     [](const testing::TestParamInfo<KillMoment>& info) { return std::string(info.param.name); });
 

@@ -46,8 +46,12 @@ class CliQueueTest : public testing::Test {
 // converting task converting only with its whole download, the reason of a failure kept.
 TEST_F(CliQueueTest, ListsTheSavedTasks) {
   test::WriteFile(dir_.Path("whole.mtd"), "12345");
-  Save({{"http://h/a", "/tmp/a.mtd", "", {"Title=Rock & Roll", "SavePath=/m/Rock & Roll.mp3",
-                                          "Long=225"}, KFinished, {true, 2, ""}},
+  Save({{"http://h/a",
+         "/tmp/a.mtd",
+         "",
+         {"Title=Rock & Roll", "SavePath=/m/Rock & Roll.mp3", "Long=225"},
+         KFinished,
+         {true, 2, ""}},
         {"http://h/b", "/tmp/b.mtd", "", {"Title=Say \"hi\"\t\xE4", "Long=x"}, KReady, {}},
         {"http://h/c", "/TMP/A.MTD", "", {"Title=Same file"}, KReady, {}},
         {"http://h/d", dir_.Path("whole.mtd"), "", {"Title=Whole"}, KConverting, {}, "", 5},

@@ -31,9 +31,7 @@ class SearchControllerTest : public testing::Test {
   bool WaitForPage(test::RecordingBrowserView& browser, size_t pages = 1) {
     return WaitFor([&] { return browser.html.size() >= pages; });
   }
-  std::string Record(std::string_view name) {
-    return engine_.Search().ResultList().Value(name);
-  }
+  std::string Record(std::string_view name) { return engine_.Search().ResultList().Value(name); }
 
   test::SiteProcess site_;
   test::TempDir dir_;
@@ -122,8 +120,8 @@ TEST_F(SearchControllerTest, PageCommandsFlipSearchAndPreview) {
   EXPECT_EQ(Record("SEARCHKEY"), "midnight");
 
   const std::string id = Record("LIST0");
-  EXPECT_TRUE(controller_.wbMainBeforeNavigate2("XMD:action=play&id=" + id +
-                                                "&TITLE=A+%2526+B&pid=3"));
+  EXPECT_TRUE(
+      controller_.wbMainBeforeNavigate2("XMD:action=play&id=" + id + "&TITLE=A+%2526+B&pid=3"));
   EXPECT_EQ(controller_.PlayIndex(), 3);
   EXPECT_EQ(wbMain_.scripts.back(), "ShowIcon(3);");
   ASSERT_TRUE(WaitFor([&] { return player_.commands.size() == 4; }));
@@ -182,7 +180,8 @@ TEST_F(SearchControllerTest, CategoriesLeadToKeywordPages) {
   ASSERT_TRUE(WaitForPage(wbCategory_));
   EXPECT_NE(wbCategory_.html[0].find("CATEGORYID="), std::string::npos);
 
-  EXPECT_TRUE(controller_.wbMainBeforeNavigate2("xmd:ACTION=Categories&CATEGORYID=1&CATEGORYPAGE=2"));
+  EXPECT_TRUE(
+      controller_.wbMainBeforeNavigate2("xmd:ACTION=Categories&CATEGORYID=1&CATEGORYPAGE=2"));
   ASSERT_TRUE(WaitForPage(wbCategory_, 2));
   EXPECT_EQ(engine_.Search().CategoryId(), 1);
   EXPECT_EQ(engine_.Search().CategoryPage(), 2);

@@ -6,8 +6,8 @@
 #include "support/site_process.h"
 #include "support/temp_dir.h"
 #include "util/name_value_list.h"
-#include "util/url.h"
 #include "util/text.h"
+#include "util/url.h"
 
 namespace tunevale {
 namespace {
@@ -18,13 +18,13 @@ using namespace std::chrono_literals;
 std::vector<std::string> PythonMatches(const std::string_view pattern, const std::string& text) {
   test::TempDir dir;
   test::WriteFile(dir.Path("page"), text);
-  const test::RunResult result = test::RunToEnd(
-      {"python3", "-c",
-       "import re, sys\n"
-       "data = open(sys.argv[2], 'rb').read()\n"
-       "for m in re.finditer(sys.argv[1].encode(), data):\n"
-       "    print(m.group(1).hex())\n",
-       std::string(pattern), dir.Path("page")});
+  const test::RunResult result =
+      test::RunToEnd({"python3", "-c",
+                      "import re, sys\n"
+                      "data = open(sys.argv[2], 'rb').read()\n"
+                      "for m in re.finditer(sys.argv[1].encode(), data):\n"
+                      "    print(m.group(1).hex())\n",
+                      std::string(pattern), dir.Path("page")});
   EXPECT_EQ(result.exitCode, 0) << result.output;
   std::vector<std::string> matches;
   for (const std::string& hex : SplitLines(result.stdoutText)) {
@@ -70,9 +70,9 @@ class SiteTest : public testing::Test {
 
 TEST_F(SiteTest, ConstantsPointTheServicesAtTheSite) {
   const std::string text = Body("/const.dat");
-  for (const char* key : {"URL.SearchURL", "URL.DownloadURL", "URL.HomeURL", "URL.InfoURL",
-                          "URL.Categories", "URL.help", "URL.home", "URL.Redirect",
-                          "URL.UpdateURL"}) {
+  for (const char* key :
+       {"URL.SearchURL", "URL.DownloadURL", "URL.HomeURL", "URL.InfoURL", "URL.Categories",
+        "URL.help", "URL.home", "URL.Redirect", "URL.UpdateURL"}) {
     EXPECT_NE(text.find(std::string(key) + "=" + site_.Base() + "/"), std::string::npos) << key;
   }
   EXPECT_NE(text.find("URL.VideoSite=" + site_.Base() + "\r\n"), std::string::npos);
@@ -151,9 +151,11 @@ TEST_F(SiteTest, WatchPageLeadsToAnFlvStreamOfExactLength) {
 
   test::TempDir dir;
   test::WriteFile(dir.Path("song.flv"), stream->body);
-  const test::RunResult probe = test::RunToEnd(
-      {"ffprobe", "-v", "error", "-show_entries", "stream=codec_type,codec_name,sample_rate,channels"
-       ":format=format_name,duration", "-of", "default=noprint_wrappers=1", dir.Path("song.flv")});
+  const test::RunResult probe =
+      test::RunToEnd({"ffprobe", "-v", "error", "-show_entries",
+                      "stream=codec_type,codec_name,sample_rate,channels"
+                      ":format=format_name,duration",
+                      "-of", "default=noprint_wrappers=1", dir.Path("song.flv")});
   EXPECT_EQ(probe.exitCode, 0) << probe.output;
   EXPECT_NE(probe.stdoutText.find("format_name=flv"), std::string::npos) << probe.stdoutText;
   EXPECT_NE(probe.stdoutText.find("sample_rate=44100"), std::string::npos);
@@ -173,9 +175,9 @@ TEST_F(SiteTest, SomeStreamsCarryAacAudio) {
   ASSERT_GE(ids.size(), 10u);
   test::TempDir dir;
   test::WriteFile(dir.Path("aac.flv"), Get(StreamPath(ids[9]))->body);
-  const test::RunResult probe = test::RunToEnd({"ffprobe", "-v", "error", "-select_streams", "a",
-                                                "-show_entries", "stream=codec_name", "-of",
-                                                "csv=p=0", dir.Path("aac.flv")});
+  const test::RunResult probe =
+      test::RunToEnd({"ffprobe", "-v", "error", "-select_streams", "a", "-show_entries",
+                      "stream=codec_name", "-of", "csv=p=0", dir.Path("aac.flv")});
   EXPECT_EQ(Trim(probe.stdoutText), "aac");
 }
 

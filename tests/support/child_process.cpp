@@ -52,8 +52,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
   std::vector<std::string> envs = MergedEnvironment(env);
   auto argPointers = CStrings(args);
   auto envPointers = CStrings(envs);
-  const int error =
-      ::posix_spawnp(&pid_, args[0].c_str(), &actions, nullptr, argPointers.data(), envPointers.data());
+  const int error = ::posix_spawnp(&pid_, args[0].c_str(), &actions, nullptr, argPointers.data(),
+                                   envPointers.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   ::close(err[1]);

@@ -5,8 +5,8 @@
 namespace tunevale::test {
 
 SiteProcess::SiteProcess(const std::vector<std::string>& extraArgs) {
-  std::vector<std::string> argv{TUNEVALE_SITE, "--port", "0", "--max-seconds", "600",
-                                "--cache", cache_.Path("streams")};
+  std::vector<std::string> argv{
+      TUNEVALE_SITE, "--port", "0", "--max-seconds", "600", "--cache", cache_.Path("streams")};
   argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
   process_ = std::make_unique<ChildProcess>(argv);
   const std::string line = process_->FirstStdoutLine(std::chrono::seconds(20));

@@ -26,9 +26,7 @@ TEngineSearch::TEngineSearch(TSettings& settings, NetworkThread& network,
     idYouTubeDoneString(page);
   };
   // A result page that cannot be fetched would leave the loading page turning for ever.
-  idYouTube_.OnError = [this](THTTPGet&, const std::string& error) {
-    ShowLoading(wbMain_, error);
-  };
+  idYouTube_.OnError = [this](THTTPGet&, const std::string& error) { ShowLoading(wbMain_, error); };
   idYoutubeCategory_.OnDoneString = [this](THTTPGet&, const std::string& page) {
     idYoutubeCategoryDoneString(page);
   };
@@ -82,9 +80,7 @@ void TEngineSearch::HandleSearchResponse(const std::string& answer) {
       idYouTube_.URL = step.address;
       idYouTube_.Start();
       return;
-    case SearchAnswerKind::kRenderAnswer:
-      RenderResult();
-      return;
+    case SearchAnswerKind::kRenderAnswer: RenderResult(); return;
   }
 }
 
@@ -99,8 +95,8 @@ void TEngineSearch::idYouTubeDoneString(const std::string& page) {
 }
 
 void TEngineSearch::RenderResult() {
-  Show(wbMain_, GetHtmlResult(resultList_, TemplatePath(langkey::ResultFileTpl),
-                              settings_.ProgramDir()));
+  Show(wbMain_,
+       GetHtmlResult(resultList_, TemplatePath(langkey::ResultFileTpl), settings_.ProgramDir()));
 }
 
 void TEngineSearch::ShowCategoryList(const std::string& answer) {

@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "views/browser_view.h"
-#include "views/player_view.h"
 #include "config/settings.h"
 #include "net/http_get.h"
 #include "pages/rendered_page.h"
 #include "util/name_value_list.h"
+#include "views/browser_view.h"
+#include "views/player_view.h"
 
 namespace tunevale {
 

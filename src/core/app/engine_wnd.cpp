@@ -215,9 +215,9 @@ void TfrmEngineWnd::LoadList() {
   }
   bool cleared = false;
   if (md_.CountUnfinished() > 0) {
-    const int answer = ShowMessageBox(langkey::MSGBOX_ContinueLastTask, {},
-                                      kShowAgainContinueLastTask, MessageKind::Confirmation,
-                                      MessageButtons::OkCancel, 0);
+    const int answer =
+        ShowMessageBox(langkey::MSGBOX_ContinueLastTask, {}, kShowAgainContinueLastTask,
+                       MessageKind::Confirmation, MessageButtons::OkCancel, 0);
     if (answer == kResultOk) {
       for (int i = 0; i < list.Count(); ++i) {
         const TDownloadItem* item = list.Items(i);

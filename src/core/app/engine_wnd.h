@@ -11,7 +11,6 @@
 #include "config/settings.h"
 #include "download/list_saver.h"
 #include "download/multi_downloader.h"
-#include "views/message_box_view.h"
 #include "i18n/message_boxes.h"
 #include "i18n/multi_lang.h"
 #include "i18n/query_params.h"
@@ -23,6 +22,7 @@
 #include "util/dispatcher.h"
 #include "util/event.h"
 #include "util/name_value_list.h"
+#include "views/message_box_view.h"
 
 namespace tunevale {
 

@@ -41,8 +41,7 @@ bool IsKnown(uint32_t message) {
     case InstanceMessage::CopyData:
     case InstanceMessage::AppExit:
     case InstanceMessage::AppRestart:
-    case InstanceMessage::AppQueryId:
-      return true;
+    case InstanceMessage::AppQueryId: return true;
   }
   return false;
 }

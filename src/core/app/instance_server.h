@@ -4,9 +4,9 @@
 #include <string>
 #include <thread>
 
-#include "views/instance_handlers.h"
 #include "platform/local_socket.h"
 #include "util/dispatcher.h"
+#include "views/instance_handlers.h"
 
 namespace tunevale {
 

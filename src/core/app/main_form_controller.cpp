@@ -116,8 +116,7 @@ void TMainFormController::idSearchError(const std::string& error) {
 bool TMainFormController::wbMainBeforeNavigate2(const std::string& url) {
   const PageCommand command = ParsePageCommand(url, currentKeyword_);
   switch (command.kind) {
-    case PageCommandKind::kNotACommand:
-      return false;
+    case PageCommandKind::kNotACommand: return false;
     case PageCommandKind::kOpenCategoryPage:
       engine_.Search().OpenCategoryPage(command.categoryId, command.categoryPage);
       return true;
@@ -148,16 +147,13 @@ bool TMainFormController::RunPageCommand(const TUrlInfo& record) {
       // OnDownloadBegun tells the listeners; the page has nothing more to do with it.
       static_cast<void>(BeginDownload(record));
       return true;
-    case kActionFlipPage:
-      StartSearch(currentKeyword_, record.Page);
-      return true;
+    case kActionFlipPage: StartSearch(currentKeyword_, record.Page); return true;
     case kActionSearch:
       view_.SetKeywordText(currentKeyword_);
       StartSearch(currentKeyword_, 0);
       view_.SetActivePage(kResultPage);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -194,8 +190,7 @@ bool TMainFormController::ResultBrowserWindowProc(BrowserKey key, KeyTransition 
   switch (key) {
     case BrowserKey::kF5:
     case BrowserKey::kBackspace:
-    case BrowserKey::kShift:
-      return true;
+    case BrowserKey::kShift: return true;
     case BrowserKey::kDown:
       if (!released) return false;
       if (playIndex_ >= 0) PlayByIndex(playIndex_ + 1, false);
@@ -204,8 +199,7 @@ bool TMainFormController::ResultBrowserWindowProc(BrowserKey key, KeyTransition 
       if (!released) return false;
       if (playIndex_ > 0) PlayByIndex(playIndex_ - 1, true);
       return true;
-    case BrowserKey::kOther:
-      return false;
+    case BrowserKey::kOther: return false;
   }
   return false;
 }

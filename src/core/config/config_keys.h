@@ -8,24 +8,53 @@
 
 namespace tunevale {
 
-struct ConstText { std::string_view name; std::string_view fallback; };
-struct ConstInt { std::string_view name; int fallback; };
-struct ConstBool { std::string_view name; bool fallback; };
+struct ConstText {
+  std::string_view name;
+  std::string_view fallback;
+};
+struct ConstInt {
+  std::string_view name;
+  int fallback;
+};
+struct ConstBool {
+  std::string_view name;
+  bool fallback;
+};
 
-struct SettingText { std::string_view name; std::string_view fallback; };
-struct SettingInt { std::string_view name; int fallback; };
-struct SettingBool { std::string_view name; bool fallback; };
+struct SettingText {
+  std::string_view name;
+  std::string_view fallback;
+};
+struct SettingInt {
+  std::string_view name;
+  int fallback;
+};
+struct SettingBool {
+  std::string_view name;
+  bool fallback;
+};
 // Whole-day count since 30 December 1899.
-struct SettingDay { std::string_view name; int fallback; };
+struct SettingDay {
+  std::string_view name;
+  int fallback;
+};
 
 // Constants named by a prefix and a name chosen at run time ("URL." + a web link's name).
-struct ConstFamily { std::string_view prefix; };
+struct ConstFamily {
+  std::string_view prefix;
+};
 
 // Numbered settings: prefix + index from 0, always kept with their count.
-struct SettingList { std::string_view prefix; SettingInt count; };
+struct SettingList {
+  std::string_view prefix;
+  SettingInt count;
+};
 
 // A value of UserFlag.ini, section "Flag".
-struct UserFlagBool { std::string_view name; bool fallback; };
+struct UserFlagBool {
+  std::string_view name;
+  bool fallback;
+};
 
 namespace key {
 
@@ -119,8 +148,8 @@ inline constexpr std::string_view home = "home";
 
 // Identifiers of message boxes whose "don't show again" choice Setting.dat remembers.
 enum ShowAgainId : int {
-  kShowAgainCannotCreateDir = 19,    // "MSG_CANNOT_CREATEDIR"
-  kShowAgainContinueLastTask = 24,   // "MSGBOX_ContinueLastTask"
+  kShowAgainCannotCreateDir = 19,   // "MSG_CANNOT_CREATEDIR"
+  kShowAgainContinueLastTask = 24,  // "MSGBOX_ContinueLastTask"
 };
 
 }  // namespace tunevale

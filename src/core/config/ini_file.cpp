@@ -22,8 +22,8 @@ IniFile IniFile::Parse(std::string_view text) {
     if (eq == std::string::npos) {
       current->entries.push_back({line, std::nullopt});
     } else {
-      current->entries.push_back(
-          {Trim(std::string_view(line).substr(0, eq)), Trim(std::string_view(line).substr(eq + 1))});
+      current->entries.push_back({Trim(std::string_view(line).substr(0, eq)),
+                                  Trim(std::string_view(line).substr(eq + 1))});
     }
   }
   return ini;
@@ -96,8 +96,7 @@ IniFile::Section& IniFile::SectionFor(std::string_view name) {
   return sections_[position->second];
 }
 
-void IniFile::WriteString(std::string_view section, std::string_view name,
-                          std::string_view value) {
+void IniFile::WriteString(std::string_view section, std::string_view name, std::string_view value) {
   std::string oneLine(value);
   for (char& c : oneLine) {
     if (c == '\r' || c == '\n') c = ' ';

@@ -92,8 +92,7 @@ Status TSettings::SetShowAgain(int id, bool show) {
 }
 
 int TSettings::GetShowAgainResult(int id) const {
-  return settingDat_ ? settingDat_->ReadInteger(kShowAgainResultSection, std::to_string(id), 1)
-                     : 1;
+  return settingDat_ ? settingDat_->ReadInteger(kShowAgainResultSection, std::to_string(id), 1) : 1;
 }
 
 Status TSettings::SetShowAgainResult(int id, int result) {

@@ -173,8 +173,8 @@ void TDownloadList::ItemFinishedToMemory(TDownloadItem& item, const std::string&
   if (index >= 0) owner_.OnFinishedEvent(*this, index, std::string(), content, content.size());
 }
 
-void TDownloadList::ItemRedirect(TDownloadItem& item, const std::string& content,
-                                 std::string& url, TRedirOptions& options) {
+void TDownloadList::ItemRedirect(TDownloadItem& item, const std::string& content, std::string& url,
+                                 TRedirOptions& options) {
   owner_.OnRedirectEvent(item, content, url, options);
 }
 
@@ -186,12 +186,8 @@ Status TDownloadList::CheckStart(const TDownloadItem& item) const {
   return owner_.OnStartTask ? owner_.OnStartTask(item) : Status::Ok();
 }
 
-bool TDownloadList::HasFinishedHandler() const {
-  return owner_.OnFinishedEvent.HasListeners();
-}
+bool TDownloadList::HasFinishedHandler() const { return owner_.OnFinishedEvent.HasListeners(); }
 
-void TDownloadList::Changed() {
-  owner_.OnListChanged();
-}
+void TDownloadList::Changed() { owner_.OnListChanged(); }
 
 }  // namespace tunevale

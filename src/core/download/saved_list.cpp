@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
-#include <optional>
 #include <map>
+#include <optional>
 
 #include "config/ini_file.h"
 #include "download/comma_text.h"
@@ -63,8 +63,7 @@ std::vector<SavedTask> ParseSavedList(std::string_view text) {
   // A count that is missing or beyond the integer range bounds nothing: the sections that
   // exist are read rather than none.
   const std::optional<std::string> countText = ini.Find(kGlobal, kItemCount);
-  const std::optional<int32_t> parsedCount =
-      countText ? ParseDecimalInt(*countText) : std::nullopt;
+  const std::optional<int32_t> parsedCount = countText ? ParseDecimalInt(*countText) : std::nullopt;
   const int count = parsedCount ? *parsedCount : std::numeric_limits<int>::max();
   auto value = [&](const std::string& section, std::string_view key) {
     return ini.ReadString(section, key, "").substr(0, kMaxValue);
@@ -86,8 +85,8 @@ std::vector<SavedTask> ParseSavedList(std::string_view text) {
     task.caption = value(section, "Caption");
     task.comment = FromCommaText(value(section, "Comment"));
     const int state = ini.ReadInteger(section, "State", KReady);
-    task.state = state == KFinished || state == KConverting ? static_cast<EDownloadState>(state)
-                                                            : KReady;
+    task.state =
+        state == KFinished || state == KConverting ? static_cast<EDownloadState>(state) : KReady;
     task.downloadedSize = ByteCount(value(section, "FileSize"));
     task.failReason = value(section, "FailReason");
     task.redirect.INeedRedirect = ini.ReadBool(section, "INeedRedirect", false);

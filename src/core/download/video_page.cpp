@@ -40,7 +40,8 @@ namespace {
 // of the page when there is no marker), ":" read as "|".
 NameValueList FullscreenParams(std::string_view page, size_t examined) {
   const size_t marker = page.find(kFullscreenMarker);
-  const std::string_view text = page.substr(marker == std::string_view::npos ? 0 : marker, examined);
+  const std::string_view text =
+      page.substr(marker == std::string_view::npos ? 0 : marker, examined);
   NameValueList params;
   const size_t end = text.find("';");
   const size_t quote = text.find("'/");

@@ -58,8 +58,7 @@ std::vector<MessageBoxButton> TMessageBoxes::ButtonsOf(MessageButtons buttons) c
     case MessageButtons::OkCancel:
       return {button(kResultOk, skinres::MSG_BTN_OK),
               button(kResultCancel, skinres::MSG_BTN_CANCEL)};
-    case MessageButtons::Ok:
-      break;
+    case MessageButtons::Ok: break;
   }
   return {button(kResultOk, skinres::MSG_BTN_OK)};
 }

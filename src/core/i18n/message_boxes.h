@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "views/message_box_view.h"
 #include "i18n/multi_lang.h"
 #include "util/name_value_list.h"
+#include "views/message_box_view.h"
 
 namespace tunevale {
 

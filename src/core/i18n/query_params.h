@@ -8,9 +8,9 @@ namespace tunevale {
 
 // What the service requests say about the system.
 struct SystemIdentity {
-  std::string osVersion;   // "6_1_0-18-amd64"
-  int languageId = 1033;   // Windows language identifier of the user's locale
-  std::string channel;     // distribution channel, "unknow" when none was recorded
+  std::string osVersion;  // "6_1_0-18-amd64"
+  int languageId = 1033;  // Windows language identifier of the user's locale
+  std::string channel;    // distribution channel, "unknow" when none was recorded
 };
 
 SystemIdentity CurrentSystemIdentity(const TSettings& settings);

@@ -26,7 +26,8 @@ UpdateCheck::UpdateCheck(TSettings& settings, NetworkThread& network, TMessageBo
   iedNetConnection_.Agent = "Tunevale/" + settings.AppVer();
   iedNetConnection_.UseCache = false;
   iedNetConnection_.Limits.connectTimeout = kTimeout;
-  iedNetConnection_.Limits.lowSpeedTime = std::chrono::duration_cast<std::chrono::seconds>(kTimeout);
+  iedNetConnection_.Limits.lowSpeedTime =
+      std::chrono::duration_cast<std::chrono::seconds>(kTimeout);
   iedNetConnection_.OnDoneString = [this](THTTPGet&, const std::string& answer) {
     iedNetConnectionComplete(true, answer);
   };

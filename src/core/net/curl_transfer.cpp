@@ -219,31 +219,23 @@ HttpFailure CurlTransfer::Classify(CURLcode code) const {
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR:
-      return HttpFailure::Connect;
-    case CURLE_OPERATION_TIMEDOUT:
-      return HttpFailure::TimedOut;
+    case CURLE_RECV_ERROR: return HttpFailure::Connect;
+    case CURLE_OPERATION_TIMEDOUT: return HttpFailure::TimedOut;
     case CURLE_UNSUPPORTED_PROTOCOL: {
       // Also what a non-HTTP answer gives; the address tells the two apart.
       const std::string scheme = SchemeOf(EffectiveUrl());
       return scheme.empty() || scheme == "http" || scheme == "https" ? HttpFailure::BadResponse
                                                                      : HttpFailure::ForbiddenScheme;
     }
-    case CURLE_URL_MALFORMAT:
-      return HttpFailure::BadUrl;
-    case CURLE_TOO_MANY_REDIRECTS:
-      return HttpFailure::TooManyRedirects;
-    case CURLE_FILESIZE_EXCEEDED:
-      return HttpFailure::TooLarge;
-    case CURLE_PARTIAL_FILE:
-      return HttpFailure::Truncated;
+    case CURLE_URL_MALFORMAT: return HttpFailure::BadUrl;
+    case CURLE_TOO_MANY_REDIRECTS: return HttpFailure::TooManyRedirects;
+    case CURLE_FILESIZE_EXCEEDED: return HttpFailure::TooLarge;
+    case CURLE_PARTIAL_FILE: return HttpFailure::Truncated;
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_GOT_NOTHING:
     case CURLE_BAD_CONTENT_ENCODING:
-    case CURLE_RANGE_ERROR:
-      return HttpFailure::BadResponse;
-    default:
-      return HttpFailure::Other;
+    case CURLE_RANGE_ERROR: return HttpFailure::BadResponse;
+    default: return HttpFailure::Other;
   }
 }
 

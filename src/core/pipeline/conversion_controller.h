@@ -53,9 +53,8 @@ class ConversionController {
                        ConversionQueuePort& queue);
 
   bool LoadConverter();
-  Status StartConversion(uint64_t taskId, const std::string& inputFile,
-                         const std::string& savePath, const std::string& convertType,
-                         int lengthSeconds);
+  Status StartConversion(uint64_t taskId, const std::string& inputFile, const std::string& savePath,
+                         const std::string& convertType, int lengthSeconds);
   // MP3 with libmp3lame for "mp3", ADTS AAC with FFmpeg's AAC encoder for "aac" (letter case
   // as given), any other type as FFmpeg chooses for the file's extension; always 44100 Hz
   // stereo at the configured bit rate, no longer than lengthSeconds unless that is 0.

@@ -48,8 +48,8 @@ DownloadEvents::DownloadEvents(TMultiDownloader& md,
       [this](TDownloadList& sender, int index, uint64_t total, uint64_t readed) {
         mdProgress(sender, index, total, readed);
       }));
-  subscriptions_.push_back(md_.OnStateChanged.Subscribe(
-      [this](TDownloadList& sender, int index, EDownloadState state) {
+  subscriptions_.push_back(
+      md_.OnStateChanged.Subscribe([this](TDownloadList& sender, int index, EDownloadState state) {
         mdStateChanged(sender, index, state);
       }));
   subscriptions_.push_back(md_.OnFinishedEvent.Subscribe(

@@ -8,8 +8,8 @@
 #include "config/settings.h"
 #include "i18n/message_boxes.h"
 #include "pages/url_info.h"
-#include "views/prepare_download_view.h"
 #include "util/status.h"
+#include "views/prepare_download_view.h"
 
 namespace tunevale {
 

@@ -7,20 +7,13 @@ namespace tunevale {
 
 StateDisplay DisplayOfState(EDownloadState state, std::string_view convertingText) {
   switch (state) {
-    case KReady:
-      return {"Ready", kImageWaiting};
-    case KBeforeConnecting:
-      return {"Connecting", kImageActive};
-    case KDownloading:
-      return {"Downloading", kImageActive};
-    case KFinished:
-      return {"Finished", kImageFinished};
-    case KConverting:
-      return {std::string(convertingText), kImageActive};
-    case KFailed:
-      return {"Failed", kImageWaiting};
-    default:
-      return {"", kImageActive};
+    case KReady: return {"Ready", kImageWaiting};
+    case KBeforeConnecting: return {"Connecting", kImageActive};
+    case KDownloading: return {"Downloading", kImageActive};
+    case KFinished: return {"Finished", kImageFinished};
+    case KConverting: return {std::string(convertingText), kImageActive};
+    case KFailed: return {"Failed", kImageWaiting};
+    default: return {"", kImageActive};
   }
 }
 

@@ -15,7 +15,8 @@ std::optional<FileTime> GetFileCreationTime(const std::string& path) {
   }
   const auto& m = info.stx_mtime;
   const auto& c = info.stx_ctime;
-  const bool modifiedFirst = m.tv_sec < c.tv_sec || (m.tv_sec == c.tv_sec && m.tv_nsec <= c.tv_nsec);
+  const bool modifiedFirst =
+      m.tv_sec < c.tv_sec || (m.tv_sec == c.tv_sec && m.tv_nsec <= c.tv_nsec);
   const auto& older = modifiedFirst ? m : c;
   return FileTime{older.tv_sec, older.tv_nsec};
 }

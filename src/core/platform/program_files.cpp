@@ -16,7 +16,9 @@ std::string GetExeFileName() {
   return length > 0 ? std::string(buffer, static_cast<size_t>(length)) : std::string();
 }
 
-std::string GetAppFolder() { return IncludeTrailingSlash(GetLongPath(ExtractFilePath(GetExeFileName()))); }
+std::string GetAppFolder() {
+  return IncludeTrailingSlash(GetLongPath(ExtractFilePath(GetExeFileName())));
+}
 
 std::string GetProgramDataFolder() {
   const std::string appFolder = GetAppFolder();

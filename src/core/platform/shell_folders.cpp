@@ -43,8 +43,7 @@ std::string UserFolder(ShellFolder folder) {
       const std::string desktop = DesktopFromUserDirs(ExcludeTrailingSlash(home));
       return desktop.empty() ? ExcludeTrailingSlash(home) : desktop;
     }
-    case ShellFolder::CommonAppData:
-      return std::string();
+    case ShellFolder::CommonAppData: return std::string();
   }
   return std::string();
 }

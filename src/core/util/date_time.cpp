@@ -8,9 +8,9 @@ namespace tunevale {
 
 DateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second) {
   using namespace std::chrono;
-  const sys_days date = year_month_day{std::chrono::year{year},
-                                       std::chrono::month{static_cast<unsigned>(month)},
-                                       std::chrono::day{static_cast<unsigned>(day)}};
+  const sys_days date =
+      year_month_day{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+                     std::chrono::day{static_cast<unsigned>(day)}};
   const sys_days epoch = 1899y / December / 30;
   return static_cast<double>((date - epoch).count()) +
          (hour * 3600.0 + minute * 60.0 + second) / 86400.0;

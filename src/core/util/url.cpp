@@ -52,7 +52,8 @@ std::optional<std::string> FormUrlDecode(std::string_view value) {
     } else if (i + 1 < value.size() && value[i + 1] == '%') {
       decoded += '%';
       ++i;
-    } else if (i + 2 < value.size() && HexDigitValue(value[i + 1]) >= 0 && HexDigitValue(value[i + 2]) >= 0) {
+    } else if (i + 2 < value.size() && HexDigitValue(value[i + 1]) >= 0 &&
+               HexDigitValue(value[i + 2]) >= 0) {
       decoded += static_cast<char>(HexDigitValue(value[i + 1]) * 16 + HexDigitValue(value[i + 2]));
       i += 2;
     } else {

@@ -11,9 +11,9 @@
 #include "app/site_constants.h"
 #include "gui/app/end_session_watcher.h"
 #include "gui/app/logging.h"
-#include "gui/forms/main_form.h"
 #include "gui/app/qt_dispatcher.h"
 #include "gui/app/web_engine_setup.h"
+#include "gui/forms/main_form.h"
 #include "gui/forms/qt_message_box_view.h"
 
 using namespace tunevale;
@@ -23,8 +23,10 @@ int main(int argc, char** argv) {
   InitSettings(DefaultSettingsFolders());
   if (const std::string site = TakeSiteOption(params); !site.empty()) {
     if (const Status loaded = LoadSiteConstants(*Settings(), site); !loaded) {
-      std::fprintf(stderr, "tunevale: the services of %s cannot be used (%s); going on with "
-                   "the program's own constants.\n", site.c_str(), loaded.error.c_str());
+      std::fprintf(stderr,
+                   "tunevale: the services of %s cannot be used (%s); going on with "
+                   "the program's own constants.\n",
+                   site.c_str(), loaded.error.c_str());
     }
   }
 

@@ -42,9 +42,10 @@ void TfrmDownloadSettings::FormCreate() {
 }
 
 void TfrmDownloadSettings::btnHideClick() {
-  SaveDownloadPreferences(
+  // A failed write keeps the value in memory; it goes out with the next write.
+  static_cast<void>(SaveDownloadPreferences(
       engine_.Settings(), engine_.md(),
-      {cbRestart->isChecked(), cbShowAddTask->isChecked(), edtMaxTasks->value()});
+      {cbRestart->isChecked(), cbShowAddTask->isChecked(), edtMaxTasks->value()}));
   accept();
 }
 

@@ -129,9 +129,10 @@ TfrmMainForm::TfrmMainForm(TSettings& settings, TfrmEngineWnd& engine, Dispatche
                       MainFormViews{*this, *wbMain_, *wbCategory_, *player_,
                                     pnDownloadList_->Model(), prepareDownload_, folderPicker_},
                       dispatcher);
-  downloadBegun_ = controller_->OnDownloadBegun.Subscribe([this](const BeginDownloadResult& result) {
-    ShowBegunDownload(result, engine_, *pnDownloadList_);
-  });
+  downloadBegun_ =
+      controller_->OnDownloadBegun.Subscribe([this](const BeginDownloadResult& result) {
+        ShowBegunDownload(result, engine_, *pnDownloadList_);
+      });
   player_->PlayerFSCommand = [this](const std::string& command, const std::string& args) {
     controller_->PlayerFSCommand(command, args);
   };
@@ -370,15 +371,17 @@ bool TfrmMainForm::PlacementMayBeSaved() const {
 void TfrmMainForm::moveEvent(QMoveEvent* event) {
   QMainWindow::moveEvent(event);
   if (!PlacementMayBeSaved()) return;
-  Write(settings_, key::MainFormLeft, x());
-  Write(settings_, key::MainFormTop, y());
+  // A failed write keeps the value in memory; it goes out with the next write.
+  static_cast<void>(Write(settings_, key::MainFormLeft, x()));
+  static_cast<void>(Write(settings_, key::MainFormTop, y()));
 }
 
 void TfrmMainForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   if (!PlacementMayBeSaved()) return;
-  Write(settings_, key::MainFormWidth, width());
-  Write(settings_, key::MainFormHeight, height());
+  // A failed write keeps the value in memory; it goes out with the next write.
+  static_cast<void>(Write(settings_, key::MainFormWidth, width()));
+  static_cast<void>(Write(settings_, key::MainFormHeight, height()));
 }
 
 // --- pages and search panel ---
@@ -414,18 +417,12 @@ void TfrmMainForm::pcMainChange(int page) {
 bool TfrmMainForm::ResultBrowserKey(const QKeyEvent& key) {
   const auto which = [&key] {
     switch (key.key()) {
-      case Qt::Key_F5:
-        return BrowserKey::kF5;
-      case Qt::Key_Backspace:
-        return BrowserKey::kBackspace;
-      case Qt::Key_Shift:
-        return BrowserKey::kShift;
-      case Qt::Key_Up:
-        return BrowserKey::kUp;
-      case Qt::Key_Down:
-        return BrowserKey::kDown;
-      default:
-        return BrowserKey::kOther;
+      case Qt::Key_F5: return BrowserKey::kF5;
+      case Qt::Key_Backspace: return BrowserKey::kBackspace;
+      case Qt::Key_Shift: return BrowserKey::kShift;
+      case Qt::Key_Up: return BrowserKey::kUp;
+      case Qt::Key_Down: return BrowserKey::kDown;
+      default: return BrowserKey::kOther;
     }
   }();
   const bool released = key.type() == QEvent::KeyRelease;
@@ -438,7 +435,8 @@ bool TfrmMainForm::ResultBrowserKey(const QKeyEvent& key) {
 }
 
 void TfrmMainForm::ClearKeywordHistoryChosen() {
-  ClearKeywordHistory(settings_);
+  // A failed write keeps the value in memory; it goes out with the next write.
+  static_cast<void>(ClearKeywordHistory(settings_));
   SetKeywordItems(FillKeywordList(settings_));
 }
 

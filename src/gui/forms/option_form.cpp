@@ -127,13 +127,15 @@ void TfrmOptionForm::LoadOptions() {
 }
 
 void TfrmOptionForm::SaveOptions() {
-  SaveGeneralPreferences(engine_.Settings(),
-                         {cbAutoRun->isChecked(), cbAutoUpdate->isChecked(),
-                          edtTemporaryLocation->text().toStdString()},
-                         [this](bool enabled) { return engine_.SetAutoRun(enabled); });
-  SaveDownloadPreferences(
+  // A failed write keeps the value in memory; it goes out with the next write.
+  static_cast<void>(
+      SaveGeneralPreferences(engine_.Settings(),
+                             {cbAutoRun->isChecked(), cbAutoUpdate->isChecked(),
+                              edtTemporaryLocation->text().toStdString()},
+                             [this](bool enabled) { return engine_.SetAutoRun(enabled); }));
+  static_cast<void>(SaveDownloadPreferences(
       engine_.Settings(), engine_.md(),
-      {cbRestart->isChecked(), cbShowAddTask->isChecked(), edtMaxTasks->value()});
+      {cbRestart->isChecked(), cbShowAddTask->isChecked(), edtMaxTasks->value()}));
 }
 
 void TfrmOptionForm::btnOkClick() {

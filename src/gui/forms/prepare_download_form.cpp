@@ -256,15 +256,9 @@ void TfrmPrepareDownload::btnDownloadClick() {
                                          ? actions_->btnDownloadClick(Choice())
                                          : PrepareDownloadCheck::kAccepted;
   switch (check) {
-    case PrepareDownloadCheck::kAccepted:
-      accept();
-      break;
-    case PrepareDownloadCheck::kFocusFileName:
-      edtFileName->setFocus();
-      break;
-    case PrepareDownloadCheck::kFocusFolder:
-      cbSaveto->setFocus();
-      break;
+    case PrepareDownloadCheck::kAccepted: accept(); break;
+    case PrepareDownloadCheck::kFocusFileName: edtFileName->setFocus(); break;
+    case PrepareDownloadCheck::kFocusFolder: cbSaveto->setFocus(); break;
   }
 }
 

@@ -16,26 +16,19 @@ namespace {
 
 QMessageBox::Icon IconOf(MessageKind kind) {
   switch (kind) {
-    case MessageKind::Error:
-      return QMessageBox::Critical;
-    case MessageKind::Confirmation:
-      return QMessageBox::Question;
-    case MessageKind::Information:
-      break;
+    case MessageKind::Error: return QMessageBox::Critical;
+    case MessageKind::Confirmation: return QMessageBox::Question;
+    case MessageKind::Information: break;
   }
   return QMessageBox::Information;
 }
 
 QMessageBox::ButtonRole RoleOf(int result) {
   switch (result) {
-    case kResultCancel:
-      return QMessageBox::RejectRole;
-    case kResultYes:
-      return QMessageBox::YesRole;
-    case kResultNo:
-      return QMessageBox::NoRole;
-    default:
-      return QMessageBox::AcceptRole;
+    case kResultCancel: return QMessageBox::RejectRole;
+    case kResultYes: return QMessageBox::YesRole;
+    case kResultNo: return QMessageBox::NoRole;
+    default: return QMessageBox::AcceptRole;
   }
 }
 

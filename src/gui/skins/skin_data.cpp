@@ -48,7 +48,8 @@ void TSkinData::ApplySkin(const std::string& name) {
     currentSkin_.clear();
     qApp->setStyleSheet(BuiltInSkin());
   }
-  Write(settings_, key::Skin, currentSkin_);
+  // A failed write keeps the value in memory; it goes out with the next write.
+  static_cast<void>(Write(settings_, key::Skin, currentSkin_));
 }
 
 std::string TSkinData::GetCurrentSkin() const {

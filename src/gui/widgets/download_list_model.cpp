@@ -45,16 +45,11 @@ QVariant DownloadListModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::ToolTipRole && !row.hint.isEmpty()) return row.hint;
   if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::AccessibleTextRole) {
     switch (index.column()) {
-      case kTitle:
-        return row.title;
-      case kSaveLocation:
-        return row.savePath;
-      case kLength:
-        return row.length;
-      case kStatus:
-        return row.status;
-      default:
-        return {};
+      case kTitle: return row.title;
+      case kSaveLocation: return row.savePath;
+      case kLength: return row.length;
+      case kStatus: return row.status;
+      default: return {};
     }
   }
   if (role == Qt::DecorationRole && index.column() == kTitle) return Picture(row.image);

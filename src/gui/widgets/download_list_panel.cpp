@@ -163,7 +163,7 @@ void DownloadListPanel::ShowDownloadList(bool value) {
   model_.RefreshList();
   host_->setVisible(value);
   // A failed write stays in the settings and goes out with the next one.
-  Write(engine_.Settings(), key::DLVisible, value);
+  static_cast<void>(Write(engine_.Settings(), key::DLVisible, value));
   emit DownloadListShown(value);
 }
 

@@ -42,14 +42,10 @@ TEST(StartSwitches, OnlyAFirstParameterThatIsNoSwitchIsADocument) {
     std::optional<std::string> document;
   };
   const Case cases[] = {
-      {{"song.mp3"}, "song.mp3"},
-      {{"/home/me/My Music/song.mp3"}, "/home/me/My Music/song.mp3"},
-      {{"/s"}, std::nullopt},
-      {{"/Autorun", "x.mp3"}, std::nullopt},
-      {{"-x"}, std::nullopt},
-      {{"-autorun", "second.mp3"}, std::nullopt},
-      {{""}, std::nullopt},
-      {{}, std::nullopt},
+      {{"song.mp3"}, "song.mp3"}, {{"/home/me/My Music/song.mp3"}, "/home/me/My Music/song.mp3"},
+      {{"/s"}, std::nullopt},     {{"/Autorun", "x.mp3"}, std::nullopt},
+      {{"-x"}, std::nullopt},     {{"-autorun", "second.mp3"}, std::nullopt},
+      {{""}, std::nullopt},       {{}, std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ParseStartSwitches(c.params).document, c.document)

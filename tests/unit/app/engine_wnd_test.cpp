@@ -232,8 +232,12 @@ class EngineListTest : public EngineWndTest {
   }
   SavedTask Task(const std::string& name, EDownloadState state) const {
     // Addresses nobody answers: a started task fails at once.
-    return {"http://127.0.0.1:1/" + name, "/nonexistent/" + name + ".mtd", "",
-            {"Title=" + name, "SavePath=" + dir_.Path("music/" + name + ".mp3")}, state, {}};
+    return {"http://127.0.0.1:1/" + name,
+            "/nonexistent/" + name + ".mtd",
+            "",
+            {"Title=" + name, "SavePath=" + dir_.Path("music/" + name + ".mp3")},
+            state,
+            {}};
   }
 };
 
@@ -318,7 +322,9 @@ TEST_F(EngineListTest, AStoredTaskLimitBelowOneGivesTheDefault) {
 // The main window's life cycle as every front end runs it.
 class MainFormLifeTest : public EngineListTest {
  protected:
-  MainFormLifeTest() { engine_.SetMainWindow([] { return std::string("Main"); }); }
+  MainFormLifeTest() {
+    engine_.SetMainWindow([] { return std::string("Main"); });
+  }
 
   std::string TempFile() { return GetTempDir(settings_) + "song.mp3.mtd"; }
 

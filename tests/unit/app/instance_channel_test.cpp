@@ -93,9 +93,8 @@ TEST_F(InstanceChannelTest, AnotherProgramsInstanceIsIgnored) {
 
 TEST_F(InstanceChannelTest, RestartIsAnsweredAtOnceAndHandledLater) {
   InstanceServer server(channel_.socketPath, loop_, handlers_);
-  auto instance = std::async(std::launch::async, [&] {
-    return FindRunningInstance(channel_, kOurId);
-  });
+  auto instance =
+      std::async(std::launch::async, [&] { return FindRunningInstance(channel_, kOurId); });
   auto found = Pump(instance);
   ASSERT_TRUE(found);
   // Answered without the loop running.
@@ -114,9 +113,9 @@ TEST_F(InstanceChannelTest, NoInstanceOrAStaleSocketFileFindsNothing) {
 
 TEST_F(InstanceChannelTest, JunkRequestsAreDroppedAndTheServerGoesOn) {
   InstanceServer server(channel_.socketPath, loop_, handlers_);
-  for (const std::string& junk : {std::string("\xFF\xFF\xFF\xFF\0\0\0\0\0\0\0\0", 12),
-                                 std::string("\x4A\0\0\0\0\0\0\0\xFF\xFF\xFF\x7F", 12),
-                                 std::string("abc")}) {
+  for (const std::string& junk :
+       {std::string("\xFF\xFF\xFF\xFF\0\0\0\0\0\0\0\0", 12),
+        std::string("\x4A\0\0\0\0\0\0\0\xFF\xFF\xFF\x7F", 12), std::string("abc")}) {
     auto connection = ConnectLocalSocket(channel_.socketPath);
     ASSERT_TRUE(connection);
     ASSERT_TRUE(SendAll(connection->Get(), junk, 1s));
@@ -125,20 +124,20 @@ TEST_F(InstanceChannelTest, JunkRequestsAreDroppedAndTheServerGoesOn) {
     EXPECT_FALSE(ReceiveExactly(connection->Get(), &reply, sizeof reply, 6s));
   }
   EXPECT_TRUE(handlers_.copies.empty());
-  auto done = std::async(std::launch::async, [&] {
-    return FindRunningInstance(channel_, kOurId).has_value();
-  });
+  auto done = std::async(std::launch::async,
+                         [&] { return FindRunningInstance(channel_, kOurId).has_value(); });
   EXPECT_TRUE(Pump(done));
 }
 
 TEST_F(InstanceChannelTest, ServerGoingAwayReleasesAWaitingSender) {
   auto server = std::make_unique<InstanceServer>(channel_.socketPath, loop_, handlers_);
-  auto instance = std::async(std::launch::async, [&] {
-    return FindRunningInstance(channel_, kOurId);
-  });
+  auto instance =
+      std::async(std::launch::async, [&] { return FindRunningInstance(channel_, kOurId); });
   auto found = Pump(instance);
   ASSERT_TRUE(found);
-  auto exit = std::async(std::launch::async, [&] { return found->Send({InstanceMessage::AppExit, 0, {}}); });
+  auto exit = std::async(std::launch::async, [&] {
+    return found->Send({InstanceMessage::AppExit, 0, {}});
+  });
   std::this_thread::sleep_for(200ms);
   server.reset();
   EXPECT_EQ(exit.wait_for(5s), std::future_status::ready);
@@ -156,14 +155,14 @@ TEST_F(InstanceChannelTest, EntryRunsTheFirstInstanceAndHandsOverFromTheSecond) 
   std::promise<void> firstMayEnd;
   auto first = std::async(std::launch::async, [&] {
     int runs = 0;
-    RunProgramEntry({"-autorun"}, configured, [&](const StartSwitches& switches,
-                                                   const InstanceChannel& channel) {
-      ++runs;
-      EXPECT_TRUE(switches.autorun);
-      InstanceServer server(channel.socketPath, loop_, handlers_);
-      firstRunning.set_value();
-      firstMayEnd.get_future().wait();
-    });
+    RunProgramEntry({"-autorun"}, configured,
+                    [&](const StartSwitches& switches, const InstanceChannel& channel) {
+                      ++runs;
+                      EXPECT_TRUE(switches.autorun);
+                      InstanceServer server(channel.socketPath, loop_, handlers_);
+                      firstRunning.set_value();
+                      firstMayEnd.get_future().wait();
+                    });
     return runs;
   });
   firstRunning.get_future().wait();

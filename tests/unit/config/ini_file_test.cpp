@@ -96,7 +96,8 @@ TEST(IniFile, JunkAndMissingFilesReadAsEmpty) {
 
 TEST(IniFile, LargeFileWithManySectionsStaysUsable) {
   std::string text;
-  for (int i = 0; i < 200000; ++i) text += "[s" + std::to_string(i) + "]\nk=" + std::to_string(i) + "\n";
+  for (int i = 0; i < 200000; ++i)
+    text += "[s" + std::to_string(i) + "]\nk=" + std::to_string(i) + "\n";
   const IniFile ini = IniFile::Parse(text);
   EXPECT_EQ(ini.ReadInteger("S199999", "K", -1), 199999);
 }

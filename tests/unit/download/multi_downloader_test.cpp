@@ -36,13 +36,13 @@ class QueueTest : public testing::Test {
  protected:
   explicit QueueTest(std::vector<std::string> siteArgs = {})
       : site_(std::move(siteArgs)), network_(loop_), md_(network_) {
-    listening_.push_back(md_.OnStateChanged.Subscribe(
-        [this](TDownloadList&, int index, EDownloadState state) {
+    listening_.push_back(
+        md_.OnStateChanged.Subscribe([this](TDownloadList&, int index, EDownloadState state) {
           events_.push_back({index, state});
         }));
-    listening_.push_back(md_.OnFinishedEvent.Subscribe(
-        [this](TDownloadList&, int index, const std::string& fileName, const std::string& result,
-               uint64_t length) {
+    listening_.push_back(
+        md_.OnFinishedEvent.Subscribe([this](TDownloadList&, int index, const std::string& fileName,
+                                             const std::string& result, uint64_t length) {
           finished_.push_back(std::to_string(index) + ":" + fileName + ":" + result + ":" +
                               std::to_string(length));
         }));
@@ -109,15 +109,15 @@ TEST_F(QueueTest, RefusesATaskWhoseAddressOrFileIsTaken) {
 TEST_F(QueueTest, WholeChainFromRedirectServiceToStreamFile) {
   const std::string id = SongIds().at(3);
   std::string redirectContent;
-  const Subscription redirects = md_.OnRedirectEvent.Subscribe([&](
-      TDownloadItem&, const std::string& content, std::string& url, TRedirOptions& options) {
-    redirectContent = content;
-    const NameValueList answer(SplitLines(content));
-    url = answer.Value("RedirectURL").empty() ? answer.Value("DownloadURL")
-                                              : answer.Value("RedirectURL");
-    options.INeedRedirect = true;
-    options.RedirectTheme = 1;
-  });
+  const Subscription redirects = md_.OnRedirectEvent.Subscribe(
+      [&](TDownloadItem&, const std::string& content, std::string& url, TRedirOptions& options) {
+        redirectContent = content;
+        const NameValueList answer(SplitLines(content));
+        url = answer.Value("RedirectURL").empty() ? answer.Value("DownloadURL")
+                                                  : answer.Value("RedirectURL");
+        options.INeedRedirect = true;
+        options.RedirectTheme = 1;
+      });
   const std::string service = site_.Base() + "/client/download.php?SC_KEY=x&ID=" + id;
   ASSERT_TRUE(md_.AddTask(service, dir_.Path("dl/song.mp3.mtd"), true, 2, ""));
   md_.Schedule();
@@ -133,7 +133,8 @@ TEST_F(QueueTest, WholeChainFromRedirectServiceToStreamFile) {
   const std::string stream = client.Get(StreamUrl(id).substr(site_.Base().size()).c_str())->body;
   EXPECT_EQ(test::ReadFile(dir_.Path("dl/song.mp3.mtd")), stream);
   ASSERT_EQ(finished_.size(), 1u);
-  EXPECT_EQ(finished_[0], "0:" + dir_.Path("dl/song.mp3.mtd") + "::" + std::to_string(stream.size()));
+  EXPECT_EQ(finished_[0],
+            "0:" + dir_.Path("dl/song.mp3.mtd") + "::" + std::to_string(stream.size()));
   EXPECT_EQ(Item(0).VideoId, id);
   EXPECT_EQ(Item(0).Percent, 100u);
   // Connecting for each of the three steps, data arriving, converting, then finished.
@@ -185,7 +186,8 @@ class SlowQueueTest : public QueueTest {
     const auto ids = SongIds();
     for (int i = 0; i < 4; ++i) {
       Fault(ids[i], "slow");
-      ASSERT_TRUE(md_.AddTask(StreamUrl(ids[i]), dir_.Path(std::to_string(i) + ".mtd"), false, 0, ""));
+      ASSERT_TRUE(
+          md_.AddTask(StreamUrl(ids[i]), dir_.Path(std::to_string(i) + ".mtd"), false, 0, ""));
     }
   }
   std::vector<EDownloadState> States() {
@@ -202,7 +204,8 @@ TEST_F(SlowQueueTest, ScheduleKeepsTheTopTasksRunning) {
   AddSlowTasks();
   md_.SetMaxTasks(2);
   md_.Schedule();
-  EXPECT_EQ(States(), (std::vector<EDownloadState>{KBeforeConnecting, KBeforeConnecting, KReady, KReady}));
+  EXPECT_EQ(States(),
+            (std::vector<EDownloadState>{KBeforeConnecting, KBeforeConnecting, KReady, KReady}));
 
   // [A running, B ready, C running, D ready]: B starts, C goes back to ready.
   Item(1).Abort();
@@ -325,7 +328,9 @@ TEST_F(QueueTest, ListIsSavedWithinASecondOfAChange) {
   std::filesystem::remove(dir_.Path("blocked"));
   std::filesystem::create_directory(dir_.Path("blocked"));
   ASSERT_TRUE(loop_.RunUntil(
-      [&] { return ParseSavedList(test::ReadFile(dir_.Path("blocked/downloadlist.sav"))).size() == 1; },
+      [&] {
+        return ParseSavedList(test::ReadFile(dir_.Path("blocked/downloadlist.sav"))).size() == 1;
+      },
       ListSaver::kRetryDelay * 3));
   EXPECT_TRUE(blocked.LastError().empty());
   EXPECT_EQ(told.size(), 1u);

@@ -11,12 +11,14 @@ namespace tunevale {
 namespace {
 
 SavedTask Task(const std::string& url, EDownloadState state, std::vector<std::string> comment) {
-  return {url, "/tmp/dl/" + url.substr(url.size() - 1) + ".mtd", "", std::move(comment), state,
-          {true, 2, ""}};
+  return {url,   "/tmp/dl/" + url.substr(url.size() - 1) + ".mtd",
+          "",    std::move(comment),
+          state, {true, 2, ""}};
 }
 
 TEST(SavedList, WritesTheKnownLayout) {
-  const std::string text = SerializeSavedList({Task("http://h/a", KFinished, {"Title=Rock & Roll"})});
+  const std::string text =
+      SerializeSavedList({Task("http://h/a", KFinished, {"Title=Rock & Roll"})});
   EXPECT_EQ(text,
             "[Global]\r\nItemCount=1\r\n\r\n"
             "[0]\r\nURL=http://h/a\r\nFileName=/tmp/dl/a.mtd\r\nCaption=\r\n"
@@ -62,8 +64,8 @@ TEST(SavedList, DamagedFilesLoadWhatIsValid) {
   EXPECT_TRUE(ParseSavedList("").empty());
   EXPECT_TRUE(ParseSavedList("[Global]\nItemCount=2000000000\n").empty());
   // Truncated in the middle of a section, and a section with no values.
-  const std::vector<SavedTask> truncated =
-      ParseSavedList("[Global]\nItemCount=3\n[0]\nURL=http://h/a\nFileName=/x\n[1]\n[2]\nURL=http://h/c\nComm");
+  const std::vector<SavedTask> truncated = ParseSavedList(
+      "[Global]\nItemCount=3\n[0]\nURL=http://h/a\nFileName=/x\n[1]\n[2]\nURL=http://h/c\nComm");
   ASSERT_EQ(truncated.size(), 2u);
   EXPECT_EQ(truncated[1].url, "http://h/c");
 
@@ -142,8 +144,9 @@ TEST(SavedList, AConvertingTaskComesBackConvertingOnlyWithItsWholeDownload) {
   failed.failReason = "http://h/f: 404";
 
   const std::string text = SerializeSavedList({whole, cut, gone, failed});
-  EXPECT_NE(text.find("State=8\r\nINeedRedirect=1\r\nRedirectTheme=2\r\nRedirectURL=\r\nFileSize=5\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find("State=8\r\nINeedRedirect=1\r\nRedirectTheme=2\r\nRedirectURL=\r\nFileSize=5\r\n"),
+      std::string::npos)
       << text;
   const std::vector<SavedTask> parsed = ParseSavedList(text);
   ASSERT_EQ(parsed.size(), 4u);

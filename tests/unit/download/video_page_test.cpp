@@ -43,8 +43,8 @@ TEST(ResolveVideoPage, NothingWithoutAToken) {
   EXPECT_EQ(ResolveVideoPage("<html>no player here</html>", "abc", "http://h/w"), "");
   EXPECT_EQ(ResolveVideoPage("", "abc", "http://h/w"), "");
   // Only the first 10240 characters from the marker count.
-  const std::string farAway = "var fullscreenUrl = '/x?video_id=abc" + std::string(10240, ' ') +
-                              "&t=late';";
+  const std::string farAway =
+      "var fullscreenUrl = '/x?video_id=abc" + std::string(10240, ' ') + "&t=late';";
   EXPECT_EQ(ResolveVideoPage(farAway, "abc", "http://h/w"), "");
   // Without the marker the start of the page is examined.
   EXPECT_EQ(ResolveVideoPage("<a href='/v?t=early';>", "abc", "http://h/w"),
@@ -52,15 +52,14 @@ TEST(ResolveVideoPage, NothingWithoutAToken) {
 }
 
 TEST(PreviewStreamAddress, TakesTheIdFromThePageAndNeedsNoToken) {
-  const std::string page =
-      "var fullscreenUrl = '/watch_fullscreen?video_id=abc&l=200&t=tok&fs=1';";
+  const std::string page = "var fullscreenUrl = '/watch_fullscreen?video_id=abc&l=200&t=tok&fs=1';";
   EXPECT_EQ(PreviewStreamAddress(page, "http://127.0.0.1:9000/watch?v=xyz"),
             "http://127.0.0.1:9000/get_video?video_id=abc&t=tok");
   EXPECT_EQ(PreviewStreamAddress("<html>no player</html>", "http://h/watch?v=abc"),
             "http://h/get_video?video_id=&t=");
   // It looks further into the page than the download step does.
-  const std::string far = "var fullscreenUrl = '/x?video_id=abc&pad=" + std::string(20000, 'x') +
-                          "&t=late';";
+  const std::string far =
+      "var fullscreenUrl = '/x?video_id=abc&pad=" + std::string(20000, 'x') + "&t=late';";
   EXPECT_EQ(PreviewStreamAddress(far, "http://h/w"), "http://h/get_video?video_id=abc&t=late");
 }
 

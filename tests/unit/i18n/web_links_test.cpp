@@ -54,7 +54,8 @@ TEST_F(WebLinksTest, NamedLinksResolveAsTheyAlwaysDid) {
 class BrowserTest : public WebLinksTest {
  protected:
   BrowserTest() {
-    WriteFile(dir_.Path("browser"), "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" + dir_.Path("opened") + "'\n");
+    WriteFile(dir_.Path("browser"),
+              "#!/bin/sh\nprintf '%s\\n' \"$1\" > '" + dir_.Path("opened") + "'\n");
     ::chmod(dir_.Path("browser").c_str(), 0755);
   }
   std::string Opened() {
@@ -79,8 +80,8 @@ TEST_F(BrowserTest, LocalHelpPageOpensAsAFileAddress) {
 }
 
 TEST_F(BrowserTest, OnlyWebAndFileAddressesAreOpened) {
-  for (const char* address : {"javascript:alert(1)", "ftp://h/x", "-new-window", "xmd:Play",
-                              "", "smb://host/share"}) {
+  for (const char* address :
+       {"javascript:alert(1)", "ftp://h/x", "-new-window", "xmd:Play", "", "smb://host/share"}) {
     EXPECT_FALSE(OpenUrl(address)) << address;
   }
   EXPECT_TRUE(test::ReadFile(dir_.Path("opened")).empty());

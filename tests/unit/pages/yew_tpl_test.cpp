@@ -35,15 +35,9 @@ std::string Render(const std::string& templateText, const std::vector<Step>& ste
   EXPECT_TRUE(loaded) << loaded.error;
   for (const Step& step : steps) {
     switch (step.kind) {
-      case Step::kBegin:
-        tpl.BeginBlock(step.name);
-        break;
-      case Step::kSet:
-        tpl.SetVar(step.name, step.value);
-        break;
-      case Step::kEnd:
-        tpl.EndBlock();
-        break;
+      case Step::kBegin: tpl.BeginBlock(step.name); break;
+      case Step::kSet: tpl.SetVar(step.name, step.value); break;
+      case Step::kEnd: tpl.EndBlock(); break;
     }
   }
   tpl.Parse();

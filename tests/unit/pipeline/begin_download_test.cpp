@@ -271,8 +271,8 @@ TEST_F(BeginDownloadSiteTest, QueuedSongRunsFromTheRedirectServiceToItsStreamFil
   view_.edit = [this](PrepareDownloadChoice& choice) { choice.folder = dir_.Path("music"); };
   const std::string params = BuildQueryParams(settings_, SystemIdentity{"6_1_test", 1033, "x"});
 
-  const BeginDownloadResult first = BeginDownload(song, view_, folderPicker_, settings_, boxes_,
-                                                    md_, params);
+  const BeginDownloadResult first =
+      BeginDownload(song, view_, folderPicker_, settings_, boxes_, md_, params);
   ASSERT_EQ(first.outcome, BeginDownloadOutcome::kQueued);
   EXPECT_EQ(md_.DownloadList().Key(0),
             site_.Base() + "/client/download.php?SC_KEY=a+b&ID=" + picked.id + "&TITLE=" +
@@ -293,8 +293,8 @@ TEST_F(BeginDownloadSiteTest, QueuedSongRunsFromTheRedirectServiceToItsStreamFil
   EXPECT_EQ(jobs_[0].convertType, "mp3");
 
   // Past its service address the first task no longer stands in the way of the same song.
-  const BeginDownloadResult second = BeginDownload(song, view_, folderPicker_, settings_, boxes_,
-                                                    md_, params);
+  const BeginDownloadResult second =
+      BeginDownload(song, view_, folderPicker_, settings_, boxes_, md_, params);
   EXPECT_EQ(second.outcome, BeginDownloadOutcome::kQueued);
   EXPECT_EQ(second.record.SavePath,
             dir_.Path("music/(0)") + ExtractFileName(first.record.SavePath));

@@ -189,8 +189,8 @@ TEST(ConversionControllerTest, EachConversionTagsItsOwnTask) {
   const std::string shared = rig.dir.Path("Shared.mp3");
   rig.queue.items.push_back({100, {"Someone else's", "Someone", ""}});
   ASSERT_TRUE(rig.Start(Inputs().mp3Mono, shared, "mp3", 0, {"Mine", "", "Album"}));
-  ASSERT_TRUE(rig.controller.StartConversion(77, Inputs().mp3Mono, rig.dir.Path("Removed.mp3"),
-                                             "mp3", 0));
+  ASSERT_TRUE(
+      rig.controller.StartConversion(77, Inputs().mp3Mono, rig.dir.Path("Removed.mp3"), "mp3", 0));
   ASSERT_TRUE(rig.WaitForReports(2));
 
   const auto tag = test::ReadId3(shared);

@@ -125,7 +125,8 @@ TEST_F(ConverterTest, DestroyingTheConverterCancelsItsConversion) {
   EventLoop loop;
   auto converter = std::make_unique<TCCAVConverter>(loop);
   bool reported = false;
-  const Subscription terminated = converter->OnTerminate.Subscribe([&](int, bool) { reported = true; });
+  const Subscription terminated =
+      converter->OnTerminate.Subscribe([&](int, bool) { reported = true; });
   ASSERT_EQ(converter->AddInput({test::LongInput(), "flv"}), 0);
   converter->SetOutput(0, Mp3To(dir_.Path("long.mp3")));
   converter->Start();

@@ -122,8 +122,9 @@ TEST_F(DownloadEventsTest, AFailedRowTellsWhyAndAConvertingRowSaysSo) {
   EXPECT_EQ(view_.images[2], 0);
   // A converting task transfers nothing.
   EXPECT_EQ(view_.label, "No tasks.");
-  DownloadEvents german(md_, [](const ConversionJob&) {},
-                        [](std::string_view key) { return "<" + std::string(key) + ">"; });
+  DownloadEvents german(
+      md_, [](const ConversionJob&) {},
+      [](std::string_view key) { return "<" + std::string(key) + ">"; });
   test::RecordingDownloadListView germanView;
   germanView.rows = 3;
   german.AttachView(germanView);
@@ -153,7 +154,8 @@ TEST_F(DownloadEventsTest, ATaskStartsOnlyWithASaveFolderItCanWrite) {
       EXPECT_TRUE(status) << status.error;
       EXPECT_TRUE(std::filesystem::is_directory(dir_.Path("new/deeper")));
     } else {
-      EXPECT_NE(status.error.find(c.reason), std::string::npos) << c.savePath << ": " << status.error;
+      EXPECT_NE(status.error.find(c.reason), std::string::npos)
+          << c.savePath << ": " << status.error;
     }
   }
   // Through the queue: the task fails before any transfer, and the next one starts.

@@ -15,7 +15,8 @@ TEST(ShortenFileName, CutsTheNameKeepingTheExtensionAndWholeCharacters) {
       {"/m/Song.mp3", 20, "/m/Song.mp3"},
       {"/m/" + std::string(30, 'a') + ".mp3", 20, "/m/" + std::string(16, 'a') + ".mp3"},
       // The cut would split the omega after byte 15: the whole character goes.
-      {"/m/" + std::string(15, 'a') + omega + "bbbb.aac", 20, "/m/" + std::string(15, 'a') + ".aac"},
+      {"/m/" + std::string(15, 'a') + omega + "bbbb.aac", 20,
+       "/m/" + std::string(15, 'a') + ".aac"},
       {"/m/" + std::string(30, 'a'), 20, "/m/" + std::string(20, 'a')},
       {"/m/a." + std::string(30, 'x'), 20, "/m/a." + std::string(18, 'x')},
   };

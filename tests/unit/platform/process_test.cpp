@@ -41,8 +41,7 @@ TEST(OpenUrlInBrowser, PlacesTheUrlAsOneArgument) {
     std::string browserArgs;  // after the program path
     std::string expectedPrefix;
   };
-  const std::string url =
-      "http://h/p?a=1&b='x\";rm -rf /tmp/nothing;$(touch pwned)`id`%1%s\nnext";
+  const std::string url = "http://h/p?a=1&b='x\";rm -rf /tmp/nothing;$(touch pwned)`id`%1%s\nnext";
   const Case cases[] = {
       {" -url %1", "-url\n" + url + "\n"},
       {" --new-tab=%s", "--new-tab=" + url + "\n"},

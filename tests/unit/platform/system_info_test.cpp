@@ -20,9 +20,18 @@ TEST(SystemInfo, LanguageIdentifiersOfLocales) {
     int id;
   };
   const Case cases[] = {
-      {"en_US.UTF-8", 1033}, {"en_GB.UTF-8", 2057}, {"de_DE.UTF-8", 1031}, {"de_AT", 3079},
-      {"de", 1031},          {"fr_FR@euro", 1036},  {"ja_JP.UTF-8", 1041}, {"pt_BR.UTF-8", 1046},
-      {"C", 1033},           {"POSIX", 1033},       {"", 1033},            {"xx_YY", 1033},
+      {"en_US.UTF-8", 1033},
+      {"en_GB.UTF-8", 2057},
+      {"de_DE.UTF-8", 1031},
+      {"de_AT", 3079},
+      {"de", 1031},
+      {"fr_FR@euro", 1036},
+      {"ja_JP.UTF-8", 1041},
+      {"pt_BR.UTF-8", 1046},
+      {"C", 1033},
+      {"POSIX", 1033},
+      {"", 1033},
+      {"xx_YY", 1033},
   };
   for (const Case& c : cases) EXPECT_EQ(LanguageIdentifier(c.locale), c.id) << c.locale;
 

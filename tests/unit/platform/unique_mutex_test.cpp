@@ -25,14 +25,13 @@ TEST(UniqueMutex, AKilledHolderLeavesNoStaleLock) {
   test::TempDir dir;
   const std::string lock = dir.Path("Global-y.lock");
   // Another process takes the lock the same way and is then killed.
-  test::ChildProcess holder(
-      {"python3", "-c",
-       "import fcntl, sys, time\n"
-       "f = open(sys.argv[1], 'w')\n"
-       "fcntl.flock(f, fcntl.LOCK_EX)\n"
-       "print('held', flush=True)\n"
-       "time.sleep(60)\n",
-       lock});
+  test::ChildProcess holder({"python3", "-c",
+                             "import fcntl, sys, time\n"
+                             "f = open(sys.argv[1], 'w')\n"
+                             "fcntl.flock(f, fcntl.LOCK_EX)\n"
+                             "print('held', flush=True)\n"
+                             "time.sleep(60)\n",
+                             lock});
   ASSERT_TRUE(holder.WaitForOutput("held", 10s));
   EXPECT_FALSE(CreateUniqueMutex(lock).Created());
   holder.Signal(SIGKILL);

@@ -46,7 +46,10 @@ TEST(EventLoop, RunEndsAtQuitAfterWhatWasPostedBefore) {
   std::vector<int> order;
   std::thread worker([&] {
     loop.Post([&] { order.push_back(1); });
-    loop.Post([&] { loop.Post([&] { order.push_back(3); }); order.push_back(2); });
+    loop.Post([&] {
+      loop.Post([&] { order.push_back(3); });
+      order.push_back(2);
+    });
     loop.Quit();
   });
   worker.join();
@@ -67,7 +70,10 @@ TEST(EventLoop, RunUntilGivesUpAtTheDeadline) {
 TEST(EventLoop, ProcessPendingRunsOnlyWhatIsQueuedNow) {
   EventLoop loop;
   int runs = 0;
-  std::function<void()> again = [&] { ++runs; loop.Post(again); };
+  std::function<void()> again = [&] {
+    ++runs;
+    loop.Post(again);
+  };
   loop.Post(again);
   loop.ProcessPending();
   EXPECT_EQ(runs, 1);
