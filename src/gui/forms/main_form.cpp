@@ -344,7 +344,9 @@ void TfrmMainForm::changeEvent(QEvent* event) {
 void TfrmMainForm::FormShow() {
   LoadWindowPlacement();
   spSkinData_.ApplySkin(Read(settings_, key::Skin));
-  if (Read(settings_, key::FirstTimeRun)) Write(settings_, key::FirstTimeRun, false);
+  // A failed write keeps the value in memory; it goes out with the next write.
+  if (Read(settings_, key::FirstTimeRun))
+    static_cast<void>(Write(settings_, key::FirstTimeRun, false));
   engine_.AutoCheckForUpdate();
   firstShown_ = true;
   skinMenu_->FillSkinMenuItem();

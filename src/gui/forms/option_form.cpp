@@ -143,7 +143,10 @@ void TfrmOptionForm::btnOkClick() {
   accept();
 }
 
-void TfrmOptionForm::btnClearShowAgainFlagClick() { engine_.Settings().ClearShowAgain(); }
+void TfrmOptionForm::btnClearShowAgainFlagClick() {
+  // A failed write keeps the flags cleared in memory; they go out with the next write.
+  static_cast<void>(engine_.Settings().ClearShowAgain());
+}
 
 void TfrmOptionForm::cbAllUsersChange(int index) {
   if (loading_ || index < 0) return;
