@@ -294,7 +294,7 @@ TEST_F(EngineListTest, AllFinishedLoadsWithoutAQuestionAndChangesAreSaved) {
 
 // A list that cannot be read is kept aside and the user told where, never saved over.
 TEST_F(EngineListTest, AnUnreadableListIsKeptAsideAndTold) {
-  const std::string junk = std::string("\x01\x02\x03 not a download list\n", 27);
+  const std::string junk = "\x01\x02\x03 not a download list\n";
   WriteFile(CommonDir() + "downloadlist.sav", junk);
   TSettings settings(Folders());
   TfrmEngineWnd engine(settings, view_, loop_);
