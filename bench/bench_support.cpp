@@ -14,7 +14,9 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
+#include "net/http_get.h"
 #include "util/text.h"
 
 extern char** environ;
@@ -27,12 +29,24 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
 
-pid_t Spawn(const std::vector<std::string>& argv, posix_spawn_file_actions_t* actions) {
+pid_t Spawn(const std::vector<std::string>& argv, posix_spawn_file_actions_t* actions,
+            const std::vector<std::string>& extraEnv = {}) {
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
+  std::vector<char*> env;
+  for (const std::string& item : extraEnv) env.push_back(const_cast<char*>(item.c_str()));
+  for (char** item = environ; *item; ++item) {
+    const std::string_view name(*item, std::string_view(*item).find('='));
+    const bool replaced = std::any_of(extraEnv.begin(), extraEnv.end(), [&](const std::string& e) {
+      return e.size() > name.size() && e.compare(0, name.size(), name) == 0 &&
+             e[name.size()] == '=';
+    });
+    if (!replaced) env.push_back(*item);
+  }
+  env.push_back(nullptr);
   pid_t pid = 0;
-  return posix_spawnp(&pid, args[0], actions, nullptr, args.data(), environ) == 0 ? pid : -1;
+  return posix_spawnp(&pid, args[0], actions, nullptr, args.data(), env.data()) == 0 ? pid : -1;
 }
 
 }  // namespace
@@ -86,7 +100,8 @@ double ThreadCpuSeconds() {
   return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
 }
 
-ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& outputFile) {
+ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& outputFile,
+                      const std::vector<std::string>& extraEnv) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -94,7 +109,7 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& o
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   const Clock::time_point start = Clock::now();
-  const pid_t pid = Spawn(argv, &actions);
+  const pid_t pid = Spawn(argv, &actions, extraEnv);
   posix_spawn_file_actions_destroy(&actions);
   ProgramRun run;
   int status = 0;
@@ -105,6 +120,21 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& o
   run.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;
+}
+
+std::string Fetch(EventLoop& loop, NetworkThread& network, const std::string& url) {
+  THTTPGet get(network);
+  std::string body;
+  bool done = false;
+  get.OnDoneString = [&](THTTPGet&, const std::string& text) {
+    body = text;
+    done = true;
+  };
+  get.OnError = [&](THTTPGet&, const std::string&) { done = true; };
+  get.URL = url;
+  get.Start();
+  loop.RunUntil([&] { return done; }, std::chrono::minutes(2));
+  return body;
 }
 
 std::string ProgramBeside(const std::string& name) {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/network_thread.h"
 #include "util/event_loop.h"
 
 namespace tunevale::bench {
@@ -49,7 +50,9 @@ struct ProgramRun {
   double wallSeconds = 0.0;
   double cpuSeconds = 0.0;  // its own and that of the processes it waited for
 };
-ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& outputFile);
+// extraEnv: "NAME=value" items set on top of this process's environment.
+ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& outputFile,
+                      const std::vector<std::string>& extraEnv = {});
 
 // The stand-in site beside this program on a free loopback port, until destroyed.
 class SiteProcess {
@@ -91,6 +94,9 @@ class StallMeter {
   std::shared_ptr<double> longestMs_ = std::make_shared<double>(0.0);
   std::thread timer_;
 };
+
+// The body of a GET, empty when it fails; the loop runs meanwhile.
+std::string Fetch(EventLoop& loop, NetworkThread& network, const std::string& url);
 
 // The path of a program beside this one.
 std::string ProgramBeside(const std::string& name);

@@ -16,7 +16,6 @@
 #include "bench_support.h"
 #include "download/video_page.h"
 #include "net/http_download_thread.h"
-#include "net/http_get.h"
 #include "util/event_loop.h"
 #include "util/name_value_list.h"
 #include "util/text.h"
@@ -32,28 +31,13 @@ constexpr int kParallel = 5;
 constexpr double kGoalRatio = 1.15;
 constexpr double kGoalStallMs = 20.0;
 
-std::string Fetch(EventLoop& loop, NetworkThread& network, const std::string& url) {
-  THTTPGet get(network);
-  std::string body;
-  bool done = false;
-  get.OnDoneString = [&](THTTPGet&, const std::string& text) {
-    body = text;
-    done = true;
-  };
-  get.OnError = [&](THTTPGet&, const std::string&) { done = true; };
-  get.URL = url;
-  get.Start();
-  loop.RunUntil([&] { return done; }, std::chrono::minutes(2));
-  return body;
-}
-
 // The address of a song's stream, as the watch page gives it.
 std::string StreamAddress(EventLoop& loop, NetworkThread& network, const std::string& base) {
-  const NameValueList answer(SplitLines(Fetch(loop, network, base + "/search?SC_KEY=love")));
+  const NameValueList answer(SplitLines(bench::Fetch(loop, network, base + "/search?SC_KEY=love")));
   const std::string suggestion = answer.Value("Suggest0");
   if (suggestion.empty()) return std::string();
   const std::string watch = base + "/watch?v=" + suggestion.substr(0, suggestion.find('|'));
-  return PreviewStreamAddress(Fetch(loop, network, watch), watch);
+  return PreviewStreamAddress(bench::Fetch(loop, network, watch), watch);
 }
 
 size_t FileSize(const std::string& path) {
