@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "pages/yew_tpl.h"
+#include "search/result_scraping.h"
 #include "search/result_values.h"
 #include "search/suggestions.h"
 #include "util/name_value_index.h"
@@ -40,9 +41,9 @@ void SetSuggestions(TYewTpl& tpl, const std::vector<Suggestion>& suggestions,
     tpl.BeginBlock("suggest");
     tpl.SetVar("YT_TITLE", suggestion.title);
     tpl.SetVar("YT_TITLE_URL", GetHtmlFixedStr(suggestion.title));
-    tpl.SetVar("YT_ID", suggestion.id);
+    tpl.SetVar("YT_ID", CommandLinkValue(suggestion.id));
     tpl.SetVar("RUN_TIME", MinutesAndSeconds(suggestion.seconds));
-    tpl.SetVar("YT_LONG", suggestion.seconds);
+    tpl.SetVar("YT_LONG", CommandLinkValue(suggestion.seconds));
     tpl.SetVar("APP_PATH", appPath);
     tpl.SetVar("POPULARITY", "50");
     tpl.SetVar("ID", std::to_string(entry++));
@@ -71,10 +72,10 @@ int SetResultEntries(TYewTpl& tpl, const NameValueIndex& record,
     tpl.SetVar("YT_TITLE", title);
     tpl.SetVar("YT_TITLE_URL", GetHtmlFixedStr(title));
     tpl.SetVar("RUN_TIME", runtime);
-    tpl.SetVar("YT_ID", id);
-    tpl.SetVar("YT_LONG", GetRuntimeLong(runtime));
+    tpl.SetVar("YT_ID", CommandLinkValue(id));
+    tpl.SetVar("YT_LONG", CommandLinkValue(GetRuntimeLong(runtime)));
     tpl.SetVar("APP_PATH", appPath);
-    tpl.SetVar("POPULARITY", ReplaceAll(record.Item("POP", n), ".", ""));
+    tpl.SetVar("POPULARITY", HtmlEscape(ReplaceAll(record.Item("POP", n), ".", "")));
     tpl.SetVar("ID", std::to_string(entry++));
     tpl.SetVar("DOWNLOADTAB_CLASS", shade.Next("downloadtab_white", "downloadtab_gray"));
     tpl.EndBlock();
@@ -89,16 +90,16 @@ void SetPageLinks(TYewTpl& tpl, const NameValueIndex& record) {
     const std::string_view page = record.Item("PAGE", n);
     if (page.empty()) return;
     tpl.BeginBlock("pages");
-    tpl.SetVar("PAGE", page);
+    tpl.SetVar("PAGE", HtmlEscape(page));
     if (page == "Previous") {
       tpl.SetVar("PAGE_ID", std::to_string(int64_t{SafeStrToInt(current, 1)} - 1));
     } else if (page == "Next") {
       tpl.SetVar("PAGE_ID", std::to_string(int64_t{SafeStrToInt(current, 0)} + 1));
     } else {
       if (int64_t{SafeStrToInt(page, 0)} - 1 == SafeStrToInt(current, 0)) {
-        tpl.SetVar("CURRENTPAGE", current);
+        tpl.SetVar("CURRENTPAGE", HtmlEscape(current));
       }
-      tpl.SetVar("PAGE_ID", page);
+      tpl.SetVar("PAGE_ID", CommandLinkValue(page));
     }
     tpl.EndBlock();
   }
@@ -132,6 +133,12 @@ RenderedPage GetHtmlResult(NameValueList& record, const std::string& templatePat
     suggestionCount = static_cast<int>(suggestions.size());
     listCount = SetResultEntries(tpl, index, suggestions, appPath, entry, shade);
     SetPageLinks(tpl, index);
+    // A page read only in part says so, and how many of its entries are shown.
+    if (const std::string_view shown = index.Value(kCutShortName); !shown.empty()) {
+      tpl.BeginBlock("cutshort");
+      tpl.SetVar("SHOWN", HtmlEscape(shown));
+      tpl.EndBlock();
+    }
   }
   record.Add("SCOUNT=" + std::to_string(suggestionCount));
   record.Add("VCOUNT=" + std::to_string(suggestionCount + listCount));
