@@ -67,8 +67,8 @@ int RunSearchCommand(const std::vector<std::string>& args, TSettings& settings) 
   CliSession session(settings, noDialog, std::nullopt);
   const SearchOutcome outcome = RunSearch(session, options->keyword, options->page);
   if (!outcome.status) {
-    std::fprintf(stderr, "tunevale-cli: the search for '%s' failed: %s\n",
-                 options->keyword.c_str(), outcome.status.error.c_str());
+    std::fprintf(stderr, "tunevale-cli: the search for '%s' failed: %s\n", options->keyword.c_str(),
+                 outcome.status.error.c_str());
     return 1;
   }
   if (options->json) {
