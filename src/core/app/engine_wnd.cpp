@@ -262,6 +262,7 @@ std::string TfrmEngineWnd::SavedListPath(const TSettings& settings) {
 
 bool TfrmEngineWnd::MainFormCreate() {
   ApplyMaxTasks();
+  CCAVC_.SetMaxConversions(Read(settings_, key::MaxConversions));
   ClearTempDir();
   LoadList();
   return Read(settings_, key::DLVisible);
