@@ -34,6 +34,7 @@ struct DownloadOptions {
   std::string artist;
   std::string album;
   int jobs = 0;  // 0: the setting MaxTasks
+  int convertJobs = -1;  // below 0: the setting MaxConversions; 0: one per processor core
   std::vector<SongRequest> songs;
 };
 
@@ -66,6 +67,9 @@ std::optional<DownloadOptions> ParseDownloadOptions(const std::vector<std::strin
     } else if (name == "--jobs") {
       options.jobs = ParseDecimalInt(value).value_or(0);
       if (options.jobs < 1) return std::nullopt;
+    } else if (name == "--convert-jobs") {
+      options.convertJobs = ParseDecimalInt(value).value_or(-1);
+      if (options.convertJobs < 0) return std::nullopt;
     } else {
       return std::nullopt;
     }
@@ -193,7 +197,7 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
   if (!options) {
     std::fputs(
         "Usage: tunevale-cli download [--format mp3|aac] [--to DIR] [--artist A] "
-        "[--album B] [--jobs N]\n"
+        "[--album B] [--jobs N] [--convert-jobs N]\n"
         "         (--id ID --title T [--seconds S] | --search KEYWORDS --entry N)...\n",
         stderr);
     return 2;
@@ -204,6 +208,7 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
   TfrmEngineWnd& engine = session.Engine();
   TDownloadList& list = engine.md().DownloadList();
   if (options->jobs > 0) engine.md().SetMaxTasks(options->jobs);
+  if (options->convertJobs >= 0) engine.Converter().SetMaxConversions(options->convertJobs);
   std::set<uint64_t> made;
   const Subscription conversions = PrintMadeFiles(engine, made);
 

@@ -264,6 +264,7 @@ std::string TfrmEngineWnd::SavedListPath(const TSettings& settings) {
 
 bool TfrmEngineWnd::MainFormCreate(UnfinishedTasks unfinished) {
   ApplyMaxTasks();
+  CCAVC_.SetMaxConversions(Read(settings_, key::MaxConversions));
   ClearTempDir();
   LoadList(unfinished);
   return Read(settings_, key::DLVisible);

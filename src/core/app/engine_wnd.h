@@ -75,13 +75,14 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   TMultiDownloader& md() { return md_; }
   // The queue's limit from the setting MaxTasks; a value below 1 gives its default.
   void ApplyMaxTasks();
+  TCCAVConverter& Converter() { return CCAVC_; }
   // Empties the temporary download folder of the program's own files, except the downloads
   // that converting tasks (of the queue, or of the saved list before it is loaded) still need.
   void ClearTempDir() const;
   // The main window's download list; TMainFormController attaches it for its lifetime.
   void AttachDownloadListView(DownloadListView& view) { events_.AttachView(view); }
   void DetachDownloadListView() { events_.DetachView(); }
-  // Told of every conversion that ended, converted and tagged or not.
+  // Told of every conversion that ended, converted with its tag or not.
   Event<const ConversionReport&> OnConversionEnded;
   // Conversions handed to the converter that have not ended yet.
   int ConversionsPending() const { return conversionsPending_; }
@@ -101,7 +102,7 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   static std::string SavedListPath(const TSettings& settings);
 
   // The main window's life cycle, as far as it is not widgets; every front end calls these.
-  // Creation: the queue's limit, the emptied temporary folder, the saved list (which may ask
+  // Creation: the queue's and the converter's limits, the emptied temporary folder, the saved list (which may ask
   // whether to go on). Returns whether the download list panel starts shown ("DLVisible").
   bool MainFormCreate(UnfinishedTasks unfinished = UnfinishedTasks::kAsk);
   // Whether the main window may close. Without an exit request it never does (it hides);
