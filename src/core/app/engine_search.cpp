@@ -15,6 +15,13 @@
 
 namespace tunevale {
 
+namespace {
+
+// Enough of a refused address to recognise it in the failure notice.
+constexpr size_t kShownAddressLength = 200;
+
+}  // namespace
+
 TEngineSearch::TEngineSearch(TSettings& settings, NetworkThread& network,
                              std::function<std::string(std::string_view)> langText)
     : settings_(settings),
@@ -69,12 +76,22 @@ void TEngineSearch::Show(BrowserView* browser, const RenderedPage& page) {
   }
 }
 
+void TEngineSearch::AbortResultFetch() { idYouTube_.Abort(); }
+
 void TEngineSearch::HandleSearchResponse(const std::string& answer) {
+  // The latest search wins: a result page still coming for an earlier one is dropped.
+  AbortResultFetch();
   resultList_ = NameValueList(SplitLines(answer));
   const SearchAnswerStep step = NextSearchStep(resultList_);
   switch (step.kind) {
     case SearchAnswerKind::kShowPage:
-      if (wbMain_) wbMain_->Navigate(step.address);
+      // The address comes from another machine: a web page, never a local file or a script.
+      if (!IsWebAddress(step.address)) {
+        ShowLoading(wbMain_, "The search service sent an address that is no web page: " +
+                                 step.address.substr(0, kShownAddressLength));
+      } else if (wbMain_) {
+        wbMain_->Navigate(step.address);
+      }
       return;
     case SearchAnswerKind::kFetchResultPage:
       idYouTube_.URL = step.address;
