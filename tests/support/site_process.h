@@ -24,8 +24,6 @@ class SiteProcess {
   bool WaitForLog(const std::string& text) {
     return process_->WaitForOutput(text, std::chrono::seconds(10));
   }
-  // Its log so far, one line per request: "GET /path?params -> status".
-  std::string Log() { return process_->Output(); }
 
  private:
   TempDir cache_;
