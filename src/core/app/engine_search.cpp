@@ -19,6 +19,8 @@ namespace {
 
 constexpr std::string_view kLoadingPage = "res/loading.html";
 constexpr std::string_view kFailureMark = "#failed=";
+// Enough of a refused address to recognise it in the failure notice.
+constexpr size_t kShownAddressLength = 200;
 
 }  // namespace
 
@@ -85,12 +87,22 @@ void TEngineSearch::Show(BrowserView* browser, const RenderedPage& page) {
   }
 }
 
+void TEngineSearch::AbortResultFetch() { idYouTube_.Abort(); }
+
 void TEngineSearch::HandleSearchResponse(const std::string& answer) {
+  // The latest search wins: a result page still coming for an earlier one is dropped.
+  AbortResultFetch();
   resultList_ = NameValueList(SplitLines(answer));
   const SearchAnswerStep step = NextSearchStep(resultList_);
   switch (step.kind) {
     case SearchAnswerKind::kShowPage:
-      if (wbMain_) wbMain_->Navigate(step.address);
+      // The address comes from another machine: a web page, never a local file or a script.
+      if (!IsWebAddress(step.address)) {
+        ShowLoading(wbMain_, "The search service sent an address that is no web page: " +
+                                 step.address.substr(0, kShownAddressLength));
+      } else if (wbMain_) {
+        wbMain_->Navigate(step.address);
+      }
       return;
     case SearchAnswerKind::kFetchResultPage:
       idYouTube_.URL = step.address;

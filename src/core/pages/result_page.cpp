@@ -46,12 +46,19 @@ void SetEntries(TYewTpl& tpl, const std::vector<ResultEntry>& entries, const std
 }
 
 // The site's pager as it stands: the current page has no link of its own, so its number goes
-// to the instance of the page after it.
+// to the instance of the page after it. On the last page no such instance comes; the number
+// then goes to LAST_CURRENTPAGE, for the template to show after the links.
 void SetPageLinks(TYewTpl& tpl, const NameValueIndex& record) {
   const std::string_view current = record.Value("CURRENT_PAGE");
+  bool currentShown = false;
   for (size_t n = 0;; ++n) {
     const std::string_view page = record.Item("PAGE", n);
-    if (page.empty()) return;
+    if (page.empty()) {
+      if (n > 0 && !currentShown && SafeStrToInt(current, 0) > 0) {
+        tpl.SetVar("LAST_CURRENTPAGE", current);
+      }
+      return;
+    }
     tpl.BeginBlock("pages");
     tpl.SetVar("PAGE", page);
     if (page == "Previous") {
@@ -61,6 +68,7 @@ void SetPageLinks(TYewTpl& tpl, const NameValueIndex& record) {
     } else {
       if (int64_t{SafeStrToInt(page, 0)} - 1 == SafeStrToInt(current, 0)) {
         tpl.SetVar("CURRENTPAGE", current);
+        currentShown = true;
       }
       tpl.SetVar("PAGE_ID", page);
     }
