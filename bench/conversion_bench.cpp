@@ -31,6 +31,7 @@
 #include "config/settings.h"
 #include "pipeline/conversion_controller.h"
 #include "pipeline/converter.h"
+#include "platform/thread_priority.h"
 #include "util/event_loop.h"
 #include "util/files.h"
 
@@ -183,9 +184,29 @@ struct FfmpegRun {
 
 FfmpegRun RunFfmpeg(const std::string& input, const std::string& codec, const std::string& output,
                     const std::string& log) {
-  const ProgramRun process = Run({"ffmpeg", "-nostdin", "-hide_banner", "-nostats", "-benchmark",
-                                  "-y", "-i", input, "-vn", "-c:a", codec, "-ar", "44100", "-ac",
-                                  "2", "-b:a", std::to_string(kBitrateKbps) + "k", output},
+  // At the converter's own lower priority, so that both sides get the same share of a busy
+  // machine.
+  const ProgramRun process = Run({"nice",
+                                  "-n",
+                                  std::to_string(kWorkerNiceness),
+                                  "ffmpeg",
+                                  "-nostdin",
+                                  "-hide_banner",
+                                  "-nostats",
+                                  "-benchmark",
+                                  "-y",
+                                  "-i",
+                                  input,
+                                  "-vn",
+                                  "-c:a",
+                                  codec,
+                                  "-ar",
+                                  "44100",
+                                  "-ac",
+                                  "2",
+                                  "-b:a",
+                                  std::to_string(kBitrateKbps) + "k",
+                                  output},
                                  log);
   const std::string text = ReadFileBytes(log).value_or("");
   const auto value = [&text](const char* name) {
