@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
 
 #include "cli_session.h"
+#include "search_run.h"
 #include "download/task_params.h"
-#include "pages/play_by_index.h"
 #include "pipeline/begin_download.h"
 #include "pipeline/prepare_download.h"
 #include "util/text.h"
@@ -16,7 +17,6 @@ namespace tunevale {
 
 namespace {
 
-constexpr auto kSearchTimeout = std::chrono::seconds(120);
 constexpr auto kQueueTimeout = std::chrono::hours(12);
 
 struct SongRequest {
@@ -104,25 +104,44 @@ class OptionsPrepareView final : public PrepareDownloadView {
   const DownloadOptions& options_;
 };
 
-// The record of result entry `entry` of a search, as its download link carries it.
-std::optional<TUrlInfo> SearchEntry(CliSession& session, const SongRequest& song) {
-  const int pages = session.ResultBrowser().pagesLoaded;
-  session.Controller().StartSearch(song.search, 1);
-  if (!session.RunUntil([&] { return session.ResultBrowser().pagesLoaded > pages; },
-                        kSearchTimeout)) {
-    std::fprintf(stderr, "tunevale-cli: the search for '%s' gave no result page\n",
-                 song.search.c_str());
+// The searches of one command, each keyword searched once.
+class SearchPages {
+ public:
+  explicit SearchPages(CliSession& session) : session_(session) {}
+
+  // The download record of the entry numbered song.entry on the page of song.search.
+  std::optional<TUrlInfo> Entry(const SongRequest& song) {
+    auto found = outcomes_.find(song.search);
+    if (found == outcomes_.end()) {
+      found = outcomes_.emplace(song.search, RunSearch(session_, song.search, 1)).first;
+    }
+    const SearchOutcome& outcome = found->second;
+    if (!outcome.status) {
+      std::fprintf(stderr, "tunevale-cli: the search for '%s' failed: %s\n", song.search.c_str(),
+                   outcome.status.error.c_str());
+      return std::nullopt;
+    }
+    for (const ResultEntry& entry : outcome.entries) {
+      if (entry.entry != song.entry) continue;
+      TUrlInfo record;
+      record.Id = entry.id;
+      record.Title = entry.PlainTitle();
+      record.Long = entry.Seconds();
+      record.PId = entry.entry;
+      record.SC_Key = song.search;
+      return record;
+    }
+    const std::string numbers = EntryNumbersText(outcome.entries);
+    std::fprintf(stderr, "tunevale-cli: the page of the search for '%s' has no entry %d; %s\n",
+                 song.search.c_str(), song.entry,
+                 numbers.empty() ? "it has no entries" : ("its entries are " + numbers).c_str());
     return std::nullopt;
   }
-  auto record = PlayByIndexRecord(session.Engine().Search().ResultList(), song.entry, false, {});
-  if (!record) {
-    std::fprintf(stderr, "tunevale-cli: the search for '%s' has no entry %d\n", song.search.c_str(),
-                 song.entry);
-    return std::nullopt;
-  }
-  record->SC_Key = song.search;
-  return record;
-}
+
+ private:
+  CliSession& session_;
+  std::map<std::string, SearchOutcome> outcomes_;
+};
 
 std::string NotQueuedReason(const BeginDownloadResult& result, const TDownloadList& list) {
   switch (result.outcome) {
@@ -178,7 +197,8 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
     return 2;
   }
   OptionsPrepareView view(*options);
-  CliSession session(settings, view);
+  CliSession session(settings, view, UnfinishedTasks::kAsk);
+  SearchPages searches(session);
   TfrmEngineWnd& engine = session.Engine();
   TDownloadList& list = engine.md().DownloadList();
   if (options->jobs > 0) engine.md().SetMaxTasks(options->jobs);
@@ -195,7 +215,7 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
       record->Title = song.title;
       record->Long = song.seconds;
     } else {
-      record = SearchEntry(session, song);
+      record = searches.Entry(song);
     }
     if (!record) {
       allQueued = false;
@@ -224,7 +244,8 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
 
 int RunQueueToEnd(TSettings& settings) {
   DeclinedPrepareDownloadView noDialog;
-  CliSession session(settings, noDialog);
+  // The command is the answer to whether the unfinished tasks go on.
+  CliSession session(settings, noDialog, UnfinishedTasks::kContinue);
   TfrmEngineWnd& engine = session.Engine();
   const Subscription conversions = engine.OnConversionEnded.Subscribe(PrintMadeFile);
   session.RunUntil([&] { return session.QueueIdle(); }, kQueueTimeout);

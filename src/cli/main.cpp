@@ -7,6 +7,7 @@
 #include "config/settings.h"
 #include "download_command.h"
 #include "queue_command.h"
+#include "search_command.h"
 
 using namespace tunevale;
 
@@ -22,6 +23,10 @@ constexpr const char* kUsage =
     "                   environment variable TUNEVALE_SITE does the same\n"
     "\n"
     "Commands:\n"
+    "  search [--page N] [--json] KEYWORDS...\n"
+    "                   search and list the result page's entries: entry number, video id,\n"
+    "                   length and title (with --json: an array of objects with entry, id,\n"
+    "                   title, seconds, runtime, popularity and suggested)\n"
     "  download [--format mp3|aac] [--to DIR] [--artist A] [--album B] [--jobs N]\n"
     "           [--convert-jobs N]\n"
     "           (--id ID --title T [--seconds S] | --search KEYWORDS --entry N)...\n"
@@ -64,6 +69,7 @@ int main(int argc, char** argv) {
   if (args[0] == "queue" && rest == std::vector<std::string>{"--run"})
     return RunQueueToEnd(settings);
   if (args[0] == "queue") return RunQueueCommand(rest, settings);
+  if (args[0] == "search") return RunSearchCommand(rest, settings);
   if (args[0] == "download") return RunDownloadCommand(rest, settings);
   std::fprintf(stderr, "tunevale-cli: unknown argument '%s'\n\n%s", args[0].c_str(), kUsage);
   return 2;

@@ -26,6 +26,12 @@
 
 namespace tunevale {
 
+// What happens to the unfinished tasks of the saved list at the start.
+enum class UnfinishedTasks {
+  kAsk,       // the question "MSGBOX_ContinueLastTask" (or its remembered answer) decides
+  kContinue,  // they go on
+};
+
 // The engine: the program's hidden controller, created before the main window and destroyed
 // after it. It owns what every window shares (the language data and skin texts, the network
 // thread, the download queue `md`, the update check) and carries the operations the windows
@@ -86,8 +92,9 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   // other starts over; partial files that a killed conversion left beside their save paths
   // are removed. From then on every change is saved within a second, and a save that fails
   // is told once and tried again. A list that cannot be read is never saved over: it is kept
-  // aside as downloadlist.sav.unreadable, and the user is told where.
-  void LoadList();
+  // aside as downloadlist.sav.unreadable, and the user is told where. With kContinue the
+  // unfinished tasks go on without a question (the caller's command is the answer).
+  void LoadList(UnfinishedTasks unfinished = UnfinishedTasks::kAsk);
   // Writes the list now; at exit.
   Status SaveList();
   // Where the download list is kept: the settings folder of the chosen scope; before a scope
@@ -97,7 +104,7 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   // The main window's life cycle, as far as it is not widgets; every front end calls these.
   // Creation: the queue's and the converter's limits, the emptied temporary folder, the saved list (which may ask
   // whether to go on). Returns whether the download list panel starts shown ("DLVisible").
-  bool MainFormCreate();
+  bool MainFormCreate(UnfinishedTasks unfinished = UnfinishedTasks::kAsk);
   // Whether the main window may close. Without an exit request it never does (it hides);
   // with one, running tasks are confirmed first ("MSGBOX_TerminateDown"), and on OK the
   // temporary folder is emptied.
