@@ -40,6 +40,7 @@ constexpr int kBitrateKbps = 64;  // the setting's default, which the controller
 constexpr int kParallelSongs = 4;
 constexpr double kCpuRatioGoal = 1.03;
 constexpr double kStallGoalMs = 20.0;
+constexpr auto kIdleMeterTime = std::chrono::seconds(10);
 
 // The download queue as far as conversion needs it: every song has the same tags.
 class BenchQueue : public ConversionQueuePort {
@@ -236,6 +237,17 @@ int Main(const std::string& only) {
     bench::PrintFigure({"UI stall, 2 " + type + " conversions and their ends",
                         FormatNumber(stall, "ms", 2), "", std::nullopt, "< 20 ms",
                         stall < kStallGoalMs});
+  }
+
+  // The same meter with nothing converting: what the rest of the machine alone costs the UI
+  // thread, to read the stalls above against.
+  {
+    EventLoop loop;
+    const bench::StallMeter meter(loop);
+    loop.RunUntil([] { return false; }, kIdleMeterTime);
+    bench::PrintFigure({"UI stall, no conversion (the machine's own)",
+                        FormatNumber(meter.LongestMs(), "ms", 2), "", std::nullopt, "",
+                        std::nullopt});
   }
 
   // What several conversions at once gain: the same songs one at a time and one per core.
