@@ -44,6 +44,8 @@ TEST_F(CliDownloadTest, SongsBecomeTaggedFilesInBothFormats) {
                                         folder,
                                         "--jobs",
                                         "2",
+                                        "--convert-jobs",
+                                        format == "mp3" ? "1" : "0",
                                         "--artist",
                                         "Αθηνά & Co",
                                         "--album",
@@ -101,6 +103,13 @@ TEST_F(CliDownloadTest, AFailedSongFailsTheRunButNotTheOthers) {
   EXPECT_NE(result.output.find("second: Failed"), std::string::npos) << result.output;
   EXPECT_EQ(Run({"download", "--to", dir_.Path("music")}).exitCode, 2);
   EXPECT_EQ(Run({"download", "--title", "no id"}).exitCode, 2);
+  for (const char* convertJobs : {"-1", "two", ""}) {
+    EXPECT_EQ(Run({"download", "--convert-jobs", convertJobs, "--id", songs[0].first, "--title",
+                   "again"})
+                  .exitCode,
+              2)
+        << convertJobs;
+  }
 }
 
 // Tasks are told apart by identity, not by address: one video under two titles gives two

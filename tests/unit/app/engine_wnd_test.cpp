@@ -377,16 +377,20 @@ class MainFormLifeTest : public EngineListTest {
 TEST_F(MainFormLifeTest, CreationAppliesTheSettingsEmptiesTheTemporaryFolderAndLoadsTheList) {
   SaveList({Task("a", KFinished)});
   ASSERT_TRUE(Write(settings_, key::MaxTasks, 2));
+  ASSERT_TRUE(Write(settings_, key::MaxConversions, 1));
   WriteFile(TempFile(), "left over");
   EXPECT_FALSE(engine_.MainFormCreate());
   EXPECT_EQ(engine_.md().GetMaxTasks(), 2);
+  EXPECT_EQ(engine_.Converter().MaxConversions(), 1);
   EXPECT_FALSE(std::filesystem::exists(TempFile()));
   EXPECT_EQ(engine_.md().DownloadList().Count(), 1);
 
   ASSERT_TRUE(Write(settings_, key::DLVisible, true));
+  ASSERT_TRUE(Write(settings_, key::MaxConversions, 0));
   TSettings again(Folders());
   TfrmEngineWnd next(again, view_, loop_);
   EXPECT_TRUE(next.MainFormCreate());
+  EXPECT_EQ(next.Converter().MaxConversions(), 0);  // one per processor core
 }
 
 TEST_F(MainFormLifeTest, CloseNeedsAnExitRequestAndConfirmsRunningTasks) {

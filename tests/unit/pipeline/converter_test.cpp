@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "support/conversion_rig.h"
+#include "support/media_tools.h"
 #include "support/temp_dir.h"
 #include "unit/pipeline/flv_inputs.h"
 #include "util/event_loop.h"
@@ -130,6 +131,36 @@ TEST_F(ConverterTest, UpToTheLimitRunAtOnceAndTheRunEndsAfterTheLast) {
   std::sort(taskEnds.begin(), taskEnds.end());
   EXPECT_EQ(taskEnds, (std::vector<std::pair<int, bool>>{{0, true}, {1, true}, {2, true}}));
   EXPECT_EQ(FolderEntries(dir_.Path("")), (std::vector<std::string>{"0.mp3", "1.mp3", "2.mp3"}));
+}
+
+// The encoders get exactly the samples that the ffmpeg program gives them at the same
+// settings: audio already at 44100 Hz stereo as it is, other audio resampled the same way.
+TEST_F(ConverterTest, TheAudioIsWhatTheFfmpegProgramMakesAtTheSameSettings) {
+  const std::string inputs[] = {Inputs().mp3AsOutput, Inputs().mp3Mono, Inputs().aacStereo};
+  const std::pair<std::string, std::string> formats[] = {{"libmp3lame", "mp3"}, {"aac", "aac"}};
+  int index = 0;
+  for (const std::string& input : inputs) {
+    for (const auto& [codec, extension] : formats) {
+      SCOPED_TRACE(input + " to " + extension);
+      TOutputOptions options = Mp3To(dir_.Path("ours" + std::to_string(index) + "." + extension));
+      options.audioCodec = codec;
+      ASSERT_EQ(converter_.AddInput({input, "flv"}), index);
+      converter_.SetOutput(index++, options);
+      ends_.calls.clear();
+      converter_.Start();
+      ASSERT_TRUE(WaitForRunEnd());
+      ASSERT_EQ(ends_.calls.front().second, true) << converter_.LastError(index - 1);
+      const std::string theirs = dir_.Path("theirs." + extension);
+      ASSERT_EQ(test::RunFfmpeg(
+                    {"-i", input, "-vn", "-c:a", codec, "-ar", "44100", "-ac", "2", "-b:a", "64k"},
+                    theirs),
+                "");
+      const auto ourAudio = test::ProbeAudio(options.fileName);
+      const auto theirAudio = test::ProbeAudio(theirs);
+      ASSERT_TRUE(ourAudio && theirAudio);
+      EXPECT_EQ(ourAudio->decodedMd5, theirAudio->decodedMd5);
+    }
+  }
 }
 
 TEST_F(ConverterTest, TheUiThreadGoesOnWhileAConversionRuns) {
