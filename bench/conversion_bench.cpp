@@ -1,78 +1,62 @@
-// Converts one long FLV with the program's converter and with the ffmpeg program at the same
-// settings, in alternating rounds, and reports the ratio of their times and the longest time
-// the UI thread could not answer while the converter worked. The times come from rounds with
-// an idle UI thread, as it mostly is; the stall from extra rounds in which a timer keeps the
-// UI thread busy, since that timer's own threads take time from the conversion on a small
-// machine.
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// Converts one 3-minute FLV with the program's converter and with the ffmpeg program at the same
+// settings, in alternating rounds, for MP3 and AAC, and reports wall and processor time of both
+// sides and their ratios, with the load average at the start (a busy machine slows the wall
+// time of both sides; processor time is what waiting for a processor does not count). The
+// ffmpeg program runs at the converter's nice value, so that both get the same share of a busy
+// machine. Then: the longest time the UI thread could not answer while two conversions ran at
+// once and ended (their whole end included: the report to the queue and its scheduling), and
+// what running conversions at once gains over one at a time. An argument "mp3" or "aac"
+// measures that format alone (for profiling).
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "bench_support.h"
+#include "config/settings.h"
+#include "pipeline/conversion_controller.h"
 #include "pipeline/converter.h"
+#include "platform/thread_priority.h"
 #include "util/event_loop.h"
 #include "util/files.h"
-
-extern char** environ;
 
 namespace tunevale {
 namespace {
 
+using bench::FormatNumber;
+using bench::Median;
 using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
 
 constexpr int kInputSeconds = 180;
 constexpr int kRounds = 7;
-constexpr int kBitrateKbps = 64;
-constexpr auto kTimerInterval = std::chrono::milliseconds(1);
+constexpr int kStallRounds = 3;
+constexpr int kBitrateKbps = 64;  // the setting's default, which the controller reads
+constexpr int kParallelSongs = 4;
+constexpr double kCpuRatioGoal = 1.03;
+constexpr double kStallGoalMs = 20.0;
+constexpr auto kIdleMeterTime = std::chrono::seconds(10);
 
-// Runs a program with its output (stdout and stderr) going to a file; true when it exited 0.
-bool Run(const std::vector<std::string>& argv, const std::string& outputFile) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
-}
+// The download queue as far as conversion needs it: every song has the same tags.
+class BenchQueue : public ConversionQueuePort {
+ public:
+  std::optional<SongTags> TagsOf(uint64_t) override {
+    return SongTags{"Bench Song – Ωραία", "Bench Artist", "Bench Album"};
+  }
+  void ConversionEnded(const ConversionReport& report) override {
+    ++ended;
+    allOk = allOk && report.status.ok;
+  }
+  void Schedule() override {}
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-double Fastest(const std::vector<double>& values) {
-  return *std::min_element(values.begin(), values.end());
-}
-
-// User and system time of this process so far.
-double CpuSeconds() {
-  struct rusage usage {};
-  getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
+  int ended = 0;
+  bool allOk = true;
+};
 
 struct ConverterRun {
   double seconds = 0.0;
@@ -81,130 +65,142 @@ struct ConverterRun {
   bool ok = false;
 };
 
-// One conversion on the converter's thread. With ticking set a timer thread asks the UI thread
-// for a tick every millisecond meanwhile; a tick's lateness is how long the UI thread could
-// not answer.
-ConverterRun RunConverter(const std::string& input, const TOutputOptions& output, bool ticking) {
+// Converts the input into `count` files through the conversion controller, `atOnce` at a
+// time, optionally measuring the UI thread's stalls meanwhile (the meter's timer thread then
+// takes time from the conversions too).
+ConverterRun RunConverter(const TSettings& settings, const std::string& input,
+                          const std::string& outputStem, const std::string& type, int count,
+                          int atOnce, bool metered) {
   EventLoop loop;
   TCCAVConverter converter(loop);
-  ConverterRun run;
-  bool ended = false;
-  const Subscription terminated = converter.OnTerminate.Subscribe([&](int index, bool finished) {
-    if (index == 0) run.ok = finished;
-    if (index == -1) ended = true;
-  });
-  converter.LoadLibraries();
-  converter.SetOutput(converter.AddInput({input, "flv"}), output);
+  BenchQueue queue;
+  ConversionController controller(converter, settings, queue);
+  converter.SetMaxConversions(atOnce);
+  std::optional<bench::StallMeter> meter;
+  if (metered) meter.emplace(loop);
 
-  std::atomic<bool> stop{false};
-  double longest = 0.0;
-  std::thread timer([&] {
-    while (ticking && !stop) {
-      const auto due = Clock::now();
-      loop.Post([&longest, due] {
-        longest = std::max(longest, Seconds(Clock::now() - due).count() * 1000.0);
-      });
-      std::this_thread::sleep_for(kTimerInterval);
-    }
-  });
   const auto start = Clock::now();
-  const double cpuStart = CpuSeconds();
-  converter.Start();
-  loop.RunUntil([&] { return ended; }, std::chrono::minutes(10));
+  const double cpuStart = bench::ProcessCpuSeconds();
+  bool started = true;
+  for (int i = 0; i < count; ++i) {
+    const std::string output = outputStem + std::to_string(i) + "." + type;
+    started = started && controller.StartConversion(i + 1, input, output, type, 0).ok;
+  }
+  loop.RunUntil([&] { return queue.ended == count; }, std::chrono::minutes(10));
+  ConverterRun run;
   run.seconds = Seconds(Clock::now() - start).count();
-  run.cpuSeconds = CpuSeconds() - cpuStart;
-  stop = true;
-  timer.join();
-  loop.ProcessPending();
-  run.longestStallMs = longest;
+  run.cpuSeconds = bench::ProcessCpuSeconds() - cpuStart;
+  run.longestStallMs = meter ? meter->LongestMs() : 0.0;
+  run.ok = started && queue.ended == count && queue.allOk;
   return run;
 }
 
-// The ffmpeg program's own measure of its conversion ("rtime" and "utime" + "stime", without its
-// start-up), and the whole run of the process.
+// The ffmpeg program's own measure of its conversion ("rtime" and "utime" + "stime", from
+// after its start-up and the opening of its files, which our side's figures include), and
+// the processor time of the whole process.
 struct FfmpegRun {
   double seconds = 0.0;
   double cpuSeconds = 0.0;
-  double processSeconds = 0.0;
+  double processCpuSeconds = 0.0;
   bool ok = false;
 };
 
 FfmpegRun RunFfmpeg(const std::string& input, const std::string& codec, const std::string& output,
                     const std::string& log) {
-  const auto start = Clock::now();
-  FfmpegRun run;
-  run.ok = Run({"ffmpeg", "-nostdin", "-hide_banner", "-nostats", "-benchmark", "-y", "-i", input,
-                "-vn", "-c:a", codec, "-ar", "44100", "-ac", "2", "-b:a",
-                std::to_string(kBitrateKbps) + "k", output},
-               log);
-  run.processSeconds = Seconds(Clock::now() - start).count();
+  const bench::ProgramRun process = bench::RunProgram({"nice",
+                                                       "-n",
+                                                       std::to_string(kWorkerNiceness),
+                                                       "ffmpeg",
+                                                       "-nostdin",
+                                                       "-hide_banner",
+                                                       "-nostats",
+                                                       "-benchmark",
+                                                       "-y",
+                                                       "-i",
+                                                       input,
+                                                       "-vn",
+                                                       "-c:a",
+                                                       codec,
+                                                       "-ar",
+                                                       "44100",
+                                                       "-ac",
+                                                       "2",
+                                                       "-b:a",
+                                                       std::to_string(kBitrateKbps) + "k",
+                                                       output},
+                                                      log);
   const std::string text = ReadFileBytes(log).value_or("");
   const auto value = [&text](const char* name) {
     const size_t at = text.find(name);
     return at == std::string::npos ? -1.0 : std::atof(text.c_str() + at + std::strlen(name));
   };
+  FfmpegRun run;
   run.seconds = value("rtime=");
   run.cpuSeconds = value("utime=") + value("stime=");
-  run.ok = run.ok && run.seconds >= 0 && run.cpuSeconds >= 0;
+  run.processCpuSeconds = process.cpuSeconds;
+  run.ok = process.ok && run.seconds >= 0 && run.cpuSeconds >= 0;
   return run;
 }
 
-int Main() {
-  const std::string dir = std::filesystem::temp_directory_path() / "tunevale-bench";
-  std::filesystem::create_directories(dir);
-  const std::string input = dir + "/input.flv";
-  const std::string log = dir + "/ffmpeg.log";
+bool MakeInput(const std::string& input, const std::string& log) {
   const std::string length = std::to_string(kInputSeconds);
   std::printf("Making a %d s FLV (MP3 audio, 44100 Hz stereo) with the ffmpeg program...\n",
               kInputSeconds);
-  if (!Run({"ffmpeg",
-            "-nostdin",
-            "-v",
-            "error",
-            "-y",
-            "-f",
-            "lavfi",
-            "-i",
-            "color=size=320x240:rate=25:duration=" + length,
-            "-f",
-            "lavfi",
-            "-i",
-            "sine=frequency=440:beep_factor=4:duration=" + length,
-            "-c:v",
-            "flv1",
-            "-c:a",
-            "libmp3lame",
-            "-ar",
-            "44100",
-            "-ac",
-            "2",
-            "-b:a",
-            "128k",
-            input},
-           log)) {
+  return bench::RunProgram({"ffmpeg",
+                            "-nostdin",
+                            "-v",
+                            "error",
+                            "-y",
+                            "-f",
+                            "lavfi",
+                            "-i",
+                            "color=size=320x240:rate=25:duration=" + length,
+                            "-f",
+                            "lavfi",
+                            "-i",
+                            "sine=frequency=440:beep_factor=4:duration=" + length,
+                            "-c:v",
+                            "flv1",
+                            "-c:a",
+                            "libmp3lame",
+                            "-ar",
+                            "44100",
+                            "-ac",
+                            "2",
+                            "-b:a",
+                            "128k",
+                            input},
+                           log)
+      .ok;
+}
+
+int Main(const std::string& only) {
+  bench::PrintLoad("conversion");
+  const std::string dir = std::filesystem::temp_directory_path() / "tunevale-conversion-bench";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir + "/program");
+  const std::string input = dir + "/input.flv";
+  const std::string log = dir + "/ffmpeg.log";
+  if (!MakeInput(input, log)) {
     std::fprintf(stderr, "ffmpeg could not make the input: see %s\n", log.c_str());
     return 1;
   }
+  const TSettings settings({dir + "/program", dir + "/data", dir + "/common"});
 
   struct Format {
     const char* type;
     const char* codec;
   };
   bool allOk = true;
-  double longestStall = 0.0;
   for (const Format format : {Format{"mp3", "libmp3lame"}, Format{"aac", "aac"}}) {
-    TOutputOptions options;
-    options.fileName = dir + "/converter." + format.type;
-    options.audioCodec = format.codec;
-    options.audioChannels = 2;
-    options.audioSampleRate = 44100;
-    options.audioBitrate = kBitrateKbps * 1000;
-    std::vector<double> ours, theirs, theirProcess, ourCpu, theirCpu;
+    const std::string type = format.type;
+    if (!only.empty() && only != type) continue;
+    std::vector<double> ours, theirs, ourCpu, theirCpu, theirProcessCpu, stalls;
     for (int round = 0; round < kRounds; ++round) {
-      const ConverterRun converter = RunConverter(input, options, false);
-      const FfmpegRun ffmpeg = RunFfmpeg(input, format.codec, dir + "/ffmpeg." + format.type, log);
-      const ConverterRun ticked = RunConverter(input, options, true);
-      if (!converter.ok || !ffmpeg.ok || !ticked.ok) {
+      const ConverterRun converter =
+          RunConverter(settings, input, dir + "/converter", type, 1, 1, false);
+      const FfmpegRun ffmpeg = RunFfmpeg(input, format.codec, dir + "/ffmpeg." + type, log);
+      if (!converter.ok || !ffmpeg.ok) {
         std::fprintf(stderr, "%s: a conversion failed (ffmpeg log: %s)\n", format.type,
                      log.c_str());
         allOk = false;
@@ -212,27 +208,64 @@ int Main() {
       }
       ours.push_back(converter.seconds);
       theirs.push_back(ffmpeg.seconds);
-      theirProcess.push_back(ffmpeg.processSeconds);
       ourCpu.push_back(converter.cpuSeconds);
       theirCpu.push_back(ffmpeg.cpuSeconds);
-      longestStall = std::max(longestStall, ticked.longestStallMs);
+      theirProcessCpu.push_back(ffmpeg.processCpuSeconds);
     }
-    if (ours.empty()) continue;
-    // Other work on the machine slows single rounds down; the medians, the fastest rounds and
-    // the processor time (which waiting for a processor does not count) are all shown.
-    const double ratio = Median(ours) / Median(theirs);
+    for (int round = 0; allOk && round < kStallRounds; ++round) {
+      const ConverterRun metered =
+          RunConverter(settings, input, dir + "/metered", type, 2, 2, true);
+      allOk = metered.ok;
+      stalls.push_back(metered.longestStallMs);
+    }
+    if (!allOk) break;
+    const double cpuRatio = Median(ourCpu) / Median(theirCpu);
+    const double stall = *std::max_element(stalls.begin(), stalls.end());
     std::printf(
-        "%s at %d kbit/s, median of %d rounds: converter %.3f s, ffmpeg %.3f s (whole process "
-        "%.3f s); ratio %.3f (goal <= 1.05, %s)\n"
-        "  fastest rounds: %.3f s and %.3f s, ratio %.3f; processor time (median): %.3f s and "
-        "%.3f s, ratio %.3f\n",
-        format.type, kBitrateKbps, kRounds, Median(ours), Median(theirs), Median(theirProcess),
-        ratio, ratio <= 1.05 ? "met" : "missed", Fastest(ours), Fastest(theirs),
-        Fastest(ours) / Fastest(theirs), Median(ourCpu), Median(theirCpu),
-        Median(ourCpu) / Median(theirCpu));
+        "%s at %d kbit/s, median of %d rounds: processor time %.3f s, the ffmpeg program's %.3f "
+        "s (its whole process %.3f s); wall time %.3f s and %.3f s\n",
+        format.type, kBitrateKbps, kRounds, Median(ourCpu), Median(theirCpu),
+        Median(theirProcessCpu), Median(ours), Median(theirs));
+    char goal[16];
+    std::snprintf(goal, sizeof goal, "<= %.2f", kCpuRatioGoal);
+    bench::PrintFigure({"conversion " + type + " processor", FormatNumber(Median(ourCpu), "s", 3),
+                        FormatNumber(Median(theirCpu), "s", 3), cpuRatio, goal,
+                        cpuRatio <= kCpuRatioGoal});
+    bench::PrintFigure({"conversion " + type + " wall", FormatNumber(Median(ours), "s", 3),
+                        FormatNumber(Median(theirs), "s", 3), Median(ours) / Median(theirs), "",
+                        std::nullopt});
+    bench::PrintFigure({"UI stall, 2 " + type + " conversions and their ends",
+                        FormatNumber(stall, "ms", 2), "", std::nullopt, "< 20 ms",
+                        stall < kStallGoalMs});
   }
-  std::printf("longest UI thread stall during the conversions: %.2f ms (goal < 20 ms, %s)\n",
-              longestStall, longestStall < 20.0 ? "met" : "missed");
+
+  // The same meter with nothing converting: what the rest of the machine alone costs the UI
+  // thread, to read the stalls above against.
+  {
+    EventLoop loop;
+    const bench::StallMeter meter(loop);
+    loop.RunUntil([] { return false; }, kIdleMeterTime);
+    bench::PrintFigure({"UI stall, no conversion (the machine's own)",
+                        FormatNumber(meter.LongestMs(), "ms", 2), "", std::nullopt, "",
+                        std::nullopt});
+  }
+
+  // What several conversions at once gain: the same songs one at a time and one per core.
+  if (allOk && only.empty()) {
+    const ConverterRun serial =
+        RunConverter(settings, input, dir + "/serial", "mp3", kParallelSongs, 1, false);
+    const ConverterRun parallel =
+        RunConverter(settings, input, dir + "/parallel", "mp3", kParallelSongs, 0, false);
+    allOk = serial.ok && parallel.ok;
+    if (allOk) {
+      std::printf("%d MP3 conversions: processor time %.3f s one per core, %.3f s one at a time\n",
+                  kParallelSongs, parallel.cpuSeconds, serial.cpuSeconds);
+      bench::PrintFigure(
+          {"conversion, " + std::to_string(kParallelSongs) + " at once against one at a time, wall",
+           FormatNumber(parallel.seconds, "s", 3), FormatNumber(serial.seconds, "s", 3),
+           parallel.seconds / serial.seconds, "", std::nullopt});
+    }
+  }
   std::filesystem::remove_all(dir);
   return allOk ? 0 : 1;
 }
@@ -240,4 +273,4 @@ int Main() {
 }  // namespace
 }  // namespace tunevale
 
-int main() { return tunevale::Main(); }
+int main(int argc, char** argv) { return tunevale::Main(argc > 1 ? argv[1] : ""); }

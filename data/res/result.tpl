@@ -167,6 +167,7 @@ document.addEventListener("DOMContentLoaded", function () {
 <!-- begin block pages -->
 <span class="current">{CURRENTPAGE}</span><a href="xmd:ACTION=FlipPage&amp;PAGE={PAGE_ID}">{PAGE}</a>
 <!-- end block pages -->
+<span class="current">{LAST_CURRENTPAGE}</span>
 </nav>
 
 <div class="banner">{BOTTOMBANNERINFO}</div>

@@ -3,20 +3,21 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
 
 #include "cli_session.h"
 #include "download/task_params.h"
-#include "pages/play_by_index.h"
 #include "pipeline/begin_download.h"
 #include "pipeline/prepare_download.h"
+#include "search_run.h"
 #include "util/text.h"
 
 namespace tunevale {
 
 namespace {
 
-constexpr auto kSearchTimeout = std::chrono::seconds(120);
 constexpr auto kQueueTimeout = std::chrono::hours(12);
 
 struct SongRequest {
@@ -33,6 +34,7 @@ struct DownloadOptions {
   std::string artist;
   std::string album;
   int jobs = 0;  // 0: the setting MaxTasks
+  int convertJobs = -1;  // below 0: the setting MaxConversions; 0: one per processor core
   std::vector<SongRequest> songs;
 };
 
@@ -65,6 +67,9 @@ std::optional<DownloadOptions> ParseDownloadOptions(const std::vector<std::strin
     } else if (name == "--jobs") {
       options.jobs = ParseDecimalInt(value).value_or(0);
       if (options.jobs < 1) return std::nullopt;
+    } else if (name == "--convert-jobs") {
+      options.convertJobs = ParseDecimalInt(value).value_or(-1);
+      if (options.convertJobs < 0) return std::nullopt;
     } else {
       return std::nullopt;
     }
@@ -100,35 +105,54 @@ class OptionsPrepareView final : public PrepareDownloadView {
   const DownloadOptions& options_;
 };
 
-// The record of result entry `entry` of a search, as its download link carries it.
-std::optional<TUrlInfo> SearchEntry(CliSession& session, const SongRequest& song) {
-  const int pages = session.ResultBrowser().pagesLoaded;
-  session.Controller().StartSearch(song.search, 1);
-  if (!session.RunUntil([&] { return session.ResultBrowser().pagesLoaded > pages; },
-                        kSearchTimeout)) {
-    std::fprintf(stderr, "tunevale-cli: the search for '%s' gave no result page\n",
-                 song.search.c_str());
+// The searches of one command, each keyword searched once.
+class SearchPages {
+ public:
+  explicit SearchPages(CliSession& session) : session_(session) {}
+
+  // The download record of the entry numbered song.entry on the page of song.search.
+  std::optional<TUrlInfo> Entry(const SongRequest& song) {
+    auto found = outcomes_.find(song.search);
+    if (found == outcomes_.end()) {
+      found = outcomes_.emplace(song.search, RunSearch(session_, song.search, 1)).first;
+    }
+    const SearchOutcome& outcome = found->second;
+    if (!outcome.status) {
+      std::fprintf(stderr, "tunevale-cli: the search for '%s' failed: %s\n", song.search.c_str(),
+                   outcome.status.error.c_str());
+      return std::nullopt;
+    }
+    for (const ResultEntry& entry : outcome.entries) {
+      if (entry.entry != song.entry) continue;
+      TUrlInfo record;
+      record.Id = entry.id;
+      record.Title = entry.PlainTitle();
+      record.Long = entry.Seconds();
+      record.PId = entry.entry;
+      record.SC_Key = song.search;
+      return record;
+    }
+    const std::string numbers = EntryNumbersText(outcome.entries);
+    std::fprintf(stderr, "tunevale-cli: the page of the search for '%s' has no entry %d; %s\n",
+                 song.search.c_str(), song.entry,
+                 numbers.empty() ? "it has no entries" : ("its entries are " + numbers).c_str());
     return std::nullopt;
   }
-  auto record = PlayByIndexRecord(session.Engine().Search().ResultList(), song.entry, false, {});
-  if (!record) {
-    std::fprintf(stderr, "tunevale-cli: the search for '%s' has no entry %d\n", song.search.c_str(),
-                 song.entry);
-    return std::nullopt;
-  }
-  record->SC_Key = song.search;
-  return record;
-}
+
+ private:
+  CliSession& session_;
+  std::map<std::string, SearchOutcome> outcomes_;
+};
 
 std::string NotQueuedReason(const BeginDownloadResult& result, const TDownloadList& list) {
   switch (result.outcome) {
     case BeginDownloadOutcome::kCancelled: return "no file name or folder could be used";
     case BeginDownloadOutcome::kNoTempFolder: return "there is no temporary folder";
     case BeginDownloadOutcome::kRefused:
-      if (const TDownloadItem* waiting = list.Items(result.refusedBy)) {
+      if (const TDownloadItem* task = list.Items(result.refusedBy)) {
         return "task " + std::to_string(result.refusedBy) + " ('" +
-               Read(waiting->Comment, taskparam::Title) +
-               "') for the same song has not started yet";
+               Read(task->Comment, taskparam::Title) + "') for the same song " +
+               (task->State() == KReady ? "has not started yet" : "is not finished yet");
       }
       return "it is in the download queue already";
     case BeginDownloadOutcome::kQueued: break;
@@ -136,11 +160,15 @@ std::string NotQueuedReason(const BeginDownloadResult& result, const TDownloadLi
   return "";
 }
 
-// Prints the path of every file made, as it is made.
-void PrintMadeFile(const ConversionReport& report) {
-  if (!report.status) return;
-  std::printf("%s\n", report.savePath.c_str());
-  std::fflush(stdout);
+// Prints the path of every file made, as it is made, and keeps the task: a later task for
+// the same song may take its place in the queue.
+Subscription PrintMadeFiles(TfrmEngineWnd& engine, std::set<uint64_t>& made) {
+  return engine.OnConversionEnded.Subscribe([&made](const ConversionReport& report) {
+    if (!report.status) return;
+    made.insert(report.taskId);
+    std::printf("%s\n", report.savePath.c_str());
+    std::fflush(stdout);
+  });
 }
 
 bool Ended(const TDownloadItem* item) {
@@ -148,11 +176,12 @@ bool Ended(const TDownloadItem* item) {
 }
 
 // Tells why each of the tasks that failed did; true when every one of them was made.
-bool ReportFailures(const TDownloadList& list, const std::vector<uint64_t>& tasks) {
+bool ReportFailures(const TDownloadList& list, const std::vector<uint64_t>& tasks,
+                    const std::set<uint64_t>& made) {
   bool allMade = true;
   for (const uint64_t id : tasks) {
     const TDownloadItem* item = list.FindById(id);
-    if (item && item->State() == KFinished) continue;
+    if (item ? item->State() == KFinished : made.contains(id)) continue;
     allMade = false;
     const std::string what = item ? Read(item->Comment, taskparam::SavePath) : "a removed task";
     const std::string why = item && !item->FailReason.empty() ? item->FailReason : "not finished";
@@ -168,17 +197,20 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
   if (!options) {
     std::fputs(
         "Usage: tunevale-cli download [--format mp3|aac] [--to DIR] [--artist A] "
-        "[--album B] [--jobs N]\n"
+        "[--album B] [--jobs N] [--convert-jobs N]\n"
         "         (--id ID --title T [--seconds S] | --search KEYWORDS --entry N)...\n",
         stderr);
     return 2;
   }
   OptionsPrepareView view(*options);
-  CliSession session(settings, view);
+  CliSession session(settings, view, UnfinishedTasks::kAsk);
+  SearchPages searches(session);
   TfrmEngineWnd& engine = session.Engine();
   TDownloadList& list = engine.md().DownloadList();
   if (options->jobs > 0) engine.md().SetMaxTasks(options->jobs);
-  const Subscription conversions = engine.OnConversionEnded.Subscribe(PrintMadeFile);
+  if (options->convertJobs >= 0) engine.Converter().SetMaxConversions(options->convertJobs);
+  std::set<uint64_t> made;
+  const Subscription conversions = PrintMadeFiles(engine, made);
 
   std::vector<uint64_t> wanted;
   bool allQueued = true;
@@ -190,7 +222,7 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
       record->Title = song.title;
       record->Long = song.seconds;
     } else {
-      record = SearchEntry(session, song);
+      record = searches.Entry(song);
     }
     if (!record) {
       allQueued = false;
@@ -213,20 +245,22 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
                            [&](uint64_t id) { return Ended(list.FindById(id)); });
       },
       kQueueTimeout);
-  const bool allMade = ReportFailures(list, wanted);
+  const bool allMade = ReportFailures(list, wanted, made);
   return allQueued && allMade ? 0 : 1;
 }
 
 int RunQueueToEnd(TSettings& settings) {
   DeclinedPrepareDownloadView noDialog;
-  CliSession session(settings, noDialog);
+  // The command is the answer to whether the unfinished tasks go on.
+  CliSession session(settings, noDialog, UnfinishedTasks::kContinue);
   TfrmEngineWnd& engine = session.Engine();
-  const Subscription conversions = engine.OnConversionEnded.Subscribe(PrintMadeFile);
+  std::set<uint64_t> made;
+  const Subscription conversions = PrintMadeFiles(engine, made);
   session.RunUntil([&] { return session.QueueIdle(); }, kQueueTimeout);
   const TDownloadList& list = engine.md().DownloadList();
   std::vector<uint64_t> tasks;
   for (int i = 0; i < list.Count(); ++i) tasks.push_back(list.Items(i)->Id());
-  return ReportFailures(list, tasks) ? 0 : 1;
+  return ReportFailures(list, tasks, made) ? 0 : 1;
 }
 
 }  // namespace tunevale

@@ -7,6 +7,7 @@
 #include "config/settings.h"
 #include "download_command.h"
 #include "queue_command.h"
+#include "search_command.h"
 
 using namespace tunevale;
 
@@ -22,17 +23,29 @@ constexpr const char* kUsage =
     "                   environment variable TUNEVALE_SITE does the same\n"
     "\n"
     "Commands:\n"
+    "  search [--page N] [--json] KEYWORDS...\n"
+    "                   search and list the result page's entries: entry number, video id,\n"
+    "                   length and title (with --json: an array of objects with entry, id,\n"
+    "                   title, seconds, runtime, popularity and suggested)\n"
     "  download [--format mp3|aac] [--to DIR] [--artist A] [--album B] [--jobs N]\n"
+    "           [--convert-jobs N]\n"
     "           (--id ID --title T [--seconds S] | --search KEYWORDS --entry N)...\n"
     "                   queue songs (by video id, or by entry number of a search's result\n"
-    "                   page, suggestions first), download, convert and tag them; prints the\n"
-    "                   path of every finished file; exit status 0 only when all were made\n"
+    "                   page, as search lists them; each keyword is searched once),\n"
+    "                   download, convert and tag them; prints the path of every finished\n"
+    "                   file; exit status 0 only when all were made. A song whose earlier\n"
+    "                   task has ended takes that task's place in the queue. --jobs:\n"
+    "                   downloads at once; --convert-jobs: conversions at once (0: one per\n"
+    "                   processor core)\n"
     "  queue [--json]   list the saved download queue as the next start takes it up: index,\n"
     "                   state, length, title, where the file goes and why its last try\n"
     "                   failed (with --json: an array of objects with index, state, title,\n"
     "                   savePath, seconds, url and failReason)\n"
-    "  queue --run      run the saved download queue to its end (resumes an interrupted\n"
-    "                   download run)\n"
+    "  queue --run      run the saved download queue to its end; its unfinished tasks go on\n"
+    "                   even when the window is told to drop them at its start\n"
+    "  queue --clear-finished\n"
+    "                   remove the finished tasks from the saved queue\n"
+    "  queue --remove N remove task N (its index in the listing) from the saved queue\n"
     "  --version        print the version of Tunevale\n"
     "  --help           show this text\n";
 
@@ -61,6 +74,7 @@ int main(int argc, char** argv) {
   if (args[0] == "queue" && rest == std::vector<std::string>{"--run"})
     return RunQueueToEnd(settings);
   if (args[0] == "queue") return RunQueueCommand(rest, settings);
+  if (args[0] == "search") return RunSearchCommand(rest, settings);
   if (args[0] == "download") return RunDownloadCommand(rest, settings);
   std::fprintf(stderr, "tunevale-cli: unknown argument '%s'\n\n%s", args[0].c_str(), kUsage);
   return 2;

@@ -23,7 +23,7 @@ enum class Fault {
   NoToken,      // a watch page without "t"
   Huge,         // a result page of several MB
   Cut,          // every answer of the stream breaks off after a third of it; ranges are served
-  Trickle,      // the stream comes at a few bytes a second
+  Trickle,      // the stream, or a service's answer, comes at a few bytes a second
 };
 
 std::optional<Fault> ParseFault(const std::string& name);

@@ -19,6 +19,7 @@ namespace tunevale::site {
 namespace {
 
 constexpr const char* kText = "text/plain; charset=utf-8";
+constexpr size_t kTrickledServiceBytes = 16 * 10 * 60;
 constexpr const char* kHtml = "text/html; charset=utf-8";
 constexpr size_t kHugePagePadding = 6 << 20;
 constexpr size_t kStreamPiece = 256 << 10;
@@ -103,6 +104,15 @@ bool SiteServer::ApplyServiceFault(const std::string& target, httplib::Response&
       return true;
     case Fault::Empty: response.set_content("", kText); return true;
     case Fault::Garbage: response.set_content(Garbage(), "application/octet-stream"); return true;
+    case Fault::Trickle:
+      // 16 blank lines every 100 ms for a minute: never a stall, no end within a time-out.
+      response.set_content_provider(
+          kTrickledServiceBytes, kText, [](size_t offset, size_t, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const std::string lines(std::min<size_t>(16, kTrickledServiceBytes - offset), '\n');
+            return sink.write(lines.data(), lines.size());
+          });
+      return true;
     default: return false;
   }
 }

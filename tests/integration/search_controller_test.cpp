@@ -8,6 +8,7 @@
 #include "i18n/lang_keys.h"
 #include "support/recording_main_form_views.h"
 #include "support/recording_message_box_view.h"
+#include "support/scripted_http_server.h"
 #include "support/site_process.h"
 #include "support/temp_dir.h"
 #include "util/event_loop.h"
@@ -190,6 +191,61 @@ TEST_F(SearchControllerTest, CategoriesLeadToKeywordPages) {
 
   EXPECT_TRUE(controller_.wbMainBeforeNavigate2("xmd:ACTION=Category"));
   ASSERT_TRUE(WaitForPage(wbCategory_, 3));
+}
+
+// The latest search wins: a result page still coming for an earlier search is dropped, whatever
+// the new search's answer asks for. The earlier page comes late from a server of its own.
+TEST_F(SearchControllerTest, ANewSearchDropsTheResultPageOfTheLastOne) {
+  const auto midnight = httplib::Client(site_.Base()).Get("/results?search_query=midnight&page=1");
+  ASSERT_TRUE(midnight);
+  test::ScriptedHttpServer late;
+  late.Serve("/results", {.body = midnight->body, .delay = 1500ms});
+  struct Case {
+    const char* keyword;
+    bool rendered;  // the new search renders a page; else it shows one by address
+  };
+  for (const Case& c : {Case{"love", true}, Case{"news", false}}) {
+    SCOPED_TRACE(c.keyword);
+    wbMain_.html.clear();
+    wbMain_.navigations.clear();
+    engine_.Search().HandleSearchResponse("SearchKeyURL=" + late.Url("/results?search_query=x"));
+    controller_.StartSearch(c.keyword, 1);
+    ASSERT_TRUE(WaitFor(
+        [&] { return c.rendered ? !wbMain_.html.empty() : wbMain_.navigations.size() == 2; }));
+    loop_.RunUntil([] { return false; }, 2500ms);  // long enough for the late page to come
+    EXPECT_EQ(wbMain_.html.size(), c.rendered ? 1u : 0u);
+    EXPECT_EQ(wbMain_.navigations.size(), c.rendered ? 1u : 2u);
+    if (c.rendered) EXPECT_EQ(Record("SEARCHKEY"), c.keyword);
+  }
+}
+
+// A page to show in place of results comes from another machine: only a web page is shown.
+TEST_F(SearchControllerTest, ARedirectThatIsNoWebPageIsNotFollowed) {
+  for (const std::string address : {"file:///etc/passwd", "javascript:alert(1)",
+                                    "xmd:ACTION=Search&KEYWORD=x", "ftp://127.0.0.1/"}) {
+    SCOPED_TRACE(address);
+    wbMain_.navigations.clear();
+    engine_.Search().HandleSearchResponse(
+        "RedirectURL=" + address + "\nSearchKeyURL=" + site_.Base() + "/results?search_query=love");
+    ASSERT_EQ(wbMain_.navigations.size(), 1u);
+    EXPECT_NE(wbMain_.navigations[0].find("loading.html#failed="), std::string::npos)
+        << wbMain_.navigations[0];
+  }
+  EXPECT_TRUE(wbMain_.html.empty());
+}
+
+// Blanks in a language name, in a result page address or in a keyword: every request reaches
+// the site whole and the values arrive as they were.
+TEST_F(SearchControllerTest, BlanksInServiceValuesKeepTheAddressesValid) {
+  engine_.SetLanguage("Chinese Simplified");
+  controller_.StartSearch("love", 1);
+  ASSERT_TRUE(WaitForPage(wbMain_));
+  EXPECT_TRUE(site_.WaitForLog("LANG=Chinese%20Simplified"));
+
+  engine_.Search().HandleSearchResponse("SearchKeyURL=" + site_.Base() +
+                                        "/results?search_query=love songs");
+  ASSERT_TRUE(WaitForPage(wbMain_, 2));
+  EXPECT_EQ(Record("SEARCHKEY"), "love songs");
 }
 
 TEST(SearchControllerFaults, AFailingServiceEndsInTheFailurePage) {

@@ -1,6 +1,7 @@
 #include "app/download_preferences.h"
 
 #include "config/key_access.h"
+#include "config/settings_batch.h"
 
 namespace tunevale {
 
@@ -38,6 +39,7 @@ GeneralPreferences LoadGeneralPreferences(const TSettings& settings) {
 
 Status SaveDownloadPreferences(TSettings& settings, TMultiDownloader& md,
                                const DownloadPreferences& preferences) {
+  SettingsBatch batch(settings);
   Status result;
   md.SetMaxTasks(preferences.maxTasks);
   Keep(result, Write(settings, key::MaxTasks, md.GetMaxTasks()));
@@ -47,16 +49,19 @@ Status SaveDownloadPreferences(TSettings& settings, TMultiDownloader& md,
                                                                            : kAnswerDiscard));
   Keep(result,
        Write(settings, key::DownloadListShowListWhenAddTask, preferences.showListWhenAddTask));
+  Keep(result, batch.Finish());
   return result;
 }
 
 Status SaveGeneralPreferences(TSettings& settings, const GeneralPreferences& preferences,
                               const std::function<Status(bool)>& setAutoRun) {
+  SettingsBatch batch(settings);
   Status result;
   Keep(result, Write(settings, key::AutoRun, preferences.autoRun));
   if (setAutoRun) Keep(result, setAutoRun(preferences.autoRun));
   Keep(result, Write(settings, key::AutoCheckUpdate, preferences.autoCheckUpdate));
   Keep(result, Write(settings, key::TemporaryDir, preferences.temporaryDir));
+  Keep(result, batch.Finish());
   return result;
 }
 

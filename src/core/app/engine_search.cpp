@@ -15,6 +15,15 @@
 
 namespace tunevale {
 
+namespace {
+
+constexpr std::string_view kLoadingPage = "res/loading.html";
+constexpr std::string_view kFailureMark = "#failed=";
+// Enough of a refused address to recognise it in the failure notice.
+constexpr size_t kShownAddressLength = 200;
+
+}  // namespace
+
 TEngineSearch::TEngineSearch(TSettings& settings, NetworkThread& network,
                              std::function<std::string(std::string_view)> langText)
     : settings_(settings),
@@ -55,9 +64,18 @@ std::string TEngineSearch::TemplatePath(std::string_view key) const {
 
 void TEngineSearch::ShowLoading(BrowserView* browser, std::string_view failure) {
   if (!browser) return;
-  std::string address = "file://" + settings_.ProgramDir() + "res/loading.html";
-  if (!failure.empty()) address += "#failed=" + FormUrlEncode(failure, HexDigits::kUpper);
+  std::string address = "file://" + settings_.ProgramDir() + std::string(kLoadingPage);
+  if (!failure.empty()) {
+    address += std::string(kFailureMark) + FormUrlEncode(failure, HexDigits::kUpper);
+  }
   browser->Navigate(address);
+}
+
+std::optional<std::string> TEngineSearch::LoadingFailure(std::string_view address) {
+  const size_t mark = address.find(std::string(kLoadingPage) + std::string(kFailureMark));
+  if (!StartsWithText(address, "file://") || mark == std::string_view::npos) return std::nullopt;
+  const std::string_view reason = address.substr(mark + kLoadingPage.size() + kFailureMark.size());
+  return FormUrlDecode(reason).value_or(std::string(reason));
 }
 
 void TEngineSearch::Show(BrowserView* browser, const RenderedPage& page) {
@@ -69,12 +87,22 @@ void TEngineSearch::Show(BrowserView* browser, const RenderedPage& page) {
   }
 }
 
+void TEngineSearch::AbortResultFetch() { idYouTube_.Abort(); }
+
 void TEngineSearch::HandleSearchResponse(const std::string& answer) {
+  // The latest search wins: a result page still coming for an earlier one is dropped.
+  AbortResultFetch();
   resultList_ = NameValueList(SplitLines(answer));
   const SearchAnswerStep step = NextSearchStep(resultList_);
   switch (step.kind) {
     case SearchAnswerKind::kShowPage:
-      if (wbMain_) wbMain_->Navigate(step.address);
+      // The address comes from another machine: a web page, never a local file or a script.
+      if (!IsWebAddress(step.address)) {
+        ShowLoading(wbMain_, "The search service sent an address that is no web page: " +
+                                 step.address.substr(0, kShownAddressLength));
+      } else if (wbMain_) {
+        wbMain_->Navigate(step.address);
+      }
       return;
     case SearchAnswerKind::kFetchResultPage:
       idYouTube_.URL = step.address;

@@ -27,8 +27,11 @@ class TEngineSearch {
   void AttachViews(BrowserView& wbMain, BrowserView& wbCategory, PlayerView& player);
   void DetachViews();
 
-  // The search service's answer: a page to show, a result page to fetch, or the result.
+  // The search service's answer: a page to show (http or https only), a result page to
+  // fetch, or the result. Any result page still coming for an earlier answer is dropped.
   void HandleSearchResponse(const std::string& answer);
+  // A new search begins: the previous search's result page must not show up over it.
+  void AbortResultFetch();
   void idYouTubeDoneString(const std::string& page);
 
   void ShowCategoryList(const std::string& answer);
@@ -46,6 +49,8 @@ class TEngineSearch {
 
   // The loading page in a browser; with a reason, in its failure state.
   void ShowLoading(BrowserView* browser, std::string_view failure = {});
+  // The reason of a failure-state loading page's address; none for any other address.
+  static std::optional<std::string> LoadingFailure(std::string_view address);
 
   const NameValueList& ResultList() const { return resultList_; }
   const std::optional<NameValueList>& CategoryList() const { return categoryList_; }

@@ -36,6 +36,10 @@ constexpr std::string_view kListNotSavedText =
     "The download list could not be saved to %1 (%2).\n"
     "The downloads of this session will not be offered again at the next start.";
 
+constexpr std::string_view kSettingsNotSavedText =
+    "Tunevale could not save its settings (%1).\n"
+    "Changes are kept while it runs and saved as soon as that works again.";
+
 constexpr char kSavedListName[] = "downloadlist.sav";
 
 // The all-users folder is used when it is recorded as the choice (an absent record reads as
@@ -67,10 +71,15 @@ TfrmEngineWnd::TfrmEngineWnd(TSettings& settings, MessageBoxView& messageBoxView
           md_, [this](const ConversionJob& job) { StartConversion(job); },
           [this](std::string_view key) { return GetLangText(key); }) {
   smLanguage_.AddTarget(*this);
+  settings_.SetFlushFailureHandler([this](const std::string& error) {
+    messageBoxView_.ShowPlainMessage(GetLangText(langkey::strAppName),
+                                     FormatPlaceholders(kSettingsNotSavedText, {error}));
+  });
   FormCreate();
 }
 
 TfrmEngineWnd::~TfrmEngineWnd() {
+  settings_.SetFlushFailureHandler(nullptr);
   listChanged_.Unsubscribe();
   taskAdded_.Unsubscribe();
   downloaded_.Unsubscribe();
@@ -90,10 +99,14 @@ bool TfrmEngineWnd::DecideSettingsScope() {
     return true;
   }
   if (settings_.HasAllUsersFlag() && !settings_.GetAllUsersFlag()) return false;
-  messageBoxView_.ShowPlainMessage(
-      std::string(kAppName),
-      FormatPlaceholders(kHaveToCurrentUserText,
-                         {settings_.CommonConfigDir(), settings_.UserConfigDir()}));
+  // A machine-wide folder that does not exist and cannot be made is the usual case for an
+  // ordinary user and means nothing to them; one that is there but closed to them is news.
+  if (DirectoryExists(settings_.CommonConfigDir())) {
+    messageBoxView_.ShowPlainMessage(
+        std::string(kAppName),
+        FormatPlaceholders(kHaveToCurrentUserText,
+                           {settings_.CommonConfigDir(), settings_.UserConfigDir()}));
+  }
   // The per-user folder holds for this run even when UserFlag.ini could not be written.
   static_cast<void>(settings_.SetAllUsersFlag(false));
   return false;
@@ -193,7 +206,7 @@ void TfrmEngineWnd::ConversionEnded(const ConversionReport& report) {
   OnConversionEnded(report);
 }
 
-void TfrmEngineWnd::LoadList() {
+void TfrmEngineWnd::LoadList(UnfinishedTasks unfinished) {
   const std::string path = SavedListPath(settings_);
   TDownloadList& list = md_.DownloadList();
   struct stat info {};
@@ -216,8 +229,10 @@ void TfrmEngineWnd::LoadList() {
   bool cleared = false;
   if (md_.CountUnfinished() > 0) {
     const int answer =
-        ShowMessageBox(langkey::MSGBOX_ContinueLastTask, {}, kShowAgainContinueLastTask,
-                       MessageKind::Confirmation, MessageButtons::OkCancel, 0);
+        unfinished == UnfinishedTasks::kContinue
+            ? kResultOk
+            : ShowMessageBox(langkey::MSGBOX_ContinueLastTask, {}, kShowAgainContinueLastTask,
+                             MessageKind::Confirmation, MessageButtons::OkCancel, 0);
     if (answer == kResultOk) {
       for (int i = 0; i < list.Count(); ++i) {
         const TDownloadItem* item = list.Items(i);
@@ -260,10 +275,11 @@ std::string TfrmEngineWnd::SavedListPath(const TSettings& settings) {
   return folder + kSavedListName;
 }
 
-bool TfrmEngineWnd::MainFormCreate() {
+bool TfrmEngineWnd::MainFormCreate(UnfinishedTasks unfinished) {
   ApplyMaxTasks();
+  CCAVC_.SetMaxConversions(Read(settings_, key::MaxConversions));
   ClearTempDir();
-  LoadList();
+  LoadList(unfinished);
   return Read(settings_, key::DLVisible);
 }
 

@@ -89,6 +89,7 @@ void TMainFormController::ShowLoading() { engine_.Search().ShowLoading(engine_.S
 void TMainFormController::StartSearch(const std::string& keyword, int page) {
   ShowLoading();
   idSearch_.Abort();
+  engine_.Search().AbortResultFetch();
   ++searchGeneration_;
   searchFailures_ = 0;
   idSearch_.URL = BuildSearchUrl(Read(engine_.Settings(), key::URLSearchURL), keyword, page,

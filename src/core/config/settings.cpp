@@ -146,7 +146,26 @@ Status TSettings::SelectSettingsScope(bool allUsers) {
 
 Status TSettings::FlushSettings() {
   if (!settingDat_) return Status::Error("The settings file is not open yet.");
-  return settingDat_->SaveTo(settingsDir_ + std::string(kSettingFile));
+  if (batchDepth_ > 0) {
+    batchWritten_ = true;
+    return Status::Ok();
+  }
+  Status saved = settingDat_->SaveTo(settingsDir_ + std::string(kSettingFile));
+  if (saved) {
+    flushFailureReported_ = false;
+  } else if (!flushFailureReported_) {
+    // Set first: the handler may show a box, and its event loop may write settings again.
+    flushFailureReported_ = true;
+    if (auto handler = onFlushFailed_) handler(saved.error);
+  }
+  return saved;
+}
+
+Status TSettings::EndBatch() {
+  if (batchDepth_ > 0) --batchDepth_;
+  if (batchDepth_ > 0 || !batchWritten_) return Status::Ok();
+  batchWritten_ = false;
+  return FlushSettings();
 }
 
 int TSettings::GetInstallAgeDays() const {

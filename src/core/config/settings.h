@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,7 +53,17 @@ class TSettings {
   Status SetAllUsersFlag(bool allUsers) const;
   bool CanWriteCommonConfigDir() const;
   Status SelectSettingsScope(bool allUsers);
+  // Writes Setting.dat whole; inside a batch (SettingsBatch) only notes that it must be.
   Status FlushSettings();
+
+  // Told why Setting.dat could not be written (read-only, full disk), once: not again until a
+  // write has succeeded, so that one fault is not reported for every setting that follows.
+  void SetFlushFailureHandler(std::function<void(const std::string& error)> handler) {
+    onFlushFailed_ = std::move(handler);
+  }
+  // Batches nest; the outermost end flushes once when anything was written in it.
+  void BeginBatch() { ++batchDepth_; }
+  Status EndBatch();
 
   int GetInstallAgeDays() const;
 
@@ -76,6 +87,10 @@ class TSettings {
   std::string commonConfigDir_;
   std::string settingsDir_;
   std::optional<IniFile> settingDat_;
+  int batchDepth_ = 0;
+  bool batchWritten_ = false;
+  bool flushFailureReported_ = false;
+  std::function<void(const std::string&)> onFlushFailed_;
   std::string appVer_;
   uint16_t packedVer_ = 0;
   int subVer_ = 0;

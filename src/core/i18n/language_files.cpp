@@ -22,8 +22,18 @@ std::optional<std::string> LanguageFilePath(const std::string& programDir, std::
       name.find('\0') != std::string_view::npos) {
     return std::nullopt;
   }
-  return IncludeTrailingSlash(programDir) + std::string(kLangsFolder) + std::string(name) +
-         std::string(kExtension);
+  const std::string folder = IncludeTrailingSlash(programDir) + std::string(kLangsFolder);
+  const std::string exact = folder + std::string(name) + std::string(kExtension);
+  if (FileExists(exact)) return exact;
+  // The list takes "Name.LAN" too; the same file must load. The name keeps its case.
+  std::vector<std::string> files;
+  ListFiles(folder + "*" + std::string(kExtension), files, false);
+  for (const std::string& file : files) {
+    if (file.size() == name.size() + kExtension.size() && file.starts_with(name)) {
+      return folder + file;
+    }
+  }
+  return exact;
 }
 
 int GetLanguageList(const std::string& programDir, std::vector<std::string>& names,

@@ -7,8 +7,9 @@
 
 namespace tunevale {
 
-// langs/NAME.lan below the program data folder. Nothing for a name that could reach outside
-// that folder ("/" or ".." in it): such a language has no file.
+// langs/NAME.lan below the program data folder, the extension in any case (NAME.LAN) when only
+// such a file is there. Nothing for a name that could reach outside that folder ("/" or ".."
+// in it): such a language has no file.
 std::optional<std::string> LanguageFilePath(const std::string& programDir, std::string_view name);
 
 // Clears both lists, then fills them in the order of the file names (ignoring case): names

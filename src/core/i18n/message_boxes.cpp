@@ -1,5 +1,6 @@
 #include "i18n/message_boxes.h"
 
+#include "config/settings_batch.h"
 #include "i18n/lang_keys.h"
 #include "i18n/skin_texts.h"
 #include "util/text.h"
@@ -41,6 +42,7 @@ int TMessageBoxes::ShowText(const std::string& text, int showAgainId, MessageKin
     request.showAgainText = SkinTextOrBuiltIn(skinTexts_, skinres::MSG_CAP_SHOWFLAG);
   const MessageBoxAnswer answer = view_.ShowMessageBox(request);
   if (showAgainId != 0 && answer.showAgainTicked) {
+    SettingsBatch batch(settings_);
     // A settings write that fails is kept in memory and goes out with the next one.
     static_cast<void>(settings_.SetShowAgain(showAgainId, false));
     static_cast<void>(settings_.SetShowAgainResult(showAgainId, answer.result));

@@ -5,6 +5,7 @@
 #include "config/key_access.h"
 #include "platform/system_info.h"
 #include "util/text.h"
+#include "util/url.h"
 
 namespace tunevale {
 
@@ -28,9 +29,10 @@ std::string BuildQueryParams(const TSettings& settings, const SystemIdentity& sy
   char version[8];
   std::snprintf(version, sizeof version, "%04X", settings.PackedVer());
   const std::string channel = ChannelName(system.channel);
-  return "&LANG=" + Read(settings, key::Language) +
+  return "&LANG=" + EncodeUrlComponent(Read(settings, key::Language)) +
          "&DAY=" + std::to_string(settings.GetInstallAgeDays()) + "&VER=" + version +
-         "&SVER=" + std::to_string(settings.SubVer()) + "&WVER=" + system.osVersion +
+         "&SVER=" + std::to_string(settings.SubVer()) +
+         "&WVER=" + EncodeUrlComponent(system.osVersion) +
          "&WLANG=" + std::to_string(system.languageId) +
          "&CHL=" + BytesToHex(channel.data(), channel.size());
 }

@@ -16,7 +16,8 @@ struct SystemIdentity {
 SystemIdentity CurrentSystemIdentity(const TSettings& settings);
 
 // The common query parameters of every service request: "&LANG=…&DAY=…&VER=…&SVER=…&WVER=…
-// &WLANG=…&CHL=…", the values inserted as they are.
+// &WLANG=…&CHL=…". Texts go in percent-encoded (a blank as %20), so that a language name
+// like "Chinese Simplified" keeps the address valid and cannot add parameters of its own.
 std::string BuildQueryParams(const TSettings& settings, const SystemIdentity& system);
 
 }  // namespace tunevale

@@ -8,6 +8,7 @@
 #include "util/date_time.h"
 #include "util/name_value_list.h"
 #include "util/text.h"
+#include "util/url.h"
 
 namespace tunevale {
 
@@ -28,6 +29,9 @@ UpdateCheck::UpdateCheck(TSettings& settings, NetworkThread& network, TMessageBo
   iedNetConnection_.Limits.connectTimeout = kTimeout;
   iedNetConnection_.Limits.lowSpeedTime =
       std::chrono::duration_cast<std::chrono::seconds>(kTimeout);
+  // The whole answer within the time-out, so that a server sending a byte now and then
+  // cannot keep the check (and every later one of this run) waiting.
+  iedNetConnection_.Limits.pageTimeout = kTimeout;
   iedNetConnection_.OnDoneString = [this](THTTPGet&, const std::string& answer) {
     iedNetConnectionComplete(true, answer);
   };
@@ -89,7 +93,7 @@ void UpdateCheck::ShowAnswer(int result, const std::string& info, const std::str
       boxes_.ShowMessageBox(info, {}, 0, MessageKind::Confirmation, MessageButtons::OkCancel, 0);
   if (answer == kResultOk) {
     // Only a web page: the address comes from another machine.
-    if (StartsWithText(page, "http://") || StartsWithText(page, "https://")) OpenUrl(page);
+    if (IsWebAddress(page)) OpenUrl(page);
     return;
   }
   if (!updateManual_ &&

@@ -42,8 +42,7 @@ bool OpenUrl(std::string_view address) {
   // A local file ("%exepath%" links) goes to the browser as a file address.
   const std::string url =
       address.starts_with('/') ? "file://" + std::string(address) : std::string(address);
-  const bool allowed = StartsWithText(url, "http://") || StartsWithText(url, "https://") ||
-                       StartsWithText(url, "file://");
+  const bool allowed = IsWebAddress(url) || StartsWithText(url, "file://");
   return allowed && OpenUrlInBrowser(url);
 }
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include "util/url.h"
+
 namespace tunevale {
 
 namespace {
@@ -39,6 +41,8 @@ CurlTransfer::CurlTransfer(HttpRequest request) : request_(std::move(request)) {
   const HttpLimits& limits = request_.limits;
   Set(CURLOPT_ERRORBUFFER, errorBuffer_);
   Set(CURLOPT_NOSIGNAL, 1L);
+  // Addresses from services may hold blanks or other bytes libcurl refuses in a URL.
+  request_.url = EscapeUrlBytes(request_.url);
   Set(CURLOPT_URL, request_.url.c_str());
   Set(CURLOPT_PROTOCOLS_STR, kAllowedSchemes);
   Set(CURLOPT_REDIR_PROTOCOLS_STR, kAllowedSchemes);

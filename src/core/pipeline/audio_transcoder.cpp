@@ -1,6 +1,7 @@
 #include "pipeline/audio_transcoder.h"
 
 extern "C" {
+#include <libavformat/version.h>
 #include <libavutil/channel_layout.h>
 }
 
@@ -17,6 +18,7 @@ extern "C" {
 #include "pipeline/ffmpeg_handles.h"
 #include "pipeline/flv_layout.h"
 #include "pipeline/frame_resampler.h"
+#include "pipeline/id3_tagger.h"
 #include "util/files.h"
 
 namespace tunevale {
@@ -181,10 +183,23 @@ class Transcoder {
     if ((code = avio_open(&raw->pb, tempPath.c_str(), AVIO_FLAG_WRITE)) < 0) {
       return Failure("Cannot write " + output_.fileName, code);
     }
-    // The tagger fills in the ID3v2.4 tag that MP3 and ADTS files begin with.
+    // MP3 and ADTS files begin with our own tag, written as the file is made so that nobody
+    // rewrites the whole file to tag it; the muxers' own would store every text as UTF-8.
     AVDictionary* options = nullptr;
-    if (std::strcmp(format_->name, "mp3") == 0) av_dict_set(&options, "id3v2_version", "4", 0);
-    if (std::strcmp(format_->name, "adts") == 0) av_dict_set(&options, "write_id3v2", "1", 0);
+    const bool mp3 = std::strcmp(format_->name, "mp3") == 0;
+    if (mp3 || std::strcmp(format_->name, "adts") == 0) {
+      const std::string tag =
+          RenderID3Tag(output_.title, output_.author, output_.album, LIBAVFORMAT_IDENT);
+      avio_write(raw->pb, reinterpret_cast<const unsigned char*>(tag.data()),
+                 static_cast<int>(tag.size()));
+      if (mp3) av_dict_set(&options, "id3v2_version", "0", 0);
+    } else {
+      const std::pair<const char*, const std::string&> texts[] = {
+          {"title", output_.title}, {"artist", output_.author}, {"album", output_.album}};
+      for (const auto& [key, text] : texts) {
+        if (!text.empty()) av_dict_set(&raw->metadata, key, text.c_str(), 0);
+      }
+    }
     code = avformat_write_header(raw, &options);
     av_dict_free(&options);
     return code < 0 ? Failure("Cannot write " + output_.fileName, code) : Status::Ok();
@@ -217,24 +232,53 @@ class Transcoder {
     if (code < 0 && code != AVERROR_EOF) return Failure("Cannot read " + input_.fileName, code);
     avcodec_send_packet(decoder_.get(), nullptr);
     if (Status status = Drain(decoded.get()); !status) return status;
-    if (!resampler_) return Status::Error("The file " + input_.fileName + " has no audio");
+    if (!decoded_audio_) return Status::Error("The file " + input_.fileName + " has no audio");
     if (Status status = Resample(nullptr); !status) return status;
     if (Status status = EncodeFromFifo(true); !status) return status;
     return Encode(nullptr);
   }
 
-  // Takes every frame the decoder has ready through the resampler to the encoder.
+  // Takes every frame the decoder has ready to the encoder.
   Status Drain(AVFrame* decoded) {
     int code = 0;
     while ((code = avcodec_receive_frame(decoder_.get(), decoded)) >= 0) {
-      Status status = Resample(decoded);
+      decoded_audio_ = true;
+      Status status = TakeDecoded(decoded);
       av_frame_unref(decoded);
       if (!status) return status;
-      if (status = EncodeFromFifo(false); !status) return status;
     }
     return code == AVERROR(EAGAIN) || code == AVERROR_EOF
                ? Status::Ok()
                : Failure("Cannot decode the audio of " + input_.fileName, code);
+  }
+
+  bool FitsEncoder(const AVFrame& frame) const {
+    return frame.sample_rate == encoder_->sample_rate && frame.format == encoder_->sample_fmt &&
+           av_channel_layout_compare(&frame.ch_layout, &encoder_->ch_layout) == 0;
+  }
+
+  // Audio already in the encoder's format is not copied through a resampler, and a whole
+  // encoder frame of it goes to the encoder as it is; other audio is resampled first.
+  Status TakeDecoded(AVFrame* decoded) {
+    if (!FitsEncoder(*decoded)) {
+      if (Status status = Resample(decoded); !status) return status;
+      return EncodeFromFifo(false);
+    }
+    if (resampler_) {
+      if (Status status = Resample(nullptr); !status) return status;
+      resampler_.Reset();
+    }
+    if (av_audio_fifo_size(fifo_.get()) == 0 && decoded->nb_samples == frame_samples_ &&
+        sample_limit_ - fed_samples_ >= frame_samples_) {
+      decoded->pts = fed_samples_;
+      fed_samples_ += frame_samples_;
+      return Encode(decoded);
+    }
+    if (av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(decoded->extended_data),
+                            decoded->nb_samples) < decoded->nb_samples) {
+      return Status::Error("Out of memory");
+    }
+    return EncodeFromFifo(false);
   }
 
   // Converts a decoded frame (nullptr: what the resampler still holds) into the fifo. A stream
@@ -251,16 +295,22 @@ class Transcoder {
       }
     }
     if (!resampler_) return Status::Ok();
+    const int needed = swr_get_out_samples(resampler_.get(), decoded ? decoded->nb_samples : 0);
+    if (needed <= 0) return Status::Ok();
+    // One buffer, grown when a frame needs more, serves every frame.
     AVFrame* out = resampled_.get();
-    av_frame_unref(out);
-    out->format = encoder_->sample_fmt;
-    out->sample_rate = encoder_->sample_rate;
-    av_channel_layout_copy(&out->ch_layout, &encoder_->ch_layout);
-    out->nb_samples = swr_get_out_samples(resampler_.get(), decoded ? decoded->nb_samples : 0);
-    if (out->nb_samples <= 0) return Status::Ok();
-    int code = av_frame_get_buffer(out, 0);
+    int code = 0;
+    if (needed > resampled_capacity_) {
+      av_frame_unref(out);
+      out->format = encoder_->sample_fmt;
+      out->sample_rate = encoder_->sample_rate;
+      av_channel_layout_copy(&out->ch_layout, &encoder_->ch_layout);
+      out->nb_samples = needed;
+      code = av_frame_get_buffer(out, 0);
+      resampled_capacity_ = code < 0 ? 0 : needed;
+    }
     if (code >= 0) {
-      code = swr_convert(resampler_.get(), out->extended_data, out->nb_samples,
+      code = swr_convert(resampler_.get(), out->extended_data, resampled_capacity_,
                          decoded ? const_cast<const uint8_t**>(decoded->extended_data) : nullptr,
                          decoded ? decoded->nb_samples : 0);
     }
@@ -332,6 +382,8 @@ class Transcoder {
   FrameResampler resampler_;
   ffmpeg::AudioFifo fifo_;
   ffmpeg::Frame resampled_;
+  int resampled_capacity_ = 0;
+  bool decoded_audio_ = false;
   ffmpeg::Frame encoder_frame_;
   ffmpeg::Packet packet_;
   int frame_samples_ = kDefaultFrameSamples;

@@ -1,6 +1,7 @@
 #include "pipeline/begin_download.h"
 
 #include "config/key_access.h"
+#include "config/settings_batch.h"
 #include "pipeline/add_download_task.h"
 #include "pipeline/file_name_limit.h"
 #include "pipeline/prepare_download.h"
@@ -26,6 +27,8 @@ BeginDownloadResult BeginDownload(TUrlInfo record, PrepareDownloadView& view,
                                   FolderPickerView& folderPicker, TSettings& settings,
                                   TMessageBoxes& boxes, TMultiDownloader& md,
                                   std::string_view queryParams) {
+  // The dialog's settings, those it writes while open too, go to disk once, at its end.
+  SettingsBatch batch(settings);
   const PrepareDownloadDefaults defaults = LoadDialogSettings(settings, record);
   const PrepareDownloadActions actions{
       [&boxes](const PrepareDownloadChoice& choice) { return CheckDownloadChoice(choice, boxes); },

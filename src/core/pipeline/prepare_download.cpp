@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "config/key_access.h"
+#include "config/settings_batch.h"
 #include "i18n/lang_keys.h"
 #include "platform/shell_folders.h"
 #include "util/files.h"
@@ -206,6 +207,7 @@ PrepareDownloadCheck CheckDownloadChoice(const PrepareDownloadChoice& choice,
 }
 
 Status SaveDialogSettings(TSettings& settings, const PrepareDownloadChoice& choice) {
+  SettingsBatch batch(settings);
   DialogSettingsWriter writer(settings);
   writer.Scalar(Write(settings, key::MusicSaveTo, choice.folder));
   writer.Scalar(Write(settings, key::MusicConvertingType, ConvertTypeIndex(choice.format)));
@@ -213,6 +215,7 @@ Status SaveDialogSettings(TSettings& settings, const PrepareDownloadChoice& choi
   writer.Entries(key::SaveTo, choice.recentFolders);
   writer.History(key::Artists, choice.artists, choice.artist);
   writer.History(key::Albums, choice.albums, choice.album);
+  writer.Scalar(batch.Finish());
   return writer.Result();
 }
 

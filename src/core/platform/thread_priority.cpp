@@ -5,12 +5,6 @@
 
 namespace tunevale {
 
-namespace {
-
-constexpr int kWorkerNiceness = 5;
-
-}  // namespace
-
 void LowerCurrentThreadPriority() {
   // On Linux a thread id names one thread to setpriority, so only the caller is lowered.
   const id_t thread = static_cast<id_t>(::gettid());

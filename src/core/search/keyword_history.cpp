@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/key_access.h"
+#include "config/settings_batch.h"
 
 namespace tunevale {
 
@@ -27,16 +28,19 @@ Status AddKeywordHistory(TSettings& settings, std::string_view keyword) {
   for (int i = 0; i < count; ++i) {
     if (ReadItem(settings, key::Keywords, i) == keyword) return Status::Ok();
   }
+  SettingsBatch batch(settings);
   Status result;
   if (count < kMaxKeywordHistory) {
     Keep(result, WriteItem(settings, key::Keywords, count, keyword));
     Keep(result, Write(settings, key::Keywords.count, count + 1));
+    Keep(result, batch.Finish());
     return result;
   }
   for (int i = 0; i + 1 < kMaxKeywordHistory; ++i) {
     Keep(result, WriteItem(settings, key::Keywords, i, ReadItem(settings, key::Keywords, i + 1)));
   }
   Keep(result, WriteItem(settings, key::Keywords, kMaxKeywordHistory - 1, keyword));
+  Keep(result, batch.Finish());
   return result;
 }
 

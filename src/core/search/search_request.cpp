@@ -27,7 +27,9 @@ SearchAnswerStep NextSearchStep(const NameValueList& answer) {
     return {SearchAnswerKind::kShowPage, std::move(redirect)};
   }
   if (std::string address = answer.Value("SearchKeyURL"); !address.empty()) {
-    if (const std::string page = answer.Value("Page"); !page.empty()) address += "&page=" + page;
+    if (const std::string page = answer.Value("Page"); !page.empty()) {
+      address += "&page=" + EncodeUrlComponent(page);
+    }
     return {SearchAnswerKind::kFetchResultPage, std::move(address)};
   }
   return {SearchAnswerKind::kRenderAnswer, std::string()};

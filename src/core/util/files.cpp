@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +46,32 @@ int OpenFileBeside(const std::string& path, std::string& temp) {
   return fd;
 }
 
+// The file the path names in the end: symbolic links followed, a relative target read from
+// its link's folder. Nothing for a loop of links.
+std::optional<std::string> FinalTarget(const std::string& path) {
+  constexpr int kMaxLinks = 40;  // as the kernel allows
+  std::string current = path;
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(current.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof target) return current;
+    const std::string_view text(target, static_cast<size_t>(length));
+    current =
+        text.front() == '/' ? std::string(text) : ExtractFilePath(current) + std::string(text);
+  }
+  return std::nullopt;
+}
+
+// A file the user took the write permission from (every write bit, so that it holds for root
+// as well) is not to be replaced behind their back.
+bool ReadOnlyFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 &&
+         ((info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0);
+}
+
 }  // namespace
 
 std::optional<std::string> ReadFileBytes(const std::string& path, size_t maxBytes) {
@@ -66,7 +93,12 @@ std::optional<std::string> ReadFileBytes(const std::string& path, size_t maxByte
   return bytes;
 }
 
-Status WriteFileAtomically(const std::string& path, std::string_view bytes) {
+Status WriteFileAtomically(const std::string& linkOrPath, std::string_view bytes) {
+  // A link (a dotfiles folder) stays a link: its target is replaced, from its own folder.
+  const auto target = FinalTarget(linkOrPath);
+  if (!target) return Status::Error("Cannot write " + linkOrPath + ": a loop of symbolic links");
+  const std::string& path = *target;
+  if (ReadOnlyFile(path)) return Status::Error("Cannot write " + path + ": the file is read-only");
   std::string temp;
   const int fd = OpenFileBeside(path, temp);
   if (fd < 0) return Status::Error(ErrnoText("Cannot create a file beside", path));
@@ -109,6 +141,11 @@ bool ForceDirectories(const std::string& folder) {
 bool FileExists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 Status SaveTextToFile(std::string_view text, const std::string& path) {

@@ -16,7 +16,9 @@ std::optional<std::string> ReadFileBytes(const std::string& path,
                                          size_t maxBytes = std::numeric_limits<size_t>::max());
 
 // Replaces the file in one step: a temporary file beside it is written, flushed and renamed
-// over it, so readers see the old or the new content and never a torn one.
+// over it, so readers see the old or the new content and never a torn one. A symbolic link is
+// written through (its target replaced, the temporary file in the target's folder); a file
+// without write permission is refused, not replaced.
 Status WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // For content too large to hold in memory: an empty file is made beside the path (its name
@@ -29,6 +31,7 @@ Status ReplaceWithFile(const std::string& tempPath, const std::string& path);
 bool ForceDirectories(const std::string& folder);
 
 bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
 
 // Writes the text as lines ended by CR LF, whatever line ends it had.
 Status SaveTextToFile(std::string_view text, const std::string& path);

@@ -6,6 +6,22 @@
 
 namespace tunevale {
 
+namespace {
+
+constexpr char kUpperHex[] = "0123456789ABCDEF";
+
+void AppendEscaped(std::string& out, unsigned char byte) {
+  out += '%';
+  out += kUpperHex[byte >> 4];
+  out += kUpperHex[byte & 0xF];
+}
+
+bool AsciiAlphanumeric(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+}  // namespace
+
 std::string AppendUrlQuery(std::string_view url, std::string_view query) {
   if (url.empty()) return std::string(query);
   std::string result(url);
@@ -18,16 +34,18 @@ std::string AppendUrlQuery(std::string_view url, std::string_view query) {
   return result;
 }
 
+bool IsWebAddress(std::string_view address) {
+  return StartsWithText(address, "http://") || StartsWithText(address, "https://");
+}
+
 std::string FormUrlEncode(std::string_view text, HexDigits digits) {
   static constexpr std::string_view kKept = "!$'()*-.@_";
-  const char* hex = digits == HexDigits::kUpper ? "0123456789ABCDEF" : "0123456789abcdef";
+  const char* hex = digits == HexDigits::kUpper ? kUpperHex : "0123456789abcdef";
   std::string encoded;
   encoded.reserve(text.size() * 3);
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    const bool alphanumeric =
-        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    if (alphanumeric || kKept.find(c) != std::string_view::npos) {
+    if (AsciiAlphanumeric(c) || kKept.find(c) != std::string_view::npos) {
       encoded += c;
     } else if (c == ' ') {
       encoded += '+';
@@ -38,6 +56,34 @@ std::string FormUrlEncode(std::string_view text, HexDigits digits) {
     }
   }
   return encoded;
+}
+
+std::string EncodeUrlComponent(std::string_view text) {
+  std::string encoded;
+  encoded.reserve(text.size() * 3);
+  for (const char c : text) {
+    if (AsciiAlphanumeric(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      encoded += c;
+    } else {
+      AppendEscaped(encoded, static_cast<unsigned char>(c));
+    }
+  }
+  return encoded;
+}
+
+std::string EscapeUrlBytes(std::string_view url) {
+  static constexpr std::string_view kNeverInUrls = "\"<>\\^`{|}";
+  std::string escaped;
+  escaped.reserve(url.size());
+  for (const char c : url) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte >= 0x7F || kNeverInUrls.find(c) != std::string_view::npos) {
+      AppendEscaped(escaped, byte);
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
 }
 
 std::optional<std::string> FormUrlDecode(std::string_view value) {

@@ -11,12 +11,25 @@ namespace tunevale {
 // Joins a query to a URL with "?" or "&"; the query is appended unchanged.
 std::string AppendUrlQuery(std::string_view url, std::string_view query);
 
+// An http or https address (scheme without regard to case): the only kind the program opens or
+// shows when it comes from another machine.
+bool IsWebAddress(std::string_view address);
+
 enum class HexDigits { kUpper, kLower };
 
 // Form-URL encoding: ASCII letters, digits and ! $ ' ( ) * - . @ _ as they are, a blank as
 // "+", every other byte as "%" and two hexadecimal digits. Search requests and result links
 // write the digits in upper case, download requests in lower case.
 std::string FormUrlEncode(std::string_view text, HexDigits digits);
+
+// A value for a URL's query: RFC 3986's unreserved characters (ASCII letters, digits and
+// - . _ ~) as they are, every other byte, a blank too, as "%" and two upper-case digits.
+std::string EncodeUrlComponent(std::string_view text);
+
+// An address as it came from a service, made valid: bytes that a URL cannot hold (control
+// characters, blanks, bytes of 0x80 and above, and " < > \ ^ ` { | }) become "%" and two
+// upper-case digits; everything else, escapes and separators too, stays.
+std::string EscapeUrlBytes(std::string_view url);
 
 // Form-URL decoding: "+" is a blank, "%XX" a byte, "%%" a "%"; nothing for a broken "%".
 std::optional<std::string> FormUrlDecode(std::string_view value);

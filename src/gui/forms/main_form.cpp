@@ -22,6 +22,7 @@
 #include "app/main_form_caption.h"
 #include "app/restart.h"
 #include "config/key_access.h"
+#include "config/settings_batch.h"
 #include "gui/app/app_icon.h"
 #include "gui/app/logging.h"
 #include "gui/forms/about_form.h"
@@ -373,6 +374,7 @@ bool TfrmMainForm::PlacementMayBeSaved() const {
 void TfrmMainForm::moveEvent(QMoveEvent* event) {
   QMainWindow::moveEvent(event);
   if (!PlacementMayBeSaved()) return;
+  SettingsBatch batch(settings_);
   // A failed write keeps the value in memory; it goes out with the next write.
   static_cast<void>(Write(settings_, key::MainFormLeft, x()));
   static_cast<void>(Write(settings_, key::MainFormTop, y()));
@@ -381,6 +383,7 @@ void TfrmMainForm::moveEvent(QMoveEvent* event) {
 void TfrmMainForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   if (!PlacementMayBeSaved()) return;
+  SettingsBatch batch(settings_);
   // A failed write keeps the value in memory; it goes out with the next write.
   static_cast<void>(Write(settings_, key::MainFormWidth, width()));
   static_cast<void>(Write(settings_, key::MainFormHeight, height()));

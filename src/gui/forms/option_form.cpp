@@ -7,6 +7,7 @@
 
 #include "app/download_preferences.h"
 #include "config/key_access.h"
+#include "config/settings_batch.h"
 #include "gui/forms/dialog_parts.h"
 #include "gui/i18n/qt_text.h"
 #include "i18n/lang_keys.h"
@@ -127,6 +128,7 @@ void TfrmOptionForm::LoadOptions() {
 }
 
 void TfrmOptionForm::SaveOptions() {
+  SettingsBatch batch(engine_.Settings());
   // A failed write keeps the value in memory; it goes out with the next write.
   static_cast<void>(
       SaveGeneralPreferences(engine_.Settings(),

@@ -1,7 +1,9 @@
 #include "app/engine_wnd.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "config/key_access.h"
@@ -51,7 +53,10 @@ TEST_F(EngineWndTest, FirstStartWithWritableAllUsersFolderChoosesItSilently) {
   EXPECT_FALSE(std::filesystem::exists(UserDir() + "Setting.dat"));
 }
 
-TEST_F(EngineWndTest, FirstStartWithoutWritableAllUsersFolderTellsOnceAndUsesTheUsersFolder) {
+// An ordinary user cannot make the machine-wide folder: that is no news to them. (The box for
+// a folder that is there but closed to the user is checked in the command-line tests, which
+// can run the program as another user.)
+TEST_F(EngineWndTest, FirstStartWhereTheAllUsersFolderCannotBeMadeUsesTheUsersFolderSilently) {
   BlockCommonFolder();
   {
     TSettings settings(Folders());
@@ -59,17 +64,14 @@ TEST_F(EngineWndTest, FirstStartWithoutWritableAllUsersFolderTellsOnceAndUsesThe
     EXPECT_FALSE(engine.AllUsersMode());
     EXPECT_EQ(settings.SettingsDir(), std::filesystem::canonical(UserDir()).string() + "/");
   }
-  ASSERT_EQ(view_.plainMessages.size(), 1u);
-  EXPECT_EQ(view_.plainMessages[0].first, "Tunevale");
-  EXPECT_NE(view_.plainMessages[0].second.find(CommonDir()), std::string::npos)
-      << view_.plainMessages[0].second;
+  EXPECT_TRUE(view_.plainMessages.empty());
   EXPECT_EQ(ReadFile(UserDir() + "UserFlag.ini"), "[Flag]\r\nAllUsers=0\r\n\r\n");
   EXPECT_TRUE(std::filesystem::exists(UserDir() + "Setting.dat"));
 
   TSettings settings(Folders());
   TfrmEngineWnd engine(settings, view_, loop_);
-  EXPECT_EQ(view_.plainMessages.size(), 1u) << "later starts do not ask again";
   EXPECT_FALSE(engine.AllUsersMode());
+  EXPECT_TRUE(view_.plainMessages.empty());
 }
 
 TEST_F(EngineWndTest, AllUsersFolderThatBecameUnwritableFlipsTheChoiceForGood) {
@@ -79,8 +81,6 @@ TEST_F(EngineWndTest, AllUsersFolderThatBecameUnwritableFlipsTheChoiceForGood) {
     TfrmEngineWnd engine(settings, view_, loop_);
     EXPECT_TRUE(engine.AllUsersMode());
   }
-  EXPECT_TRUE(view_.plainMessages.empty());
-
   BlockCommonFolder();
   {
     TSettings settings(Folders());
@@ -88,7 +88,6 @@ TEST_F(EngineWndTest, AllUsersFolderThatBecameUnwritableFlipsTheChoiceForGood) {
     EXPECT_FALSE(engine.AllUsersMode());
     EXPECT_EQ(settings.SettingsDir(), std::filesystem::canonical(UserDir()).string() + "/");
   }
-  EXPECT_EQ(view_.plainMessages.size(), 1u);
   EXPECT_EQ(ReadFile(UserDir() + "UserFlag.ini"), "[Flag]\r\nAllUsers=0\r\n\r\n");
 
   // Even with the folder writable again the recorded per-user choice stays.
@@ -96,7 +95,7 @@ TEST_F(EngineWndTest, AllUsersFolderThatBecameUnwritableFlipsTheChoiceForGood) {
   TSettings settings(Folders());
   TfrmEngineWnd engine(settings, view_, loop_);
   EXPECT_FALSE(engine.AllUsersMode());
-  EXPECT_EQ(view_.plainMessages.size(), 1u);
+  EXPECT_TRUE(view_.plainMessages.empty());
 }
 
 class EngineLanguageTest : public EngineWndTest {
@@ -160,6 +159,49 @@ TEST_F(EngineLanguageTest, LanguageWithoutFileKeepsTheTextsButIsStored) {
   EXPECT_EQ(engine.GetLangText(langkey::strAppName), "Tunevale DE")
       << "no file outside langs/ is read";
   EXPECT_EQ(StoredLanguage(settings), "../escape");
+}
+
+TEST_F(EngineLanguageTest, FileExtensionInAnyCaseLoadsWhatTheMenuLists) {
+  WriteFile(dir_.Path("program/langs/Francais.LAN"), "[ResString]\nstrAppName=Tunevale FR\n");
+  StoreLanguage("Francais");
+  TSettings settings(Folders());
+  TfrmEngineWnd engine(settings, view_, loop_);
+  std::vector<std::string> names, captions;
+  engine.GetLanguageList(names, captions);
+  EXPECT_NE(std::find(names.begin(), names.end(), "Francais"), names.end());
+  EXPECT_EQ(engine.GetLangText(langkey::strAppName), "Tunevale FR");
+  // The name itself keeps its case: another language's name does not pick this file.
+  engine.SetLanguage("francais");
+  EXPECT_EQ(engine.GetLangText(langkey::strAppName), "Tunevale FR") << "nothing new was loaded";
+  engine.SetLanguage("German");
+  engine.SetLanguage("francais");
+  EXPECT_EQ(engine.GetLangText(langkey::strAppName), "Tunevale DE");
+}
+
+// A Setting.dat the user made read-only stays as it is; the user hears of it once, however
+// many writes follow, and again only after a write went through in between.
+TEST_F(EngineLanguageTest, SettingsThatCannotBeSavedAreToldOnce) {
+  StoreLanguage("English");
+  const std::string file = UserDir() + "Setting.dat";
+  TSettings settings(Folders());
+  TfrmEngineWnd engine(settings, view_, loop_);
+  ASSERT_TRUE(view_.plainMessages.empty());
+  const std::string before = ReadFile(file);
+  ::chmod(file.c_str(), 0444);
+  engine.SetLanguage("German");
+  engine.SetLanguage("English");
+  ASSERT_EQ(view_.plainMessages.size(), 1u);
+  EXPECT_NE(view_.plainMessages[0].second.find("could not save its settings"), std::string::npos);
+  EXPECT_NE(view_.plainMessages[0].second.find("read-only"), std::string::npos)
+      << view_.plainMessages[0].second;
+  EXPECT_EQ(ReadFile(file), before) << "the file is left alone";
+
+  ::chmod(file.c_str(), 0644);
+  engine.SetLanguage("German");
+  EXPECT_NE(ReadFile(file).find("Language=German"), std::string::npos);
+  ::chmod(file.c_str(), 0444);
+  engine.SetLanguage("English");
+  EXPECT_EQ(view_.plainMessages.size(), 2u);
 }
 
 TEST_F(EngineLanguageTest, SkinTextsFollowEachLanguagesSkinres) {
@@ -335,16 +377,20 @@ class MainFormLifeTest : public EngineListTest {
 TEST_F(MainFormLifeTest, CreationAppliesTheSettingsEmptiesTheTemporaryFolderAndLoadsTheList) {
   SaveList({Task("a", KFinished)});
   ASSERT_TRUE(Write(settings_, key::MaxTasks, 2));
+  ASSERT_TRUE(Write(settings_, key::MaxConversions, 1));
   WriteFile(TempFile(), "left over");
   EXPECT_FALSE(engine_.MainFormCreate());
   EXPECT_EQ(engine_.md().GetMaxTasks(), 2);
+  EXPECT_EQ(engine_.Converter().MaxConversions(), 1);
   EXPECT_FALSE(std::filesystem::exists(TempFile()));
   EXPECT_EQ(engine_.md().DownloadList().Count(), 1);
 
   ASSERT_TRUE(Write(settings_, key::DLVisible, true));
+  ASSERT_TRUE(Write(settings_, key::MaxConversions, 0));
   TSettings again(Folders());
   TfrmEngineWnd next(again, view_, loop_);
   EXPECT_TRUE(next.MainFormCreate());
+  EXPECT_EQ(next.Converter().MaxConversions(), 0);  // one per processor core
 }
 
 TEST_F(MainFormLifeTest, CloseNeedsAnExitRequestAndConfirmsRunningTasks) {

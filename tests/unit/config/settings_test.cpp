@@ -1,10 +1,14 @@
 #include "config/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
 #include <random>
 
+#include "config/settings_batch.h"
 #include "support/temp_dir.h"
 
 namespace tunevale {
@@ -174,6 +178,87 @@ TEST_F(SettingsTest, FailedFlushReportsAndKeepsTheValueForTheNextOne) {
   ASSERT_TRUE(settings.WriteSetting("Skin", ""));
   EXPECT_EQ(ReadFile(folder + "/Setting.dat"),
             "[setting]\r\nLanguage=German\r\nMaxTasks=2\r\nSkin=\r\n\r\n");
+}
+
+// One user action, one rewrite: inside a batch the file on disk keeps its old content whole,
+// and the end of the outermost batch writes everything at once.
+TEST_F(SettingsTest, ABatchFlushesOnceAtItsEnd) {
+  TSettings settings(Folders());
+  ASSERT_TRUE(settings.SelectSettingsScope(false));
+  const std::string file = dir_.Path("user/tv/Setting.dat");
+  ASSERT_TRUE(settings.WriteSetting("Language", "German"));
+  const std::string before = ReadFile(file);
+  {
+    SettingsBatch outer(settings);
+    EXPECT_TRUE(settings.WriteSettingInt("MaxTasks", 3));
+    {
+      SettingsBatch inner(settings);
+      EXPECT_TRUE(settings.SetShowAgain(19, false));
+      EXPECT_TRUE(inner.Finish());
+    }
+    EXPECT_TRUE(settings.WriteSetting("Language", "English"));
+    EXPECT_EQ(ReadFile(file), before) << "nothing is written before the outermost end";
+    EXPECT_EQ(settings.ReadSettingInt("MaxTasks", 5), 3) << "reads see the batch's writes";
+  }
+  EXPECT_EQ(ReadFile(file),
+            "[setting]\r\nLanguage=English\r\nMaxTasks=3\r\n\r\n[ShowAgain]\r\n19=0\r\n\r\n");
+
+  // A batch without writes leaves the file alone; a write after it flushes at once again.
+  struct stat first {};
+  ASSERT_EQ(::stat(file.c_str(), &first), 0);
+  { SettingsBatch idle(settings); }
+  struct stat second {};
+  ASSERT_EQ(::stat(file.c_str(), &second), 0);
+  EXPECT_EQ(first.st_ino, second.st_ino) << "not replaced";
+  ASSERT_TRUE(settings.WriteSetting("Skin", "Night"));
+  EXPECT_NE(ReadFile(file).find("Skin=Night"), std::string::npos);
+}
+
+// A full disk, as the limit on the size of files this process writes makes it: the failure is
+// reported to the handler once while it lasts, the values wait in memory, and a write that
+// works again writes them all.
+TEST_F(SettingsTest, FlushFailuresReachTheHandlerOncePerFault) {
+  TSettings settings(Folders());
+  ASSERT_TRUE(settings.SelectSettingsScope(false));
+  std::vector<std::string> reports;
+  settings.SetFlushFailureHandler([&](const std::string& error) { reports.push_back(error); });
+
+  struct rlimit previous {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit none = previous;
+  none.rlim_cur = 0;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+  const Status first = settings.WriteSetting("Language", "German");
+  const Status second = settings.WriteSettingInt("MaxTasks", 3);
+  Status batched;
+  {
+    SettingsBatch batch(settings);
+    static_cast<void>(settings.WriteSetting("Skin", "Night"));
+    batched = batch.Finish();
+  }
+  setrlimit(RLIMIT_FSIZE, &previous);
+  std::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_FALSE(first);
+  EXPECT_FALSE(second);
+  EXPECT_FALSE(batched) << "the end of a batch reports its flush";
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find("Setting.dat"), std::string::npos) << reports[0];
+  EXPECT_EQ(ReadFile(dir_.Path("user/tv/Setting.dat")), " \r\n") << "the old file stays whole";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path("user/tv")),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "no temporary file is left";
+
+  ASSERT_TRUE(settings.WriteSetting("DLVisible", "1"));
+  EXPECT_EQ(ReadFile(dir_.Path("user/tv/Setting.dat")),
+            "[setting]\r\nLanguage=German\r\nMaxTasks=3\r\nSkin=Night\r\nDLVisible=1\r\n\r\n");
+  // A new fault after a success is news again.
+  ::chmod(dir_.Path("user/tv/Setting.dat").c_str(), 0444);
+  EXPECT_FALSE(settings.WriteSetting("Language", "English"));
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_NE(reports[1].find("read-only"), std::string::npos) << reports[1];
 }
 
 TEST_F(SettingsTest, BadFilesInPlaceOfTheInis) {

@@ -104,6 +104,21 @@ TEST_F(UpdateCheckTest, UnreachableServiceIsAFailureToo) {
   EXPECT_EQ(Read(*settings_, key::LastUpdateDate), Today());
 }
 
+// A server that sends a few bytes every 100 ms never stalls; the check still ends within its
+// time-out (5 s) as a whole, as a failure, and the next check can run.
+TEST_F(UpdateCheckTest, ATrickledAnswerEndsWithinTheTimeOut) {
+  Start({"--fault", "update=trickle"});
+  const auto started = std::chrono::steady_clock::now();
+  check_->CheckForUpdate(true);
+  Answered();
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(took, 4s);
+  EXPECT_LT(took, 10s) << "the trickle itself lasts a minute";
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string(langkey::ERRORMSG_1011)});
+  check_->CheckForUpdate(true);
+  EXPECT_TRUE(check_->UpdateBusy());
+}
+
 TEST_F(UpdateCheckTest, NewVersionDeclinedTwiceStopsTheDailyDisplay) {
   Start({"--update-result", "1"});
   view_.answer = {kResultCancel, false};

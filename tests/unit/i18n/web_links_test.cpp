@@ -34,6 +34,12 @@ TEST_F(WebLinksTest, QueryParametersInTheirOrderAndForms) {
   ASSERT_TRUE(settings.WriteSetting("Language", "German"));
   const std::string params = BuildQueryParams(settings, {"6_1_", 1033, "unknow"});
   EXPECT_EQ(params, "&LANG=German&DAY=0&VER=1234&SVER=7&WVER=6_1_&WLANG=1033&CHL=756E6B6E6F77");
+
+  // Names with blanks, letters beyond ASCII or URL separators stay one valid value each.
+  ASSERT_TRUE(settings.WriteSetting("Language", "Portugu\xC3\xAAs (Brasil)&X=1"));
+  EXPECT_EQ(BuildQueryParams(settings, {"5_1_Service Pack 3", 1046, ""}),
+            "&LANG=Portugu%C3%AAs%20%28Brasil%29%26X%3D1&DAY=0&VER=1234&SVER=7"
+            "&WVER=5_1_Service%20Pack%203&WLANG=1046&CHL=");
 }
 
 TEST_F(WebLinksTest, NamedLinksResolveAsTheyAlwaysDid) {

@@ -92,6 +92,10 @@ TEST_F(ResultPageTest, ShadesStartWhiteAndOddValuesStandAsTheyAre) {
 }
 
 TEST_F(ResultPageTest, PageLinksFollowTheSitesPager) {
+  // The current page after the links: set only where no link instance took it (the last page).
+  std::string withLast = kTemplate;
+  withLast.replace(withLast.rfind("end\n"), 4, "end{LAST_CURRENTPAGE}\n");
+  test::WriteFile(Template(), withLast);
   struct Case {
     Lines record;
     Lines expected;
@@ -102,7 +106,12 @@ TEST_F(ResultPageTest, PageLinksFollowTheSitesPager) {
       {{"PAGE0=Previous", "PAGE1=Next"}, {"P Previous 0 []", "P Next 1 []", "end"}},
       {{"CURRENT_PAGE=x", "PAGE0=Previous", "PAGE1=1", "PAGE2=next"},
        {"P Previous 0 []", "P 1 1 [x]", "P next next []", "end"}},
-      {{"CURRENT_PAGE=4", "PAGE0=Previous", "PAGE1=3"}, {"P Previous 3 []", "P 3 3 []", "end"}},
+      {{"CURRENT_PAGE=4", "PAGE0=Previous", "PAGE1=3"}, {"P Previous 3 []", "P 3 3 []", "end4"}},
+      {{"CURRENT_PAGE=3", "PAGE0=Previous", "PAGE1=1", "PAGE2=2"},
+       {"P Previous 2 []", "P 1 1 []", "P 2 2 []", "end3"}},
+      // Without a pager, or with no number to show, nothing.
+      {{"CURRENT_PAGE=1"}, {"end"}},
+      {{"CURRENT_PAGE=x", "PAGE0=Previous"}, {"P Previous 0 []", "end"}},
   };
   for (const Case& c : cases) {
     NameValueList record(c.record);

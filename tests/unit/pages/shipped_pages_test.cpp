@@ -34,7 +34,7 @@ const std::map<std::string, Offered> kTemplates = {
     {"result.tpl",
      {{"SC_KEY", "TOPBANNERINFO", "BOTTOMBANNERINFO", "SEARCHCOUNT", "APP_PATH", "YT_ID",
        "YT_TITLE", "YT_TITLE_URL", "RUN_TIME", "YT_LONG", "POPULARITY", "ID", "SUGGESTTAB_CLASS",
-       "DOWNLOADTAB_CLASS", "PAGE", "PAGE_ID", "CURRENTPAGE", "SHOWN"},
+       "DOWNLOADTAB_CLASS", "PAGE", "PAGE_ID", "CURRENTPAGE", "LAST_CURRENTPAGE", "SHOWN"},
       {"suggest", "youtube", "pages", "cutshort"}}},
     {"category.tpl", {{"APP_PATH", "CATEGORY_NAME", "ID"}, {"categories"}}},
     {"keywordlist.tpl", {{"KEYWORD", "PAGE"}, {"keywords", "pages"}}},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -91,6 +93,57 @@ class BeginDownloadTest : public test::AddTaskTest {
 
   std::string TempDir() { return settings_.SettingsDir() + "Downloading/"; }
 };
+
+// How often Setting.dat is put in place (each write replaces it by a rename), as the kernel
+// tells it.
+class SettingsReplacements {
+ public:
+  explicit SettingsReplacements(const std::string& folder)
+      : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_GE(::inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO), 0);
+  }
+  ~SettingsReplacements() { ::close(fd_); }
+  // Since the last call.
+  int Count() {
+    int count = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (char* at = buffer; at < buffer + got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        if (event->len > 0 && std::string_view(event->name) == "Setting.dat") ++count;
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return count;
+  }
+
+ private:
+  int fd_;
+};
+
+// One accepted dialog, one rewrite of the settings file, however many values it stores (the
+// folder, the format, the histories of folders, artists and albums, the tag section shown).
+TEST_F(BeginDownloadTest, OneAcceptedDialogWritesTheSettingsFileOnce) {
+  SettingsReplacements replacements(settings_.SettingsDir());
+  view_.toggleTagSection = true;
+  view_.edit = [this](PrepareDownloadChoice& choice) {
+    choice.folder = dir_.Path("music");
+    choice.artist = "Blue Lake";
+    choice.album = "Night";
+    choice.recentFolders = {dir_.Path("a"), dir_.Path("b")};
+  };
+  ASSERT_EQ(Begin(Song()).outcome, BeginDownloadOutcome::kQueued);
+  EXPECT_EQ(replacements.Count(), 1);
+  const std::string stored = ReadFile(settings_.SettingsDir() + "Setting.dat");
+  for (const std::string& value :
+       std::vector<std::string>{"Blue Lake", "Night", dir_.Path("music"), dir_.Path("b")}) {
+    EXPECT_NE(stored.find("=" + value + "\r\n"), std::string::npos) << value;
+  }
+  // A cancelled one stores only the tag section's state, once.
+  view_.cancel = true;
+  static_cast<void>(Begin(Song("other")));
+  EXPECT_EQ(replacements.Count(), 1);
+}
 
 TEST_F(BeginDownloadTest, AcceptedTaskKeepsTheSongsParametersInOrder) {
   TUrlInfo song = Song();
@@ -292,13 +345,20 @@ TEST_F(BeginDownloadSiteTest, QueuedSongRunsFromTheRedirectServiceToItsStreamFil
   EXPECT_EQ(jobs_[0].title, first.record.Title);
   EXPECT_EQ(jobs_[0].convertType, "mp3");
 
-  // Past its service address the first task no longer stands in the way of the same song.
+  // While the first task converts, the same song is refused, naming that task; once it has
+  // finished, a new task for the song takes its place.
   const BeginDownloadResult second =
       BeginDownload(song, view_, folderPicker_, settings_, boxes_, md_, params);
-  EXPECT_EQ(second.outcome, BeginDownloadOutcome::kQueued);
-  EXPECT_EQ(second.record.SavePath,
-            dir_.Path("music/(0)") + ExtractFileName(first.record.SavePath));
-  EXPECT_EQ(Count(), 2);
+  EXPECT_EQ(second.outcome, BeginDownloadOutcome::kRefused);
+  EXPECT_EQ(second.refusedBy, 0);
+  Item(0).EndConversion(Status::Ok());
+  const uint64_t firstId = Item(0).Id();
+  const BeginDownloadResult third =
+      BeginDownload(song, view_, folderPicker_, settings_, boxes_, md_, params);
+  EXPECT_EQ(third.outcome, BeginDownloadOutcome::kQueued);
+  ASSERT_EQ(Count(), 1);
+  EXPECT_NE(Item(0).Id(), firstId);
+  EXPECT_EQ(third.record.SavePath, dir_.Path("music/(0)") + ExtractFileName(first.record.SavePath));
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <thread>
 
 #include "support/conversion_rig.h"
+#include "support/media_tools.h"
 #include "support/temp_dir.h"
 #include "unit/pipeline/flv_inputs.h"
 #include "util/event_loop.h"
@@ -80,6 +82,8 @@ TEST_F(ConverterTest, TasksAreKeptInOrderAndReadBack) {
 }
 
 TEST_F(ConverterTest, ARunConvertsInListOrderOneAtATimeAndEndsWithMinusOne) {
+  EXPECT_EQ(converter_.MaxConversions(), 1);
+  converter_.SetMaxConversions(1);
   const std::string inputs[] = {Inputs().aacStereo, Inputs().noAudio, Inputs().mp3Mono};
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(converter_.AddInput({inputs[i], "flv"}), i);
@@ -102,6 +106,61 @@ TEST_F(ConverterTest, ARunConvertsInListOrderOneAtATimeAndEndsWithMinusOne) {
   EXPECT_EQ(seenAtEnds[2], (std::vector<std::string>{"0.mp3", "2.mp3"}));
   EXPECT_NE(converter_.LastError(1).find("no audio"), std::string::npos);
   EXPECT_EQ(converter_.TaskCount(), 4);
+}
+
+TEST_F(ConverterTest, UpToTheLimitRunAtOnceAndTheRunEndsAfterTheLast) {
+  converter_.SetMaxConversions(2);
+  const std::string inputs[] = {test::LongInput(), test::LongInput(), Inputs().mp3Mono};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(converter_.AddInput({inputs[i], "flv"}), i);
+    converter_.SetOutput(i, Mp3To(dir_.Path(std::to_string(i) + ".mp3")));
+  }
+  converter_.Start();
+  // Both long ones are written beside their names at the same time; the third waits.
+  std::vector<std::string> written;
+  for (int i = 0; i < 5000 && written.size() < 2; ++i) {
+    std::this_thread::sleep_for(1ms);
+    written = FolderEntries(dir_.Path(""));
+  }
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_TRUE(written[0].starts_with("0.mp3.")) << written[0];
+  EXPECT_TRUE(written[1].starts_with("1.mp3.")) << written[1];
+  ASSERT_TRUE(WaitForRunEnd());
+  ASSERT_EQ(ends_.calls.size(), 4u);
+  std::vector<std::pair<int, bool>> taskEnds(ends_.calls.begin(), ends_.calls.end() - 1);
+  std::sort(taskEnds.begin(), taskEnds.end());
+  EXPECT_EQ(taskEnds, (std::vector<std::pair<int, bool>>{{0, true}, {1, true}, {2, true}}));
+  EXPECT_EQ(FolderEntries(dir_.Path("")), (std::vector<std::string>{"0.mp3", "1.mp3", "2.mp3"}));
+}
+
+// The encoders get exactly the samples that the ffmpeg program gives them at the same
+// settings: audio already at 44100 Hz stereo as it is, other audio resampled the same way.
+TEST_F(ConverterTest, TheAudioIsWhatTheFfmpegProgramMakesAtTheSameSettings) {
+  const std::string inputs[] = {Inputs().mp3AsOutput, Inputs().mp3Mono, Inputs().aacStereo};
+  const std::pair<std::string, std::string> formats[] = {{"libmp3lame", "mp3"}, {"aac", "aac"}};
+  int index = 0;
+  for (const std::string& input : inputs) {
+    for (const auto& [codec, extension] : formats) {
+      SCOPED_TRACE(input + " to " + extension);
+      TOutputOptions options = Mp3To(dir_.Path("ours" + std::to_string(index) + "." + extension));
+      options.audioCodec = codec;
+      ASSERT_EQ(converter_.AddInput({input, "flv"}), index);
+      converter_.SetOutput(index++, options);
+      ends_.calls.clear();
+      converter_.Start();
+      ASSERT_TRUE(WaitForRunEnd());
+      ASSERT_EQ(ends_.calls.front().second, true) << converter_.LastError(index - 1);
+      const std::string theirs = dir_.Path("theirs." + extension);
+      ASSERT_EQ(test::RunFfmpeg(
+                    {"-i", input, "-vn", "-c:a", codec, "-ar", "44100", "-ac", "2", "-b:a", "64k"},
+                    theirs),
+                "");
+      const auto ourAudio = test::ProbeAudio(options.fileName);
+      const auto theirAudio = test::ProbeAudio(theirs);
+      ASSERT_TRUE(ourAudio && theirAudio);
+      EXPECT_EQ(ourAudio->decodedMd5, theirAudio->decodedMd5);
+    }
+  }
 }
 
 TEST_F(ConverterTest, TheUiThreadGoesOnWhileAConversionRuns) {

@@ -10,11 +10,12 @@ namespace tunevale::test {
 struct FlvInputs {
   FlvInputs();
   TempDir dir;
-  std::string mp3Mono;    // 3 s, MP3 at 22050 Hz, one channel
-  std::string aacStereo;  // 3 s, AAC at 48000 Hz, two channels
-  std::string noAudio;    // 3 s, picture only
-  std::string truncated;  // the first half of mp3Mono
-  std::string notFlv;     // an MP3 file named .flv
+  std::string mp3Mono;      // 3 s, MP3 at 22050 Hz, one channel
+  std::string aacStereo;    // 3 s, AAC at 48000 Hz, two channels
+  std::string mp3AsOutput;  // 3 s, MP3 at 44100 Hz, two channels: what the outputs are
+  std::string noAudio;      // 3 s, picture only
+  std::string truncated;    // the first half of mp3Mono
+  std::string notFlv;       // an MP3 file named .flv
 };
 const FlvInputs& Inputs();
 // 120 s, MP3 at 44100 Hz, two channels; made on first use, as it takes a while.

@@ -46,6 +46,48 @@ TEST(FormUrlEncode, KeepsTheSafeSetAndWritesHexInTheAskedCase) {
   }
 }
 
+// Values in service addresses: what a language or system name may hold must neither break
+// the address nor add parameters of its own.
+TEST(EncodeUrlComponent, KeepsOnlyTheUnreservedSet) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Chinese Simplified", "Chinese%20Simplified"},
+      {"Portugu\xC3\xAAs (Brasil)", "Portugu%C3%AAs%20%28Brasil%29"},
+      {"a&LANG=b#c+d%e", "a%26LANG%3Db%23c%2Bd%25e"},
+      {"6_1_0-18-amd64.x~", "6_1_0-18-amd64.x~"},
+      {std::string("\0\r\n", 3), "%00%0D%0A"},
+      {"", ""},
+  };
+  for (const auto& [text, encoded] : cases) {
+    EXPECT_EQ(EncodeUrlComponent(text), encoded) << text;
+    EXPECT_EQ(FormUrlDecode(encoded), text) << encoded;
+  }
+}
+
+// Whole addresses from service answers: only what no URL may hold changes.
+TEST(EscapeUrlBytes, EscapesWhatAUrlCannotHoldAndKeepsTheRest) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"http://h:8/results?search_query=a b&page=2",
+       "http://h:8/results?search_query=a%20b&page=2"},
+      {"http://h/r?q=%41+b#frag", "http://h/r?q=%41+b#frag"},
+      {"http://h/\xE6\x9D\xB1?x=\"<>\\^`{|}", "http://h/%E6%9D%B1?x=%22%3C%3E%5C%5E%60%7B%7C%7D"},
+      {std::string("http://h/a\tb\x7f\0", 14), "http://h/a%09b%7F%00"},
+      {"", ""},
+  };
+  for (const auto& [url, escaped] : cases) {
+    EXPECT_EQ(EscapeUrlBytes(url), escaped) << url;
+    EXPECT_EQ(EscapeUrlBytes(escaped), escaped) << "a second pass changes nothing";
+  }
+}
+
+TEST(IsWebAddress, OnlyHttpAndHttpsInAnyCase) {
+  for (const char* yes : {"http://h/", "HTTPS://h", "Http://"})
+    EXPECT_TRUE(IsWebAddress(yes)) << yes;
+  for (const char* no : {"file:///etc/passwd", "javascript:alert(1)", "xmd:ACTION=Search",
+                         "http:/h", " http://h", "ftp://h", ""}) {
+    EXPECT_FALSE(IsWebAddress(no)) << no;
+  }
+}
+
 TEST(FormUrlDecode, DecodesPlusPercentAndRefusesBrokenEscapes) {
   EXPECT_EQ(FormUrlDecode("a+b%20c%2Fd%e4"), std::string("a b c/d\xE4"));
   EXPECT_EQ(FormUrlDecode("100%%"), "100%");
