@@ -54,9 +54,10 @@ struct Transfers {
   double longestStallMs = 0.0;
 };
 
-// Transfers to each file at once, with steps as the download queue runs them.
+// Transfers to each file at once, with steps as the download queue runs them. The stall meter
+// runs only when asked, as its ticks cost processor time of their own.
 Transfers RunSteps(EventLoop& loop, NetworkThread& network, const std::string& url,
-                   const std::vector<std::string>& files, size_t expectedSize) {
+                   const std::vector<std::string>& files, size_t expectedSize, bool measureStalls) {
   std::vector<std::unique_ptr<THttpDownloadThread>> steps;
   int running = 0;
   uint64_t reported = 0;
@@ -73,7 +74,7 @@ Transfers RunSteps(EventLoop& loop, NetworkThread& network, const std::string& u
     steps.push_back(std::move(step));
   }
   Transfers run;
-  const bench::StallMeter meter(loop);
+  const auto meter = measureStalls ? std::make_unique<bench::StallMeter>(loop) : nullptr;
   const Clock::time_point start = Clock::now();
   const double cpuStart = bench::ProcessCpuSeconds();
   const double uiStart = bench::ThreadCpuSeconds();
@@ -82,7 +83,7 @@ Transfers RunSteps(EventLoop& loop, NetworkThread& network, const std::string& u
   run.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
   run.cpuSeconds = bench::ProcessCpuSeconds() - cpuStart;
   run.uiCpuSeconds = bench::ThreadCpuSeconds() - uiStart;
-  run.longestStallMs = meter.LongestMs();
+  run.longestStallMs = meter ? meter->LongestMs() : 0.0;
   run.ok = reported > 0;
   for (size_t i = 0; i < steps.size(); ++i) {
     if (!steps[i]->Result() || FileSize(files[i]) != expectedSize) {
@@ -135,7 +136,7 @@ int Main(int argc, char** argv) {
       std::filesystem::remove(curlFile);
 
       siteBefore = site.CpuSeconds();
-      const Transfers ours = RunSteps(loop, network, url, {dir + "/ours.flv"}, streamSize);
+      const Transfers ours = RunSteps(loop, network, url, {dir + "/ours.flv"}, streamSize, false);
       siteCpuOurs.push_back(site.CpuSeconds() - siteBefore);
       std::filesystem::remove(dir + "/ours.flv");
       ok = curl.ok && ours.ok && streamSize > 0;
@@ -173,7 +174,7 @@ int Main(int argc, char** argv) {
     bench::RunProgram({"curl", "-sSf", "-o", sizeProbe, fifth}, log);
     std::vector<std::string> files;
     for (int i = 0; i < kParallel; ++i) files.push_back(dir + "/parallel" + std::to_string(i));
-    const Transfers parallel = RunSteps(loop, network, fifth, files, FileSize(sizeProbe));
+    const Transfers parallel = RunSteps(loop, network, fifth, files, FileSize(sizeProbe), true);
     loop.ProcessPending();
     if (!parallel.ok) {
       std::fprintf(stderr, "transfer_bench: a parallel transfer failed\n");
