@@ -2,19 +2,21 @@
 
 namespace tunevale {
 
-CliSession::CliSession(TSettings& settings, PrepareDownloadView& prepareDownload)
-    : engine_(settings, boxes_, loop_),
+CliSession::CliSession(TSettings& settings, PrepareDownloadView& prepareDownload,
+                       QueueUse queueUse)
+    : queueUse_(queueUse),
+      engine_(settings, boxes_, loop_),
       list_(engine_.md().DownloadList(), stderr),
       controller_(engine_,
                   {form_, wbMain_, wbCategory_, player_, list_, prepareDownload, folderPicker_},
                   loop_) {
   engine_.SetMainWindow([] { return std::string("tunevale-cli"); });
   // There is no download list panel to show or hide.
-  engine_.MainFormCreate();
+  if (queueUse_ == QueueUse::kOwnQueue) engine_.MainFormCreate();
 }
 
 CliSession::~CliSession() {
-  engine_.MainFormDestroy();
+  if (queueUse_ == QueueUse::kOwnQueue) engine_.MainFormDestroy();
   engine_.SetMainWindow({});
 }
 

@@ -16,7 +16,12 @@ namespace tunevale {
 // the end. prepareDownload answers the download dialog and must outlive the session.
 class CliSession {
  public:
-  CliSession(TSettings& settings, PrepareDownloadView& prepareDownload);
+  // kSearchOnly leaves the saved list and the temporary folder alone: another process owns
+  // them.
+  enum class QueueUse { kOwnQueue, kSearchOnly };
+
+  CliSession(TSettings& settings, PrepareDownloadView& prepareDownload,
+             QueueUse queueUse = QueueUse::kOwnQueue);
   ~CliSession();
 
   TfrmEngineWnd& Engine() { return engine_; }
@@ -30,6 +35,7 @@ class CliSession {
   bool QueueIdle();
 
  private:
+  QueueUse queueUse_;
   EventLoop loop_;
   TerminalMessageBoxView boxes_;
   TfrmEngineWnd engine_;

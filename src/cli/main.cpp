@@ -7,6 +7,7 @@
 #include "config/settings.h"
 #include "download_command.h"
 #include "queue_command.h"
+#include "queue_lock.h"
 
 using namespace tunevale;
 
@@ -58,8 +59,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   const std::vector<std::string> rest(args.begin() + 1, args.end());
-  if (args[0] == "queue" && rest == std::vector<std::string>{"--run"})
-    return RunQueueToEnd(settings);
+  // Listing reads the saved list; anything else changes it, and only one process may.
+  const bool listing = rest.empty() || rest == std::vector<std::string>{"--json"};
+  if (args[0] == "queue" && !listing) {
+    const QueueLock queue = TakeQueueLock(settings);
+    if (!queue.lock.Created()) return ReportUnusableQueue(queue);
+    if (rest == std::vector<std::string>{"--run"}) return RunQueueToEnd(settings);
+    return RunQueueCommand(rest, settings);
+  }
   if (args[0] == "queue") return RunQueueCommand(rest, settings);
   if (args[0] == "download") return RunDownloadCommand(rest, settings);
   std::fprintf(stderr, "tunevale-cli: unknown argument '%s'\n\n%s", args[0].c_str(), kUsage);

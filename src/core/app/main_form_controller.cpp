@@ -42,8 +42,13 @@ TMainFormController::~TMainFormController() {
 }
 
 BeginDownloadResult TMainFormController::BeginDownload(const TUrlInfo& record) {
+  return BeginDownload(record, views_.prepareDownload);
+}
+
+BeginDownloadResult TMainFormController::BeginDownload(const TUrlInfo& record,
+                                                       PrepareDownloadView& dialog) {
   BeginDownloadResult result = tunevale::BeginDownload(
-      record, views_.prepareDownload, views_.folderPicker, engine_.Settings(),
+      record, dialog, views_.folderPicker, engine_.Settings(),
       engine_.MessageBoxes(), engine_.md(), engine_.BuildQueryParams());
   OnDownloadBegun(result);
   return result;
