@@ -2,8 +2,7 @@
 
 namespace tunevale {
 
-CliSession::CliSession(TSettings& settings, PrepareDownloadView& prepareDownload,
-                       QueueUse queueUse)
+CliSession::CliSession(TSettings& settings, PrepareDownloadView& prepareDownload, QueueUse queueUse)
     : queueUse_(queueUse),
       engine_(settings, boxes_, loop_),
       list_(engine_.md().DownloadList(), stderr),

@@ -154,12 +154,11 @@ int HandToWindow(const DownloadOptions& options, TSettings& settings, RunningIns
       continue;
     }
     allQueued = false;
-    const std::string why =
-        !answer ? "the running Tunevale window did not answer"
-        : *answer == kHandedDownloadUnreadable
-            ? "the running Tunevale window could not read the request"
-            : "the running Tunevale window refused it: " +
-                  OutcomeReason(static_cast<BeginDownloadOutcome>(*answer));
+    const std::string why = !answer ? "the running Tunevale window did not answer"
+                            : *answer == kHandedDownloadUnreadable
+                                ? "the running Tunevale window could not read the request"
+                                : "the running Tunevale window refused it: " +
+                                      OutcomeReason(static_cast<BeginDownloadOutcome>(*answer));
     std::fprintf(stderr, "tunevale-cli: '%s' was not queued: %s\n", record->Title.c_str(),
                  why.c_str());
   }

@@ -116,8 +116,8 @@ TEST_F(QueueOwnerTest, ASecondCliWaitsAndTheWindowStaysOutWhileACliRunsTheQueue)
   const std::vector<std::string> songs = TwoSongs();
   ASSERT_EQ(songs.size(), 2u);
   SlowStream(songs[0]);
-  auto first = StartCli({"download", "--to", dir_.Path("first"), "--id", songs[0], "--title",
-                         "First"});
+  auto first =
+      StartCli({"download", "--to", dir_.Path("first"), "--id", songs[0], "--title", "First"});
   // Once its task downloads it holds the queue.
   ASSERT_TRUE(first->WaitForOutput("Downloading", 60s)) << first->Output();
 
@@ -128,8 +128,8 @@ TEST_F(QueueOwnerTest, ASecondCliWaitsAndTheWindowStaysOutWhileACliRunsTheQueue)
       << window.output;
   EXPECT_EQ(window.output.find("listening"), std::string::npos) << window.output;
 
-  auto second = StartCli({"download", "--to", dir_.Path("second"), "--id", songs[1], "--title",
-                          "Second"});
+  auto second =
+      StartCli({"download", "--to", dir_.Path("second"), "--id", songs[1], "--title", "Second"});
   EXPECT_TRUE(second->WaitForOutput("waiting until it has ended", 30s)) << second->Output();
   EXPECT_TRUE(first->Running()) << first->Output();
   EXPECT_TRUE(FilesIn("second", 1).empty()) << "the second ran beside the first";

@@ -35,8 +35,8 @@ InstanceChannel InstanceChannelFor(const std::string& appGuid) {
     folder = runtime;
   } else {
     // The shared temporary folder is everybody's: the channel goes in a folder of our own.
-    folder = IncludeTrailingSlash(EnvOr("TMPDIR", "/tmp")) + "tunevale-" +
-             std::to_string(::getuid());
+    folder =
+        IncludeTrailingSlash(EnvOr("TMPDIR", "/tmp")) + "tunevale-" + std::to_string(::getuid());
     channel.privateFolder = folder;
   }
   std::string base = IncludeTrailingSlash(folder) + "Global-";

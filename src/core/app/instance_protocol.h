@@ -12,12 +12,12 @@ namespace tunevale {
 // Requests a second start sends to the running instance over its local socket. The numbers
 // are the window messages the program has always used for them.
 enum class InstanceMessage : uint32_t {
-  Activate = 6,       // bring the main window to the front
-  CopyData = 74,      // the second start's first parameter, its bytes exactly
-  AppExit = 2027,     // exit as the menu command Exit does; answered after the handler ran
-  AppRestart = 2028,  // store the scope (wparam 1: all users) and restart; answered at once
-  AppQueryId = 2135,  // answer App.ID
-  AddDownload = 2140, // queue a song tunevale-cli hands over; answered with the outcome
+  Activate = 6,        // bring the main window to the front
+  CopyData = 74,       // the second start's first parameter, its bytes exactly
+  AppExit = 2027,      // exit as the menu command Exit does; answered after the handler ran
+  AppRestart = 2028,   // store the scope (wparam 1: all users) and restart; answered at once
+  AppQueryId = 2135,   // answer App.ID
+  AddDownload = 2140,  // queue a song tunevale-cli hands over; answered with the outcome
 };
 
 struct InstanceRequest {

@@ -47,9 +47,9 @@ BeginDownloadResult TMainFormController::BeginDownload(const TUrlInfo& record) {
 
 BeginDownloadResult TMainFormController::BeginDownload(const TUrlInfo& record,
                                                        PrepareDownloadView& dialog) {
-  BeginDownloadResult result = tunevale::BeginDownload(
-      record, dialog, views_.folderPicker, engine_.Settings(),
-      engine_.MessageBoxes(), engine_.md(), engine_.BuildQueryParams());
+  BeginDownloadResult result =
+      tunevale::BeginDownload(record, dialog, views_.folderPicker, engine_.Settings(),
+                              engine_.MessageBoxes(), engine_.md(), engine_.BuildQueryParams());
   OnDownloadBegun(result);
   return result;
 }

@@ -31,7 +31,6 @@
 #include "gui/i18n/accessible_names.h"
 #include "gui/i18n/language_menu.h"
 #include "gui/i18n/qt_text.h"
-#include "pipeline/preset_prepare_download_view.h"
 #include "gui/skins/skin_menu.h"
 #include "gui/tray/tray_icon.h"
 #include "gui/widgets/download_list_panel.h"
@@ -46,6 +45,7 @@
 #include "i18n/builtin_texts.h"
 #include "i18n/lang_keys.h"
 #include "i18n/message_boxes.h"
+#include "pipeline/preset_prepare_download_view.h"
 #include "search/keyword_history.h"
 #include "util/text.h"
 

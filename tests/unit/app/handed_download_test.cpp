@@ -32,9 +32,9 @@ TEST(HandedDownload, WhatIsNoSongIsRefused) {
   noId.song.Id.clear();
   HandedDownload wav = good;
   wav.preset.format = "wav";
-  for (const std::string& text : {EncodeHandedDownload(noId), EncodeHandedDownload(wav),
-                                  encoded + "TITLE=%4\n", encoded + "no equals sign\n",
-                                  std::string()}) {
+  for (const std::string& text :
+       {EncodeHandedDownload(noId), EncodeHandedDownload(wav), encoded + "TITLE=%4\n",
+        encoded + "no equals sign\n", std::string()}) {
     EXPECT_FALSE(DecodeHandedDownload(text)) << text;
   }
 }
