@@ -35,7 +35,11 @@ constexpr const char* kUsage =
     "  queue --run      run the saved download queue to its end (resumes an interrupted\n"
     "                   download run)\n"
     "  --version        print the version of Tunevale\n"
-    "  --help           show this text\n";
+    "  --help           show this text\n"
+    "\n"
+    "One process runs the download queue at a time. While the Tunevale window runs,\n"
+    "download hands its songs to the window's queue, which makes the files, and queue --run\n"
+    "is refused; while another tunevale-cli runs the queue, these commands wait for it.\n";
 
 }  // namespace
 
