@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/engine_wnd.h"
+#include "bench_support.h"
 #include "app/site_constants.h"
 #include "config/key_access.h"
 #include "download/saved_list.h"
@@ -60,7 +61,8 @@ std::vector<SavedTask> HandMadeList(int count) {
                      {"Title=" + title, "Long=" + std::to_string(i % 600),
                       "SavePath=/home/user/Music/" + title + ".mp3", "ConvertType=mp3"},
                      i % 3 == 0 ? KFinished : KReady,
-                     {true, 2, ""}});
+                     {true, 2, ""},
+                     ""});
   }
   return tasks;
 }
@@ -84,6 +86,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const int taskCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
+  bench::PrintLoad("download list");
 
   QProcess site;
   site.start(QString::fromStdString(GetAppFolder() + "tunevale-site"),
@@ -118,7 +121,10 @@ int main(int argc, char** argv) {
 
   // Filling: the saved list read back, the rows rebuilt and painted.
   const std::string sav = (home + "/downloadlist.sav").toStdString();
-  WriteFileAtomically(sav, SerializeSavedList(HandMadeList(taskCount)));
+  if (!WriteFileAtomically(sav, SerializeSavedList(HandMadeList(taskCount)))) {
+    std::fprintf(stderr, "cannot write %s\n", sav.c_str());
+    return 1;
+  }
   engine.md().SetMaxTasks(0);
   QElapsedTimer fill;
   fill.start();
@@ -138,6 +144,9 @@ int main(int argc, char** argv) {
               taskCount, static_cast<long long>(fillMs), static_cast<long long>(loadMs));
   std::printf("50 scroll steps with repaint: %lld ms (%.1f ms a step)\n",
               static_cast<long long>(scrollMs), scrollMs / 50.0);
+  bench::PrintFigure({"download list fill, " + std::to_string(taskCount) + " tasks",
+                      bench::FormatNumber(static_cast<double>(fillMs), "ms", 0), "", std::nullopt,
+                      "< 200 ms", fillMs < 200});
 
   // Five transfers at once over the filled list, to their converted files.
   engine.md().DownloadList().Clear();
@@ -150,7 +159,10 @@ int main(int argc, char** argv) {
        ++it) {
     ids.insert((*it)[1].str());
   }
-  Write(settings, key::TemporaryDir, (home + "/temp/").toStdString());
+  if (!Write(settings, key::TemporaryDir, (home + "/temp/").toStdString())) {
+    std::fprintf(stderr, "the settings cannot be written\n");
+    return 1;
+  }
   int n = 0;
   for (const std::string& id : ids) {
     TUrlInfo song;
@@ -185,6 +197,9 @@ int main(int argc, char** argv) {
       "(goal < 20 ms)\n",
       ids.size(), finished ? "converted" : "NOT finished", static_cast<long long>(run.elapsed()),
       progressReports, static_cast<long long>(meter.longest));
+  bench::PrintFigure({"UI stall, download list, 5 transfers and conversions",
+                      bench::FormatNumber(static_cast<double>(meter.longest), "ms", 0), "",
+                      std::nullopt, "< 20 ms", finished && meter.longest < 20});
 
   engine.md().DownloadList().Clear();
   engine.DetachDownloadListView();

@@ -5,30 +5,22 @@
 // it for a tick every millisecond; a tick's lateness is the stall). The sound goes to the
 // discarding output, at the pace of a device.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "download/video_page.h"
-#include "net/http_get.h"
 #include "player/discarding_output.h"
 #include "player/preview_player.h"
 #include "util/event_loop.h"
 #include "util/name_value_list.h"
 #include "util/text.h"
-
-extern char** environ;
 
 namespace tunevale {
 namespace {
@@ -38,64 +30,8 @@ using Milliseconds = std::chrono::duration<double, std::milli>;
 
 constexpr int kRounds = 15;
 constexpr auto kListenTime = std::chrono::milliseconds(1500);
-constexpr auto kTickInterval = std::chrono::milliseconds(1);
-
-// The stand-in site beside this program, until the end of the run.
-class Site {
- public:
-  explicit Site(const std::string& cache) {
-    const std::string program =
-        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tunevale-site").string();
-    int out[2];
-    if (pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> argv = {program, "--port",        "0",   "--stream-seconds",
-                                     "180",   "--max-seconds", "600", "--cache",
-                                     cache};
-    std::vector<char*> args;
-    for (std::string& arg : argv) args.push_back(arg.data());
-    args.push_back(nullptr);
-    const bool spawned =
-        posix_spawn(&pid_, program.c_str(), &actions, nullptr, args.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string line;
-    char c = 0;
-    while (spawned && read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    close(out[0]);
-    if (!spawned) pid_ = -1;
-    port_ = SafeStrToInt(line, 0);
-  }
-  ~Site() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  bool Running() const { return pid_ > 0 && port_ > 0; }
-
- private:
-  pid_t pid_ = -1;
-  int port_ = 0;
-};
-
-std::string Fetch(EventLoop& loop, NetworkThread& network, const std::string& url) {
-  THTTPGet get(network);
-  std::string body;
-  bool done = false;
-  get.OnDoneString = [&](THTTPGet&, const std::string& text) {
-    body = text;
-    done = true;
-  };
-  get.OnError = [&](THTTPGet&, const std::string&) { done = true; };
-  get.URL = url;
-  get.Start();
-  loop.RunUntil([&] { return done; }, std::chrono::minutes(2));
-  return body;
-}
+constexpr double kGoalFirstSoundMs = 300.0;
+constexpr double kGoalStallMs = 20.0;
 
 double Percentile(std::vector<double> values, double share) {
   std::sort(values.begin(), values.end());
@@ -107,8 +43,9 @@ int Main() {
                              ("tunevale-player-bench-" + std::to_string(getpid())))
                                 .string();
   int result = 1;
+  bench::PrintLoad("player");
   {
-    Site site(cache);
+    bench::SiteProcess site(cache, 600, {"--stream-seconds", "180"});
     if (!site.Running()) {
       std::fprintf(stderr, "player_bench: the stand-in site did not start\n");
       return 1;
@@ -120,14 +57,14 @@ int Main() {
     // so that the site has made it before the clock runs.
     std::vector<std::string> streams;
     const NameValueList answer(
-        SplitLines(Fetch(loop, network, site.Base() + "/search?SC_KEY=love")));
+        SplitLines(bench::Fetch(loop, network, site.Base() + "/search?SC_KEY=love")));
     for (int i = 0;; ++i) {
       const std::string suggestion = answer.Value("Suggest" + std::to_string(i));
       if (suggestion.empty()) break;
       const std::string watch =
           site.Base() + "/watch?v=" + suggestion.substr(0, suggestion.find('|'));
-      streams.push_back(PreviewStreamAddress(Fetch(loop, network, watch), watch));
-      Fetch(loop, network, streams.back());
+      streams.push_back(PreviewStreamAddress(bench::Fetch(loop, network, watch), watch));
+      bench::Fetch(loop, network, streams.back());
     }
     if (streams.empty()) {
       std::fprintf(stderr, "player_bench: the site suggested no songs\n");
@@ -135,17 +72,9 @@ int Main() {
     }
 
     TPreviewPlayer player(network, loop, std::make_unique<DiscardingOutput>());
-    std::atomic<bool> stop{false};
-    double longestStall = 0.0;
-    std::thread timer([&] {
-      while (!stop) {
-        const auto due = Clock::now();
-        loop.Post([&longestStall, due] {
-          longestStall = std::max(longestStall, Milliseconds(Clock::now() - due).count());
-        });
-        std::this_thread::sleep_for(kTickInterval);
-      }
-    });
+    auto meter = std::make_unique<bench::StallMeter>(loop);
+    const double cpuStart = bench::ProcessCpuSeconds();
+    const auto start = Clock::now();
 
     std::vector<double> firstSound;
     for (int round = 0; round < kRounds; ++round) {
@@ -164,19 +93,23 @@ int Main() {
       loop.RunUntil([] { return false; }, kListenTime);
     }
     player.SetCallbackVar("Stop,");
-    stop = true;
-    timer.join();
-    loop.ProcessPending();
+    const double cpuSeconds = bench::ProcessCpuSeconds() - cpuStart;
+    const double wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double longestStall = meter->LongestMs();
+    meter.reset();
 
     if (!firstSound.empty()) {
       const double median = Percentile(firstSound, 0.5);
       const double worst = Percentile(firstSound, 1.0);
       std::printf(
           "preview: Play to the first decoded samples over %zu plays: median %.1f ms, "
-          "worst %.1f ms (goal < 300 ms, %s)\n",
-          firstSound.size(), median, worst, worst < 300.0 ? "met" : "missed");
-      std::printf("longest UI thread stall while playing: %.2f ms (goal < 20 ms, %s)\n",
-                  longestStall, longestStall < 20.0 ? "met" : "missed");
+          "worst %.1f ms; longest UI thread stall while playing %.2f ms; processor time %.2f s "
+          "in %.2f s\n",
+          firstSound.size(), median, worst, longestStall, cpuSeconds, wallSeconds);
+      bench::PrintFigure({"preview first sound, worst", bench::FormatNumber(worst, "ms", 1), "",
+                          std::nullopt, "< 300 ms", worst < kGoalFirstSoundMs});
+      bench::PrintFigure({"UI stall, preview", bench::FormatNumber(longestStall, "ms", 2), "",
+                          std::nullopt, "< 20 ms", longestStall < kGoalStallMs});
       result = firstSound.size() == static_cast<size_t>(kRounds) ? 0 : 1;
     }
   }

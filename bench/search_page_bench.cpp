@@ -1,12 +1,14 @@
-// Time to scrape a result page of 1,000 entries and render it with the shipped template.
+// Time to scrape a result page of 1,000 entries and render it with the shipped template: the
+// median of many rounds, in wall time and in processor time (which waiting for a processor on a
+// busy machine does not count).
 // Usage: search_page_bench [entries] [rounds]
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "config/settings.h"
 #include "pages/result_page.h"
 #include "platform/program_files.h"
@@ -46,6 +48,8 @@ std::string ResultPage(int entries) {
          "</body></html>\n";
 }
 
+constexpr double kGoalMs = 10.0;
+
 double Milliseconds(Clock::duration duration) {
   return std::chrono::duration<double, std::milli>(duration).count();
 }
@@ -55,6 +59,7 @@ double Milliseconds(Clock::duration duration) {
 int main(int argc, char** argv) {
   const int entries = argc > 1 ? SafeStrToInt(argv[1], 1000) : 1000;
   const int rounds = argc > 2 ? SafeStrToInt(argv[2], 50) : 50;
+  bench::PrintLoad("search page");
   const std::string folder = GetProgramDataFolder();
   const TSettings settings({folder, "/nonexistent/user", "/nonexistent/common"});
   const std::string page = ResultPage(entries);
@@ -62,15 +67,18 @@ int main(int argc, char** argv) {
                               "Suggest0=vid00000003|Song 3|185", "Suggest1=other000001|Other|200",
                               "TOPBANNERINFO=<b>top</b>", "BOTTOMBANNERINFO=bottom"});
 
-  std::vector<double> scrape, render, total;
+  std::vector<double> scrape, render, total, scrapeCpu, renderCpu, totalCpu;
   size_t htmlSize = 0;
   for (int round = 0; round < rounds; ++round) {
     NameValueList record = answer;
     const Clock::time_point start = Clock::now();
+    const double cpuStart = bench::ThreadCpuSeconds();
     const Status scraped = ScrapeResultPage(page, ReadResultPatterns(record, settings), record);
     const Clock::time_point scrapedAt = Clock::now();
+    const double cpuScraped = bench::ThreadCpuSeconds();
     const RenderedPage html = GetHtmlResult(record, folder + "res/result.tpl", folder);
     const Clock::time_point end = Clock::now();
+    const double cpuEnd = bench::ThreadCpuSeconds();
     if (!scraped || !html.status) {
       std::fprintf(stderr, "failed: %s%s\n", scraped.error.c_str(), html.status.error.c_str());
       return 1;
@@ -79,14 +87,23 @@ int main(int argc, char** argv) {
     scrape.push_back(Milliseconds(scrapedAt - start));
     render.push_back(Milliseconds(end - scrapedAt));
     total.push_back(Milliseconds(end - start));
+    scrapeCpu.push_back((cpuScraped - cpuStart) * 1000);
+    renderCpu.push_back((cpuEnd - cpuScraped) * 1000);
+    totalCpu.push_back((cpuEnd - cpuStart) * 1000);
   }
-  const auto median = [](std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-  };
-  std::printf("result page of %d entries (%zu bytes), %d rounds, median times:\n", entries,
-              page.size(), rounds);
-  std::printf("  scrape  %7.2f ms\n  render  %7.2f ms (%zu bytes of HTML)\n  total   %7.2f ms\n",
-              median(scrape), median(render), htmlSize, median(total));
+  using bench::Median;
+  std::printf("result page of %d entries (%zu bytes), %d rounds, median times (processor):\n",
+              entries, page.size(), rounds);
+  std::printf(
+      "  scrape  %7.2f ms (%.2f ms)\n  render  %7.2f ms (%.2f ms; %zu bytes of HTML)\n"
+      "  total   %7.2f ms (%.2f ms)\n",
+      Median(scrape), Median(scrapeCpu), Median(render), Median(renderCpu), htmlSize, Median(total),
+      Median(totalCpu));
+  const std::string name = "scrape+render " + std::to_string(entries) + " entries";
+  const std::string goal = "< " + bench::FormatNumber(kGoalMs, "ms", 0);
+  bench::PrintFigure({name + ", processor", bench::FormatNumber(Median(totalCpu), "ms"), "",
+                      std::nullopt, goal, Median(totalCpu) < kGoalMs});
+  bench::PrintFigure({name + ", wall", bench::FormatNumber(Median(total), "ms"), "", std::nullopt,
+                      goal, Median(total) < kGoalMs});
   return 0;
 }

@@ -2,20 +2,22 @@
 
 namespace tunevale {
 
-CliSession::CliSession(TSettings& settings, PrepareDownloadView& prepareDownload, QueueUse queueUse)
-    : queueUse_(queueUse),
-      engine_(settings, boxes_, loop_),
+CliSession::CliSession(TSettings& settings, PrepareDownloadView& prepareDownload,
+                       std::optional<UnfinishedTasks> queue)
+    : engine_(settings, boxes_, loop_),
       list_(engine_.md().DownloadList(), stderr),
       controller_(engine_,
                   {form_, wbMain_, wbCategory_, player_, list_, prepareDownload, folderPicker_},
-                  loop_) {
+                  loop_),
+      withQueue_(queue.has_value()) {
   engine_.SetMainWindow([] { return std::string("tunevale-cli"); });
   // There is no download list panel to show or hide.
-  if (queueUse_ == QueueUse::kOwnQueue) engine_.MainFormCreate();
+  if (queue) static_cast<void>(engine_.MainFormCreate(*queue));
 }
 
 CliSession::~CliSession() {
-  if (queueUse_ == QueueUse::kOwnQueue) engine_.MainFormDestroy();
+  // Saving a list that was never loaded would empty the saved one.
+  if (withQueue_) engine_.MainFormDestroy();
   engine_.SetMainWindow({});
 }
 

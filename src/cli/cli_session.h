@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/engine_wnd.h"
@@ -11,17 +12,15 @@
 namespace tunevale {
 
 // The program without a window: the engine and the main-form controller on an event loop of
-// their own, with terminal views. The main window's creation and destruction run as in the
-// Qt program: the saved download list is loaded (unfinished tasks go on) and saved again at
-// the end. prepareDownload answers the download dialog and must outlive the session.
+// their own, with terminal views. With a queue, the main window's creation and destruction
+// run as in the Qt program: the temporary folder is emptied, the saved download list is loaded
+// (unfinished tasks go on as `queue` says) and saved again at the end. Without one, the list
+// and the temporary folder are left alone: enough for searching. prepareDownload answers the
+// download dialog and must outlive the session.
 class CliSession {
  public:
-  // kSearchOnly leaves the saved list and the temporary folder alone: another process owns
-  // them.
-  enum class QueueUse { kOwnQueue, kSearchOnly };
-
   CliSession(TSettings& settings, PrepareDownloadView& prepareDownload,
-             QueueUse queueUse = QueueUse::kOwnQueue);
+             std::optional<UnfinishedTasks> queue);
   ~CliSession();
 
   TfrmEngineWnd& Engine() { return engine_; }
@@ -35,7 +34,6 @@ class CliSession {
   bool QueueIdle();
 
  private:
-  QueueUse queueUse_;
   EventLoop loop_;
   TerminalMessageBoxView boxes_;
   TfrmEngineWnd engine_;
@@ -46,6 +44,7 @@ class CliSession {
   SilentPlayerView player_;
   DeclinedFolderPickerView folderPicker_;
   TMainFormController controller_;
+  const bool withQueue_;
 };
 
 }  // namespace tunevale

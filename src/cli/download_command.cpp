@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
 
 #include "app/handed_download.h"
 #include "cli_session.h"
+#include "search_run.h"
 #include "download/task_params.h"
-#include "pages/play_by_index.h"
 #include "pipeline/begin_download.h"
 #include "pipeline/prepare_download.h"
 #include "pipeline/preset_prepare_download_view.h"
@@ -19,7 +20,6 @@ namespace tunevale {
 
 namespace {
 
-constexpr auto kSearchTimeout = std::chrono::seconds(120);
 constexpr auto kQueueTimeout = std::chrono::hours(12);
 
 struct SongRequest {
@@ -33,6 +33,7 @@ struct SongRequest {
 struct DownloadOptions {
   DownloadPreset preset;
   int jobs = 0;  // 0: the setting MaxTasks
+  int convertJobs = -1;  // below 0: the setting MaxConversions; 0: one per processor core
   std::vector<SongRequest> songs;
 };
 
@@ -65,6 +66,9 @@ std::optional<DownloadOptions> ParseDownloadOptions(const std::vector<std::strin
     } else if (name == "--jobs") {
       options.jobs = ParseDecimalInt(value).value_or(0);
       if (options.jobs < 1) return std::nullopt;
+    } else if (name == "--convert-jobs") {
+      options.convertJobs = ParseDecimalInt(value).value_or(-1);
+      if (options.convertJobs < 0) return std::nullopt;
     } else {
       return std::nullopt;
     }
@@ -78,25 +82,44 @@ std::optional<DownloadOptions> ParseDownloadOptions(const std::vector<std::strin
   return options;
 }
 
-// The record of result entry `entry` of a search, as its download link carries it.
-std::optional<TUrlInfo> SearchEntry(CliSession& session, const SongRequest& song) {
-  const int pages = session.ResultBrowser().pagesLoaded;
-  session.Controller().StartSearch(song.search, 1);
-  if (!session.RunUntil([&] { return session.ResultBrowser().pagesLoaded > pages; },
-                        kSearchTimeout)) {
-    std::fprintf(stderr, "tunevale-cli: the search for '%s' gave no result page\n",
-                 song.search.c_str());
+// The searches of one command, each keyword searched once.
+class SearchPages {
+ public:
+  explicit SearchPages(CliSession& session) : session_(session) {}
+
+  // The download record of the entry numbered song.entry on the page of song.search.
+  std::optional<TUrlInfo> Entry(const SongRequest& song) {
+    auto found = outcomes_.find(song.search);
+    if (found == outcomes_.end()) {
+      found = outcomes_.emplace(song.search, RunSearch(session_, song.search, 1)).first;
+    }
+    const SearchOutcome& outcome = found->second;
+    if (!outcome.status) {
+      std::fprintf(stderr, "tunevale-cli: the search for '%s' failed: %s\n", song.search.c_str(),
+                   outcome.status.error.c_str());
+      return std::nullopt;
+    }
+    for (const ResultEntry& entry : outcome.entries) {
+      if (entry.entry != song.entry) continue;
+      TUrlInfo record;
+      record.Id = entry.id;
+      record.Title = entry.PlainTitle();
+      record.Long = entry.Seconds();
+      record.PId = entry.entry;
+      record.SC_Key = song.search;
+      return record;
+    }
+    const std::string numbers = EntryNumbersText(outcome.entries);
+    std::fprintf(stderr, "tunevale-cli: the page of the search for '%s' has no entry %d; %s\n",
+                 song.search.c_str(), song.entry,
+                 numbers.empty() ? "it has no entries" : ("its entries are " + numbers).c_str());
     return std::nullopt;
   }
-  auto record = PlayByIndexRecord(session.Engine().Search().ResultList(), song.entry, false, {});
-  if (!record) {
-    std::fprintf(stderr, "tunevale-cli: the search for '%s' has no entry %d\n", song.search.c_str(),
-                 song.entry);
-    return std::nullopt;
-  }
-  record->SC_Key = song.search;
-  return record;
-}
+
+ private:
+  CliSession& session_;
+  std::map<std::string, SearchOutcome> outcomes_;
+};
 
 std::string OutcomeReason(BeginDownloadOutcome outcome) {
   switch (outcome) {
@@ -119,7 +142,7 @@ std::string NotQueuedReason(const BeginDownloadResult& result, const TDownloadLi
 }
 
 // The record of a song as a result page's download link carries it.
-std::optional<TUrlInfo> SongRecord(CliSession& session, const SongRequest& song) {
+std::optional<TUrlInfo> SongRecord(SearchPages& searches, const SongRequest& song) {
   std::optional<TUrlInfo> record;
   if (song.search.empty()) {
     record = TUrlInfo{};
@@ -127,7 +150,7 @@ std::optional<TUrlInfo> SongRecord(CliSession& session, const SongRequest& song)
     record->Title = song.title;
     record->Long = song.seconds;
   } else {
-    record = SearchEntry(session, song);
+    record = searches.Entry(song);
   }
   if (record) record->Action = kActionDownload;
   return record;
@@ -136,10 +159,11 @@ std::optional<TUrlInfo> SongRecord(CliSession& session, const SongRequest& song)
 // The running window owns the queue: the songs go into its queue, and it makes the files.
 int HandToWindow(const DownloadOptions& options, TSettings& settings, RunningInstance& window) {
   DeclinedPrepareDownloadView noDialog;
-  CliSession session(settings, noDialog, CliSession::QueueUse::kSearchOnly);
+  CliSession session(settings, noDialog, std::nullopt);
+  SearchPages searches(session);
   bool allQueued = true;
   for (const SongRequest& song : options.songs) {
-    const std::optional<TUrlInfo> record = SongRecord(session, song);
+    const std::optional<TUrlInfo> record = SongRecord(searches, song);
     if (!record) {
       allQueued = false;
       continue;
@@ -197,7 +221,7 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
   if (!options) {
     std::fputs(
         "Usage: tunevale-cli download [--format mp3|aac] [--to DIR] [--artist A] "
-        "[--album B] [--jobs N]\n"
+        "[--album B] [--jobs N] [--convert-jobs N]\n"
         "         (--id ID --title T [--seconds S] | --search KEYWORDS --entry N)...\n",
         stderr);
     return 2;
@@ -207,16 +231,18 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
   if (queue.window) return HandToWindow(*options, settings, *queue.window);
 
   PresetPrepareDownloadView view(options->preset);
-  CliSession session(settings, view);
+  CliSession session(settings, view, UnfinishedTasks::kAsk);
+  SearchPages searches(session);
   TfrmEngineWnd& engine = session.Engine();
   TDownloadList& list = engine.md().DownloadList();
   if (options->jobs > 0) engine.md().SetMaxTasks(options->jobs);
+  if (options->convertJobs >= 0) engine.Converter().SetMaxConversions(options->convertJobs);
   const Subscription conversions = engine.OnConversionEnded.Subscribe(PrintMadeFile);
 
   std::vector<uint64_t> wanted;
   bool allQueued = true;
   for (const SongRequest& song : options->songs) {
-    const std::optional<TUrlInfo> record = SongRecord(session, song);
+    const std::optional<TUrlInfo> record = SongRecord(searches, song);
     if (!record) {
       allQueued = false;
       continue;
@@ -243,7 +269,8 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
 
 int RunQueueToEnd(TSettings& settings) {
   DeclinedPrepareDownloadView noDialog;
-  CliSession session(settings, noDialog);
+  // The command is the answer to whether the unfinished tasks go on.
+  CliSession session(settings, noDialog, UnfinishedTasks::kContinue);
   TfrmEngineWnd& engine = session.Engine();
   const Subscription conversions = engine.OnConversionEnded.Subscribe(PrintMadeFile);
   session.RunUntil([&] { return session.QueueIdle(); }, kQueueTimeout);

@@ -8,6 +8,7 @@
 #include "download_command.h"
 #include "queue_command.h"
 #include "queue_lock.h"
+#include "search_command.h"
 
 using namespace tunevale;
 
@@ -23,11 +24,18 @@ constexpr const char* kUsage =
     "                   environment variable TUNEVALE_SITE does the same\n"
     "\n"
     "Commands:\n"
+    "  search [--page N] [--json] KEYWORDS...\n"
+    "                   search and list the result page's entries: entry number, video id,\n"
+    "                   length and title (with --json: an array of objects with entry, id,\n"
+    "                   title, seconds, runtime, popularity and suggested)\n"
     "  download [--format mp3|aac] [--to DIR] [--artist A] [--album B] [--jobs N]\n"
+    "           [--convert-jobs N]\n"
     "           (--id ID --title T [--seconds S] | --search KEYWORDS --entry N)...\n"
     "                   queue songs (by video id, or by entry number of a search's result\n"
     "                   page, suggestions first), download, convert and tag them; prints the\n"
-    "                   path of every finished file; exit status 0 only when all were made\n"
+    "                   path of every finished file; exit status 0 only when all were made.\n"
+    "                   --jobs: downloads at once; --convert-jobs: conversions at once (0:\n"
+    "                   one per processor core)\n"
     "  queue [--json]   list the saved download queue as the next start takes it up: index,\n"
     "                   state, length, title, where the file goes and why its last try\n"
     "                   failed (with --json: an array of objects with index, state, title,\n"
@@ -72,6 +80,7 @@ int main(int argc, char** argv) {
     return RunQueueCommand(rest, settings);
   }
   if (args[0] == "queue") return RunQueueCommand(rest, settings);
+  if (args[0] == "search") return RunSearchCommand(rest, settings);
   if (args[0] == "download") return RunDownloadCommand(rest, settings);
   std::fprintf(stderr, "tunevale-cli: unknown argument '%s'\n\n%s", args[0].c_str(), kUsage);
   return 2;

@@ -6,19 +6,12 @@
 #include "download/saved_list.h"
 #include "download/task_params.h"
 #include "json_text.h"
+#include "terminal_views.h"
 #include "util/files.h"
 #include "util/name_value_list.h"
 #include "util/text.h"
 
 namespace tunevale {
-
-namespace {
-
-std::string PlayTime(int seconds) {
-  return std::to_string(seconds / 60) + ":" + IntToStrPadded(seconds % 60, 2, '0');
-}
-
-}  // namespace
 
 int RunQueueCommand(const std::vector<std::string>& args, const TSettings& settings) {
   const bool json = args.size() == 1 && args[0] == "--json";

@@ -6,8 +6,14 @@
 #include <cstdlib>
 
 #include "download/task_params.h"
+#include "util/text.h"
 
 namespace tunevale {
+
+std::string PlayTime(int seconds) {
+  seconds = std::max(seconds, 0);
+  return std::to_string(seconds / 60) + ":" + IntToStrPadded(seconds % 60, 2, '0');
+}
 
 MessageBoxAnswer TerminalMessageBoxView::ShowMessageBox(const MessageBoxRequest& request) {
   std::fprintf(stderr, "%s\n", request.text.c_str());

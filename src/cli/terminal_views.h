@@ -16,6 +16,9 @@
 
 namespace tunevale {
 
+// A play time as "3:45" (minutes not padded, so 6005 s gives "100:05").
+std::string PlayTime(int seconds);
+
 // Message boxes as lines on standard error. The command line has nobody to ask, so every
 // question is answered with its first button (OK or Yes): go on.
 class TerminalMessageBoxView final : public MessageBoxView {
@@ -65,13 +68,19 @@ class TerminalMainFormView final : public MainFormView {
   std::string keyword_;
 };
 
-// A browser that shows nothing; the command line reads the records instead.
+// A browser that shows nothing; the command line reads the records instead, and the
+// addresses it was sent to tell a failed search or a page shown instead of results.
 class HiddenBrowserView final : public BrowserView {
  public:
-  void Navigate(const std::string&) override {}
+  void Navigate(const std::string& address) override {
+    ++navigations;
+    lastAddress = address;
+  }
   void LoadHtml(const std::string&) override { ++pagesLoaded; }
   void ExecScript(const std::string&) override {}
   int pagesLoaded = 0;
+  int navigations = 0;
+  std::string lastAddress;
 };
 
 // The command line plays nothing.

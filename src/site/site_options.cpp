@@ -32,7 +32,8 @@ const char* const kSiteUsage =
     "/results2, /categories, /browse, /watch, /get_video, /client/download.php, /update/,\n"
     "/hot, /info, /info/news.html, /web/NAME. Search keywords with answers of their own:\n"
     "\"news\" (RedirectURL), \"direct hits\" (the answer is the result), \"new layout\"\n"
-    "(Pattern. lines and another page markup).\n";
+    "(Pattern. lines and another page markup). /get_video with bytes=N serves a stream of at\n"
+    "least N bytes (up to 8 GiB), the song's frames repeated, made once into the cache.\n";
 
 namespace {
 

@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <optional>
 #include <thread>
+#include <vector>
+
+#include "util/files.h"
 
 #include "encoding.h"
+#include "open_file.h"
 #include "pages.h"
 #include "services.h"
 
@@ -17,6 +21,8 @@ namespace {
 constexpr const char* kText = "text/plain; charset=utf-8";
 constexpr const char* kHtml = "text/html; charset=utf-8";
 constexpr size_t kHugePagePadding = 6 << 20;
+constexpr size_t kStreamPiece = 256 << 10;
+constexpr int64_t kMaxStreamBytes = int64_t{8} << 30;
 
 // A query parameter as a form sends it. cpp-httplib keeps "+" as it is, which would make
 // "a+b" and "a%2Bb" the same, so the raw query is read here.
@@ -70,6 +76,8 @@ SiteServer::SiteServer(const SiteOptions& options)
                  request.params.empty() ? "" : "?",
                  httplib::detail::params_to_query_str(request.params).c_str(), response.status);
   });
+  // A small answer goes out at once instead of waiting for the client's acknowledgement.
+  server_.set_tcp_nodelay(true);
   Route();
 }
 
@@ -196,20 +204,35 @@ void SiteServer::ServeStream(const httplib::Request& request, httplib::Response&
     return;
   }
   if (ApplyServiceFault("stream", response) || ApplyServiceFault(song->id, response)) return;
+  // A long stream of about that many bytes, the song repeated: for measuring transfers.
+  const int64_t longBytes = Param(request, "bytes").empty()
+                                ? 0
+                                : std::max<int64_t>(1, std::strtoll(Param(request, "bytes").c_str(),
+                                                                    nullptr, 10));
   std::string error;
-  const auto bytes = streams_.Bytes(*song, error);
-  if (!bytes) {
-    response.status = 500;
-    response.set_content(error, kText);
-    return;
-  }
+  const auto path = longBytes <= kMaxStreamBytes ? streams_.Path(*song, longBytes, error)
+                                                 : (error = "too long", std::nullopt);
   constexpr const char* kFlv = "video/x-flv";
   const auto fault = faults_.For(song->id);
-  if (!fault) {
-    response.set_content(*bytes, kFlv);
+  std::shared_ptr<OpenFile> file = path && !fault ? OpenFile::Open(*path) : nullptr;
+  std::optional<std::string> bytes =
+      path && fault ? ReadFileBytes(*path) : std::optional<std::string>();
+  if (!file && !bytes) {
+    response.status = 500;
+    response.set_content(path ? "cannot read " + *path : error, kText);
     return;
   }
-  auto body = std::make_shared<std::string>(*bytes);
+  if (file) {
+    // Straight from the file, a piece at a time: no copy of the stream in memory.
+    response.set_content_provider(
+        file->Size(), kFlv, [file](size_t offset, size_t length, httplib::DataSink& sink) {
+          thread_local std::vector<char> buffer(kStreamPiece);
+          const ssize_t got = file->ReadAt(offset, buffer.data(), std::min(length, kStreamPiece));
+          return got > 0 && sink.write(buffer.data(), static_cast<size_t>(got));
+        });
+    return;
+  }
+  auto body = std::make_shared<std::string>(std::move(*bytes));
   switch (*fault) {
     case Fault::Slow:
       // 4 KB every 100 ms: slow, but never so slow that a low-speed limit should end it.

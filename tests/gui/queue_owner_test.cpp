@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <map>
 
 #include "support/child_process.h"
-#include "support/site_process.h"
-#include "support/temp_dir.h"
+#include "support/cli_site_test.h"
 
 namespace tunevale {
 namespace {
@@ -17,33 +15,29 @@ using test::ChildProcess;
 using test::RunResult;
 
 // The window and tunevale-cli, real processes sharing one user's folders and one stand-in
-// site: only one of them may run the download queue.
-class QueueOwnerTest : public testing::Test {
+// site (its streams long enough that a slow one takes seconds): only one of them may run the
+// download queue.
+class QueueOwnerTest : public test::CliSiteTest {
  protected:
+  QueueOwnerTest() : CliSiteTest({"--stream-seconds", "20"}) {}
+
   std::map<std::string, std::string> Env() const {
-    return {{"HOME", dir_.Path("home")},
-            {"XDG_RUNTIME_DIR", dir_.Path("run")},
-            {"XDG_DATA_HOME", dir_.Path("data")},
-            {"XDG_CONFIG_HOME", dir_.Path("config")},
-            {"TUNEVALE_COMMON_DATA_DIR", dir_.Path("machine")},
-            {"TUNEVALE_SITE", site_.Base()},
-            {"QT_QPA_PLATFORM", "offscreen"},
-            {"QT_LOGGING_RULES", "tunevale.instance.debug=true"}};
+    auto env = CliSiteTest::Env();
+    env["QT_QPA_PLATFORM"] = "offscreen";
+    env["QT_LOGGING_RULES"] = "tunevale.instance.debug=true";
+    return env;
   }
-  void SetUp() override { std::filesystem::create_directories(dir_.Path("run")); }
 
   std::unique_ptr<ChildProcess> StartWindow() {
     auto window = std::make_unique<ChildProcess>(std::vector<std::string>{TUNEVALE_GUI}, Env());
     EXPECT_TRUE(window->WaitForOutput("listening", 30s)) << window->Output();
     return window;
   }
-  std::unique_ptr<ChildProcess> StartCli(std::vector<std::string> args) {
-    args.insert(args.begin(), TUNEVALE_CLI);
-    return std::make_unique<ChildProcess>(args, Env());
+  std::unique_ptr<ChildProcess> StartCli(const std::vector<std::string>& args) {
+    return std::make_unique<ChildProcess>(CliSiteTest::Cli(args), Env());
   }
-  RunResult Cli(std::vector<std::string> args) {
-    args.insert(args.begin(), TUNEVALE_CLI);
-    return test::RunToEnd(args, Env(), 120s);
+  RunResult RunCli(const std::vector<std::string>& args) {
+    return test::RunToEnd(CliSiteTest::Cli(args), Env(), 120s);
   }
   // The audio files in a folder, waiting up to the time for at least `count`.
   std::vector<std::string> FilesIn(const std::string& folder, size_t count,
@@ -61,32 +55,12 @@ class QueueOwnerTest : public testing::Test {
       std::this_thread::sleep_for(200ms);
     }
   }
-  // The first two video ids of the site's result page for everything.
-  std::vector<std::string> TwoSongs() {
-    httplib::Client client(site_.Base());
-    const std::string page = client.Get("/results?search_query=&page=1")->body;
-    std::vector<std::string> ids;
-    for (size_t at = page.find("/watch?v="); at != std::string::npos && ids.size() < 2;
-         at = page.find("/watch?v=", at + 1)) {
-      const std::string id = page.substr(at + 9, 11);
-      if (ids.empty() || ids.back() != id) ids.push_back(id);
-    }
-    return ids;
-  }
-  void SlowStream(const std::string& id) {
-    httplib::Client client(site_.Base());
-    ASSERT_EQ(client.Get(("/_fault?target=" + id + "&kind=slow").c_str())->status, 200);
-  }
-
-  test::TempDir dir_;
-  // Streams long enough that a slow one takes several seconds.
-  test::SiteProcess site_{{"--stream-seconds", "20"}};
 };
 
 TEST_F(QueueOwnerTest, TheCliHandsItsSongsToTheRunningWindow) {
   auto window = StartWindow();
   const RunResult handed =
-      Cli({"download", "--to", dir_.Path("music"), "--search", "love", "--entry", "0"});
+      RunCli({"download", "--to", dir_.Path("music"), "--search", "love", "--entry", "0"});
   EXPECT_EQ(handed.exitCode, 0) << handed.output;
   EXPECT_NE(handed.output.find("is in the download queue of the running Tunevale window"),
             std::string::npos)
@@ -97,27 +71,27 @@ TEST_F(QueueOwnerTest, TheCliHandsItsSongsToTheRunningWindow) {
   EXPECT_NE(window->Output().find("handed download"), std::string::npos);
 
   // What would run the queue a second time is refused; listing the saved list is not.
-  const RunResult run = Cli({"queue", "--run"});
+  const RunResult run = RunCli({"queue", "--run"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.output.find("the Tunevale window is running and owns the download queue"),
             std::string::npos)
       << run.output;
-  EXPECT_EQ(Cli({"queue"}).exitCode, 0);
+  EXPECT_EQ(RunCli({"queue"}).exitCode, 0);
 
   // The window's list, saved at its exit, holds the handed song: nothing overwrote it.
   EXPECT_EQ(test::RunToEnd({TUNEVALE_GUI, "-s"}, Env(), 30s).exitCode, 0);
   EXPECT_EQ(window->Wait(30s), 0);
-  const RunResult queue = Cli({"queue"});
+  const RunResult queue = RunCli({"queue"});
   EXPECT_NE(queue.stdoutText.find("finished"), std::string::npos) << queue.output;
   EXPECT_EQ(FilesIn("music", 2).size(), 1u);
 }
 
 TEST_F(QueueOwnerTest, ASecondCliWaitsAndTheWindowStaysOutWhileACliRunsTheQueue) {
-  const std::vector<std::string> songs = TwoSongs();
-  ASSERT_EQ(songs.size(), 2u);
-  SlowStream(songs[0]);
-  auto first =
-      StartCli({"download", "--to", dir_.Path("first"), "--id", songs[0], "--title", "First"});
+  const auto songs = Catalogue();
+  ASSERT_GE(songs.size(), 2u);
+  Fault(songs[0].first, "slow");
+  auto first = StartCli(
+      {"download", "--to", dir_.Path("first"), "--id", songs[0].first, "--title", "First"});
   // Once its task downloads it holds the queue.
   ASSERT_TRUE(first->WaitForOutput("Downloading", 60s)) << first->Output();
 
@@ -128,8 +102,8 @@ TEST_F(QueueOwnerTest, ASecondCliWaitsAndTheWindowStaysOutWhileACliRunsTheQueue)
       << window.output;
   EXPECT_EQ(window.output.find("listening"), std::string::npos) << window.output;
 
-  auto second =
-      StartCli({"download", "--to", dir_.Path("second"), "--id", songs[1], "--title", "Second"});
+  auto second = StartCli(
+      {"download", "--to", dir_.Path("second"), "--id", songs[1].first, "--title", "Second"});
   EXPECT_TRUE(second->WaitForOutput("waiting until it has ended", 30s)) << second->Output();
   EXPECT_TRUE(first->Running()) << first->Output();
   EXPECT_TRUE(FilesIn("second", 1).empty()) << "the second ran beside the first";
@@ -139,7 +113,7 @@ TEST_F(QueueOwnerTest, ASecondCliWaitsAndTheWindowStaysOutWhileACliRunsTheQueue)
   EXPECT_EQ(FilesIn("first", 1).size(), 1u);
   EXPECT_EQ(FilesIn("second", 1).size(), 1u);
   // The second took up the list the first saved: both tasks are in it.
-  const RunResult queue = Cli({"queue", "--json"});
+  const RunResult queue = RunCli({"queue", "--json"});
   size_t finished = 0;
   for (size_t at = queue.stdoutText.find("\"finished\""); at != std::string::npos;
        at = queue.stdoutText.find("\"finished\"", at + 1)) {
@@ -150,6 +124,7 @@ TEST_F(QueueOwnerTest, ASecondCliWaitsAndTheWindowStaysOutWhileACliRunsTheQueue)
 
 TEST_F(QueueOwnerTest, ALockFolderThatIsNotOursKeepsTheCliOffTheQueue) {
   std::filesystem::create_directories(dir_.Path("tmp"));
+  std::filesystem::create_directories(dir_.Path("run"));
   std::filesystem::create_directory_symlink(
       dir_.Path("run"), dir_.Path("tmp/tunevale-" + std::to_string(::getuid())));
   auto env = Env();

@@ -6,6 +6,7 @@
 
 #include "download/saved_list.h"
 #include "support/child_process.h"
+#include "support/cli_site_test.h"
 #include "support/conversion_rig.h"
 #include "support/media_tools.h"
 #include "support/site_process.h"
@@ -17,50 +18,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The command-line program in a home of its own against a stand-in site: search, download,
-// convert and tag, checked with ffprobe and mutagen.
-class CliDownloadTest : public testing::Test {
- protected:
-  explicit CliDownloadTest(std::vector<std::string> siteArgs = {}) : site_(std::move(siteArgs)) {}
-
-  std::map<std::string, std::string> Env() const {
-    // The instance lock of its own, too: tests run side by side.
-    return {{"HOME", dir_.Path("home")},
-            {"XDG_RUNTIME_DIR", dir_.Path()},
-            {"XDG_DATA_HOME", dir_.Path("data")},
-            {"XDG_CONFIG_HOME", dir_.Path("config")},
-            {"TUNEVALE_COMMON_DATA_DIR", dir_.Path("machine")},
-            {"TUNEVALE_SITE", site_.Base()}};
-  }
-  std::vector<std::string> Cli(std::vector<std::string> args) const {
-    args.insert(args.begin(), TUNEVALE_CLI);
-    return args;
-  }
-  test::RunResult Run(const std::vector<std::string>& args) {
-    return test::RunToEnd(Cli(args), Env(), 120s);
-  }
-  // Id and title of every entry of the site's first result page for everything.
-  std::vector<std::pair<std::string, std::string>> Catalogue() {
-    httplib::Client client(site_.Base());
-    const std::string page = client.Get("/results?search_query=&page=1")->body;
-    std::vector<std::pair<std::string, std::string>> songs;
-    for (size_t at = page.find("track('VidVert');\">"); at != std::string::npos;
-         at = page.find("track('VidVert');\">", at + 1)) {
-      const size_t idAt = page.rfind("/watch?v=", at) + 9;
-      const size_t titleAt = at + 19;
-      songs.emplace_back(page.substr(idAt, 11),
-                         page.substr(titleAt, page.find("</a>", titleAt) - titleAt));
-    }
-    return songs;
-  }
-  void Fault(const std::string& target, const std::string& kind) {
-    httplib::Client client(site_.Base());
-    ASSERT_EQ(client.Get(("/_fault?target=" + target + "&kind=" + kind).c_str())->status, 200);
-  }
-
-  test::TempDir dir_;
-  test::SiteProcess site_;
-};
+// The command-line program against a stand-in site: search, download, convert and tag,
+// checked with ffprobe and mutagen.
+using CliDownloadTest = test::CliSiteTest;
 
 TEST_F(CliDownloadTest, SongsBecomeTaggedFilesInBothFormats) {
   // A title beyond Latin-1 from the catalogue, given by id; the other songs found by search.

@@ -181,6 +181,51 @@ TEST_F(SiteTest, SomeStreamsCarryAacAudio) {
   EXPECT_EQ(Trim(probe.stdoutText), "aac");
 }
 
+TEST_F(SiteTest, StreamsAnswerRangesFromTheirFiles) {
+  const std::string path =
+      StreamPath(Lines(Body("/search?SC_KEY=love")).Value("Suggest0").substr(0, 11));
+  const std::string whole = Body(path);
+  ASSERT_GT(whole.size(), 1000u);
+  httplib::Client client(site_.Base());
+  client.set_url_encode(false);
+  for (const auto& [first, last] : {std::pair<size_t, size_t>{0, 0}, {100, 199},
+                                    {whole.size() - 10, whole.size() - 1}}) {
+    auto part = client.Get(path.c_str(), {httplib::make_range_header({{first, last}})});
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->status, 206);
+    EXPECT_EQ(part->body, whole.substr(first, last - first + 1)) << first << "-" << last;
+  }
+}
+
+// A long stream is the song's frames over and over, its times running on: it plays to its end.
+TEST_F(SiteTest, LongStreamOfAnAskedSizeIsAWholeFlv) {
+  const std::string path =
+      StreamPath(Lines(Body("/search?SC_KEY=love")).Value("Suggest0").substr(0, 11));
+  const size_t songBytes = Body(path).size();
+  const size_t asked = 20 * songBytes + 12345;
+  const std::string stream = Body(path + "&bytes=" + std::to_string(asked));
+  EXPECT_GE(stream.size(), asked);
+  EXPECT_LT(stream.size(), asked + songBytes);
+  EXPECT_EQ(Body(path + "&bytes=" + std::to_string(asked)), stream) << "made once, then the same";
+
+  test::TempDir dir;
+  test::WriteFile(dir.Path("long.flv"), stream);
+  const test::RunResult probe = test::RunToEnd(
+      {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
+       dir.Path("long.flv")});
+  // 21 rounds of a 3-second song.
+  EXPECT_NEAR(std::atof(probe.stdoutText.c_str()), 21 * 3.0, 21 * 0.2) << probe.output;
+  const test::RunResult decode = test::RunToEnd(
+      {"ffmpeg", "-v", "error", "-nostdin", "-i", dir.Path("long.flv"), "-f", "null", "-"});
+  EXPECT_EQ(decode.exitCode, 0);
+  EXPECT_EQ(decode.output, "");
+  const test::RunResult tail = test::RunToEnd({"ffmpeg", "-v", "error", "-nostdin", "-ss", "60",
+                                               "-i", dir.Path("long.flv"), "-f", "null", "-"});
+  EXPECT_EQ(tail.exitCode, 0) << tail.output;
+
+  EXPECT_EQ(Get(path + "&bytes=99999999999999")->status, 500);
+}
+
 TEST_F(SiteTest, CategoriesAndTheirPages) {
   const NameValueList answer = Lines(Body("/categories?LANG=English"));
   const int count = std::stoi(answer.Value("categories_count"));

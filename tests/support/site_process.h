@@ -18,7 +18,9 @@ class SiteProcess {
   int Port() const { return port_; }
   // "http://127.0.0.1:PORT"
   std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  // Waits until its log (one line per request) holds the text.
+  // Its log so far: one line per request.
+  std::string Log() { return process_->Output(); }
+  // Waits until its log holds the text.
   bool WaitForLog(const std::string& text) {
     return process_->WaitForOutput(text, std::chrono::seconds(10));
   }

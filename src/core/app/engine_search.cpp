@@ -15,6 +15,13 @@
 
 namespace tunevale {
 
+namespace {
+
+constexpr std::string_view kLoadingPage = "res/loading.html";
+constexpr std::string_view kFailureMark = "#failed=";
+
+}  // namespace
+
 TEngineSearch::TEngineSearch(TSettings& settings, NetworkThread& network,
                              std::function<std::string(std::string_view)> langText)
     : settings_(settings),
@@ -55,9 +62,18 @@ std::string TEngineSearch::TemplatePath(std::string_view key) const {
 
 void TEngineSearch::ShowLoading(BrowserView* browser, std::string_view failure) {
   if (!browser) return;
-  std::string address = "file://" + settings_.ProgramDir() + "res/loading.html";
-  if (!failure.empty()) address += "#failed=" + FormUrlEncode(failure, HexDigits::kUpper);
+  std::string address = "file://" + settings_.ProgramDir() + std::string(kLoadingPage);
+  if (!failure.empty()) {
+    address += std::string(kFailureMark) + FormUrlEncode(failure, HexDigits::kUpper);
+  }
   browser->Navigate(address);
+}
+
+std::optional<std::string> TEngineSearch::LoadingFailure(std::string_view address) {
+  const size_t mark = address.find(std::string(kLoadingPage) + std::string(kFailureMark));
+  if (!StartsWithText(address, "file://") || mark == std::string_view::npos) return std::nullopt;
+  const std::string_view reason = address.substr(mark + kLoadingPage.size() + kFailureMark.size());
+  return FormUrlDecode(reason).value_or(std::string(reason));
 }
 
 void TEngineSearch::Show(BrowserView* browser, const RenderedPage& page) {

@@ -46,6 +46,8 @@ class TEngineSearch {
 
   // The loading page in a browser; with a reason, in its failure state.
   void ShowLoading(BrowserView* browser, std::string_view failure = {});
+  // The reason of a failure-state loading page's address; none for any other address.
+  static std::optional<std::string> LoadingFailure(std::string_view address);
 
   const NameValueList& ResultList() const { return resultList_; }
   const std::optional<NameValueList>& CategoryList() const { return categoryList_; }

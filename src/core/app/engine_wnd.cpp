@@ -193,7 +193,7 @@ void TfrmEngineWnd::ConversionEnded(const ConversionReport& report) {
   OnConversionEnded(report);
 }
 
-void TfrmEngineWnd::LoadList() {
+void TfrmEngineWnd::LoadList(UnfinishedTasks unfinished) {
   const std::string path = SavedListPath(settings_);
   TDownloadList& list = md_.DownloadList();
   struct stat info {};
@@ -216,8 +216,10 @@ void TfrmEngineWnd::LoadList() {
   bool cleared = false;
   if (md_.CountUnfinished() > 0) {
     const int answer =
-        ShowMessageBox(langkey::MSGBOX_ContinueLastTask, {}, kShowAgainContinueLastTask,
-                       MessageKind::Confirmation, MessageButtons::OkCancel, 0);
+        unfinished == UnfinishedTasks::kContinue
+            ? kResultOk
+            : ShowMessageBox(langkey::MSGBOX_ContinueLastTask, {}, kShowAgainContinueLastTask,
+                             MessageKind::Confirmation, MessageButtons::OkCancel, 0);
     if (answer == kResultOk) {
       for (int i = 0; i < list.Count(); ++i) {
         const TDownloadItem* item = list.Items(i);
@@ -260,10 +262,11 @@ std::string TfrmEngineWnd::SavedListPath(const TSettings& settings) {
   return folder + kSavedListName;
 }
 
-bool TfrmEngineWnd::MainFormCreate() {
+bool TfrmEngineWnd::MainFormCreate(UnfinishedTasks unfinished) {
   ApplyMaxTasks();
+  CCAVC_.SetMaxConversions(Read(settings_, key::MaxConversions));
   ClearTempDir();
-  LoadList();
+  LoadList(unfinished);
   return Read(settings_, key::DLVisible);
 }
 

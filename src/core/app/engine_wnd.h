@@ -26,6 +26,12 @@
 
 namespace tunevale {
 
+// What happens to the unfinished tasks of the saved list at the start.
+enum class UnfinishedTasks {
+  kAsk,       // the question "MSGBOX_ContinueLastTask" (or its remembered answer) decides
+  kContinue,  // they go on
+};
+
 // The engine: the program's hidden controller, created before the main window and destroyed
 // after it. It owns what every window shares (the language data and skin texts, the network
 // thread, the download queue `md`, the update check) and carries the operations the windows
@@ -69,13 +75,14 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   TMultiDownloader& md() { return md_; }
   // The queue's limit from the setting MaxTasks; a value below 1 gives its default.
   void ApplyMaxTasks();
+  TCCAVConverter& Converter() { return CCAVC_; }
   // Empties the temporary download folder of the program's own files, except the downloads
   // that converting tasks (of the queue, or of the saved list before it is loaded) still need.
   void ClearTempDir() const;
   // The main window's download list; TMainFormController attaches it for its lifetime.
   void AttachDownloadListView(DownloadListView& view) { events_.AttachView(view); }
   void DetachDownloadListView() { events_.DetachView(); }
-  // Told of every conversion that ended, converted and tagged or not.
+  // Told of every conversion that ended, converted with its tag or not.
   Event<const ConversionReport&> OnConversionEnded;
   // Conversions handed to the converter that have not ended yet.
   int ConversionsPending() const { return conversionsPending_; }
@@ -85,8 +92,9 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   // other starts over; partial files that a killed conversion left beside their save paths
   // are removed. From then on every change is saved within a second, and a save that fails
   // is told once and tried again. A list that cannot be read is never saved over: it is kept
-  // aside as downloadlist.sav.unreadable, and the user is told where.
-  void LoadList();
+  // aside as downloadlist.sav.unreadable, and the user is told where. With kContinue the
+  // unfinished tasks go on without a question (the caller's command is the answer).
+  void LoadList(UnfinishedTasks unfinished = UnfinishedTasks::kAsk);
   // Writes the list now; at exit.
   Status SaveList();
   // Where the download list is kept: the settings folder of the chosen scope; before a scope
@@ -94,9 +102,9 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   static std::string SavedListPath(const TSettings& settings);
 
   // The main window's life cycle, as far as it is not widgets; every front end calls these.
-  // Creation: the queue's limit, the emptied temporary folder, the saved list (which may ask
+  // Creation: the queue's and the converter's limits, the emptied temporary folder, the saved list (which may ask
   // whether to go on). Returns whether the download list panel starts shown ("DLVisible").
-  bool MainFormCreate();
+  bool MainFormCreate(UnfinishedTasks unfinished = UnfinishedTasks::kAsk);
   // Whether the main window may close. Without an exit request it never does (it hides);
   // with one, running tasks are confirmed first ("MSGBOX_TerminateDown"), and on OK the
   // temporary folder is emptied.

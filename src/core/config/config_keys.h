@@ -117,6 +117,8 @@ inline constexpr SettingDay LastUpdateDate{"LastUpdateDate", 0};
 inline constexpr SettingBool AutoCheckUpdate{"AutoCheckUpdate", true};
 inline constexpr SettingBool AutoRun{"AutoRun", false};
 inline constexpr SettingInt MaxTasks{"MaxTasks", 5};
+// Conversions at once; 0: one per processor core.
+inline constexpr SettingInt MaxConversions{"MaxConversions", 0};
 inline constexpr SettingText TemporaryDir{"TemporaryDir", ""};
 inline constexpr SettingBool DownloadListShowListWhenAddTask{"DownloadList.ShowListWhenAddTask",
                                                              true};

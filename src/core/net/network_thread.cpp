@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "net/curl_transfer.h"
+#include "platform/thread_priority.h"
 
 namespace tunevale {
 
@@ -78,6 +79,8 @@ class NetworkThread::Loop {
   }
 
   void Run() {
+    // Transfers wait on the network anyway; the UI thread must win when the machine is busy.
+    LowerCurrentThreadPriority();
     for (;;) {
       std::vector<Command> commands;
       {

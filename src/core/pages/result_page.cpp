@@ -1,11 +1,8 @@
 #include "pages/result_page.h"
 
-#include <cstdio>
-#include <unordered_set>
-
+#include "pages/result_entries.h"
 #include "pages/yew_tpl.h"
 #include "search/result_values.h"
-#include "search/suggestions.h"
 #include "util/name_value_index.h"
 #include "util/paths.h"
 #include "util/text.h"
@@ -13,13 +10,6 @@
 namespace tunevale {
 
 namespace {
-
-std::string MinutesAndSeconds(std::string_view seconds) {
-  const int total = SafeStrToInt(seconds, 0);
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2d:%.2d", total / 60, total % 60);
-  return text;
-}
 
 // The alternating row shade, carried over from the suggestions to the result entries.
 class RowShade {
@@ -34,49 +24,23 @@ class RowShade {
   bool gray_ = false;
 };
 
-void SetSuggestions(TYewTpl& tpl, const std::vector<Suggestion>& suggestions,
-                    const std::string& appPath, int& entry, RowShade& shade) {
-  for (const Suggestion& suggestion : suggestions) {
-    tpl.BeginBlock("suggest");
-    tpl.SetVar("YT_TITLE", suggestion.title);
-    tpl.SetVar("YT_TITLE_URL", GetHtmlFixedStr(suggestion.title));
-    tpl.SetVar("YT_ID", suggestion.id);
-    tpl.SetVar("RUN_TIME", MinutesAndSeconds(suggestion.seconds));
-    tpl.SetVar("YT_LONG", suggestion.seconds);
+void SetEntries(TYewTpl& tpl, const std::vector<ResultEntry>& entries, const std::string& appPath) {
+  RowShade shade;
+  for (const ResultEntry& entry : entries) {
+    tpl.BeginBlock(entry.suggested ? "suggest" : "youtube");
+    tpl.SetVar("YT_TITLE", entry.title);
+    tpl.SetVar("YT_TITLE_URL", GetHtmlFixedStr(entry.title));
+    tpl.SetVar("YT_ID", entry.id);
+    tpl.SetVar("RUN_TIME", entry.runtime);
+    tpl.SetVar("YT_LONG", entry.seconds);
     tpl.SetVar("APP_PATH", appPath);
-    tpl.SetVar("POPULARITY", "50");
-    tpl.SetVar("ID", std::to_string(entry++));
-    tpl.SetVar("SUGGESTTAB_CLASS", shade.Next("suggesttab_white", "suggesttab_gray"));
-    tpl.EndBlock();
-  }
-}
-
-// Returns the number of "LIST" entries, left-out ones included.
-int SetResultEntries(TYewTpl& tpl, const NameValueIndex& record,
-                     const std::vector<Suggestion>& suggestions, const std::string& appPath,
-                     int& entry, RowShade& shade) {
-  std::unordered_set<std::string_view> suggested;
-  for (const Suggestion& suggestion : suggestions) suggested.insert(suggestion.id);
-  int count = 0;
-  for (size_t n = 0;; ++n, ++count) {
-    const std::string_view id = record.Item("LIST", n);
-    if (id.empty()) return count;
-    if (suggested.contains(id)) {
-      ++entry;
-      continue;
+    tpl.SetVar("POPULARITY", entry.popularity);
+    tpl.SetVar("ID", std::to_string(entry.entry));
+    if (entry.suggested) {
+      tpl.SetVar("SUGGESTTAB_CLASS", shade.Next("suggesttab_white", "suggesttab_gray"));
+    } else {
+      tpl.SetVar("DOWNLOADTAB_CLASS", shade.Next("downloadtab_white", "downloadtab_gray"));
     }
-    const std::string_view title = record.Item("TITLE", n);
-    const std::string_view runtime = record.Item("RUNTIME", n);
-    tpl.BeginBlock("youtube");
-    tpl.SetVar("YT_TITLE", title);
-    tpl.SetVar("YT_TITLE_URL", GetHtmlFixedStr(title));
-    tpl.SetVar("RUN_TIME", runtime);
-    tpl.SetVar("YT_ID", id);
-    tpl.SetVar("YT_LONG", GetRuntimeLong(runtime));
-    tpl.SetVar("APP_PATH", appPath);
-    tpl.SetVar("POPULARITY", ReplaceAll(record.Item("POP", n), ".", ""));
-    tpl.SetVar("ID", std::to_string(entry++));
-    tpl.SetVar("DOWNLOADTAB_CLASS", shade.Next("downloadtab_white", "downloadtab_gray"));
     tpl.EndBlock();
   }
 }
@@ -111,9 +75,7 @@ RenderedPage GetHtmlResult(NameValueList& record, const std::string& templatePat
   TYewTpl tpl;
   if (Status loaded = tpl.LoadTemplate(templatePath); !loaded) return {std::move(loaded), {}};
   const std::string appPath = IncludeTrailingSlash(appFolder);
-  int entry = 0;
-  int suggestionCount = 0;
-  int listCount = 0;
+  ResultPageEntries page;
   {
     // The index reads the lines the record has now; the two counts are appended after it.
     const NameValueIndex index(record);
@@ -126,15 +88,12 @@ RenderedPage GetHtmlResult(NameValueList& record, const std::string& templatePat
                strong == std::string_view::npos ? searchCount : searchCount.substr(strong));
     tpl.SetVar("APP_PATH", appPath);
 
-    RowShade shade;
-    const std::vector<Suggestion> suggestions = ReadSuggestions(index);
-    SetSuggestions(tpl, suggestions, appPath, entry, shade);
-    suggestionCount = static_cast<int>(suggestions.size());
-    listCount = SetResultEntries(tpl, index, suggestions, appPath, entry, shade);
+    page = ReadResultPageEntries(index);
+    SetEntries(tpl, page.entries, appPath);
     SetPageLinks(tpl, index);
   }
-  record.Add("SCOUNT=" + std::to_string(suggestionCount));
-  record.Add("VCOUNT=" + std::to_string(suggestionCount + listCount));
+  record.Add("SCOUNT=" + std::to_string(page.suggestionCount));
+  record.Add("VCOUNT=" + std::to_string(page.entryCount));
   tpl.Parse();
   return {Status::Ok(), std::move(tpl).Output()};
 }

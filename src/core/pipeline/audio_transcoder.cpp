@@ -1,6 +1,7 @@
 #include "pipeline/audio_transcoder.h"
 
 extern "C" {
+#include <libavformat/version.h>
 #include <libavutil/channel_layout.h>
 }
 
@@ -17,6 +18,7 @@ extern "C" {
 #include "pipeline/ffmpeg_handles.h"
 #include "pipeline/flv_layout.h"
 #include "pipeline/frame_resampler.h"
+#include "pipeline/id3_tagger.h"
 #include "util/files.h"
 
 namespace tunevale {
@@ -181,10 +183,23 @@ class Transcoder {
     if ((code = avio_open(&raw->pb, tempPath.c_str(), AVIO_FLAG_WRITE)) < 0) {
       return Failure("Cannot write " + output_.fileName, code);
     }
-    // The tagger fills in the ID3v2.4 tag that MP3 and ADTS files begin with.
+    // MP3 and ADTS files begin with our own tag, written as the file is made so that nobody
+    // rewrites the whole file to tag it; the muxers' own would store every text as UTF-8.
     AVDictionary* options = nullptr;
-    if (std::strcmp(format_->name, "mp3") == 0) av_dict_set(&options, "id3v2_version", "4", 0);
-    if (std::strcmp(format_->name, "adts") == 0) av_dict_set(&options, "write_id3v2", "1", 0);
+    const bool mp3 = std::strcmp(format_->name, "mp3") == 0;
+    if (mp3 || std::strcmp(format_->name, "adts") == 0) {
+      const std::string tag =
+          RenderID3Tag(output_.title, output_.author, output_.album, LIBAVFORMAT_IDENT);
+      avio_write(raw->pb, reinterpret_cast<const unsigned char*>(tag.data()),
+                 static_cast<int>(tag.size()));
+      if (mp3) av_dict_set(&options, "id3v2_version", "0", 0);
+    } else {
+      const std::pair<const char*, const std::string&> texts[] = {
+          {"title", output_.title}, {"artist", output_.author}, {"album", output_.album}};
+      for (const auto& [key, text] : texts) {
+        if (!text.empty()) av_dict_set(&raw->metadata, key, text.c_str(), 0);
+      }
+    }
     code = avformat_write_header(raw, &options);
     av_dict_free(&options);
     return code < 0 ? Failure("Cannot write " + output_.fileName, code) : Status::Ok();

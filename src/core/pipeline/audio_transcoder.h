@@ -19,7 +19,8 @@ bool LoadConverterLibraries();
 // that the UI thread may ask.
 Status CheckInputFormat(const TInputOptions& input);
 
-// Decodes the input's audio, resamples it and encodes it as the output options say. The file
+// Decodes the input's audio, resamples it and encodes it as the output options say, with the
+// options' texts in its tag (an ID3v2.4 tag at the start of MP3 and ADTS files). The file
 // is written beside its name and renamed into place only once complete, so a failure never
 // leaves a partial file there. An FLV that ends inside a tag, an input without audio, or a
 // cancel request ends the conversion with an error.

@@ -1,7 +1,6 @@
 #include "pipeline/conversion_controller.h"
 
 #include "config/key_access.h"
-#include "pipeline/id3_tagger.h"
 
 namespace tunevale {
 
@@ -31,7 +30,13 @@ Status ConversionController::StartConversion(uint64_t taskId, const std::string&
   if (index < 0) return Status::Error(error);
   taskIds_.resize(converter_.TaskCount(), 0);
   taskIds_[index] = taskId;
-  converter_.SetOutput(index, BuildOutputOptions(savePath, convertType, lengthSeconds));
+  TOutputOptions output = BuildOutputOptions(savePath, convertType, lengthSeconds);
+  if (const std::optional<SongTags> tags = queue_.TagsOf(taskId)) {
+    output.title = tags->title;
+    output.author = tags->artist;
+    output.album = tags->album;
+  }
+  converter_.SetOutput(index, output);
   converter_.Start();
   return Status::Ok();
 }
@@ -53,20 +58,14 @@ TOutputOptions ConversionController::BuildOutputOptions(const std::string& saveP
 void ConversionController::CCAVCTerminate(int index, bool finished) {
   const std::optional<TOutputOptions> output = converter_.OutputOptions(index);
   if (!output) return;  // the end of a run (-1)
-  const std::string file = output->fileName;
-  Status status = finished ? Status::Ok() : Status::Error(converter_.LastError(index));
+  const Status status = finished ? Status::Ok() : Status::Error(converter_.LastError(index));
   uint64_t taskId = 0;
   if (index < static_cast<int>(taskIds_.size())) {
     taskId = taskIds_[index];
     taskIds_.erase(taskIds_.begin() + index);
   }
   converter_.DeleteTask(index);
-  if (finished) {
-    if (const std::optional<SongTags> tags = queue_.TagsOf(taskId)) {
-      status = WriteID3Tags(file, tags->title, tags->artist, tags->album);
-    }
-  }
-  queue_.ConversionEnded({taskId, file, status});
+  queue_.ConversionEnded({taskId, output->fileName, status});
   queue_.Schedule();
 }
 

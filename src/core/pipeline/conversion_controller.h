@@ -18,7 +18,7 @@ struct SongTags {
   std::string album;
 };
 
-// How the conversion of one task's file ended: ok once converted and tagged, else why not.
+// How the conversion of one task's file ended: ok once converted with its tag, else why not.
 struct ConversionReport {
   uint64_t taskId = 0;  // TDownloadItem::Id
   std::string savePath;
@@ -31,21 +31,23 @@ class ConversionQueuePort {
   virtual ~ConversionQueuePort() = default;
   // The tags of the task, or none when it has left the queue.
   virtual std::optional<SongTags> TagsOf(uint64_t taskId) = 0;
-  // A conversion ended (converted and tagged, or failed); its items may show it.
+  // A conversion ended (converted with its tag, or failed); its items may show it.
   virtual void ConversionEnded(const ConversionReport& report) = 0;
   virtual void Schedule() = 0;
 };
 
-// The engine's side of conversion: a finished download goes to the converter, and each end
-// of a conversion tags the file for the task it was started for and lets the queue go on.
-// Everything runs on the UI thread; the converter does the work on its own thread.
+// The engine's side of conversion: a finished download goes to the converter with the task's
+// tags, which the converter writes as it makes the file, and each end of a conversion is
+// reported for the task it was started for and lets the queue go on. Everything runs on the
+// UI thread; the converter does all file work on its own threads.
 //
 // The queue-events code calls StartConversion from mdFinishedEvent with the task's id, the
 // downloaded file and the task's SavePath, ConvertType and Long; an error means that no
 // conversion begins (no converter, the file is not FLV). Otherwise ConversionEnded follows
-// once the file has been written and tagged, or has failed, and then Schedule. Either way the
-// converter forgets the conversion: a failed one runs again only when its task is downloaded
-// again. A task that left the queue meanwhile still gets its file, untagged.
+// once the file has been written with its tag, or has failed, and then Schedule. Either way
+// the converter forgets the conversion: a failed one runs again only when its task is
+// downloaded again. A task that is not in the queue when its conversion starts still gets its
+// file, untagged.
 class ConversionController {
  public:
   // Listens to the converter's OnTerminate while it lives.

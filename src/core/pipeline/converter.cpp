@@ -1,10 +1,13 @@
 #include "pipeline/converter.h"
 
+#include <algorithm>
+
 #include "pipeline/audio_transcoder.h"
+#include "platform/thread_priority.h"
 
 namespace tunevale {
 
-TCCAVConverter::TCCAVConverter(Dispatcher& ui) : ui_(ui), thread_([this] { Work(); }) {}
+TCCAVConverter::TCCAVConverter(Dispatcher& ui) : ui_(ui) {}
 
 TCCAVConverter::~TCCAVConverter() {
   {
@@ -12,8 +15,18 @@ TCCAVConverter::~TCCAVConverter() {
     stopping_ = true;
   }
   cancel_ = true;
-  wake_.notify_one();
-  thread_.join();
+  wake_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+void TCCAVConverter::SetMaxConversions(int count) {
+  maxConversions_ = std::max(count, 0);
+  RunNext();
+}
+
+int TCCAVConverter::ConversionLimit() const {
+  if (maxConversions_ > 0) return maxConversions_;
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 bool TCCAVConverter::LoadLibraries() {
@@ -68,26 +81,28 @@ void TCCAVConverter::Start() {
 }
 
 void TCCAVConverter::RunNext() {
-  if (converting_) return;
+  const int limit = ConversionLimit();
   for (Task& task : tasks_) {
+    if (running_ >= limit) return;
     if (task.state != TaskState::kDue) continue;
     task.state = TaskState::kRunning;
-    converting_ = true;
+    ++running_;
     {
       std::lock_guard lock(mutex_);
-      job_ = Job{task.id, task.input, *task.output};
+      jobs_.push_back(Job{task.id, task.input, *task.output});
+      // Every running conversion has a worker of its own.
+      if (static_cast<int>(workers_.size()) < running_) workers_.emplace_back([this] { Work(); });
     }
     wake_.notify_one();
-    return;
   }
-  if (runOpen_) {
+  if (runOpen_ && running_ == 0) {
     runOpen_ = false;
     OnTerminate(-1, true);
   }
 }
 
 void TCCAVConverter::Ended(uint64_t id, const Status& status) {
-  converting_ = false;
+  --running_;
   for (int index = 0; index < TaskCount(); ++index) {
     Task& task = tasks_[index];
     if (task.id != id) continue;
@@ -100,12 +115,13 @@ void TCCAVConverter::Ended(uint64_t id, const Status& status) {
 }
 
 void TCCAVConverter::Work() {
+  LowerCurrentThreadPriority();
   std::unique_lock lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] { return stopping_ || job_.has_value(); });
+    wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
     if (stopping_) return;
-    const Job job = std::move(*job_);
-    job_.reset();
+    const Job job = std::move(jobs_.front());
+    jobs_.pop_front();
     lock.unlock();
     const Status status = TranscodeAudio(job.input, job.output, cancel_);
     ui_.Post([this, alive = std::weak_ptr<bool>(alive_), id = job.id, status] {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,13 +23,15 @@ namespace tunevale {
 // the last task of a run comes (-1, true).
 using TTerminateEvent = Event<int /*index*/, bool /*finished*/>;
 
-// The program's audio converter: a list of tasks, each an input and an output, converted one
-// at a time in list order on the converter's own thread, so the UI never waits for one. Every
-// operation, and OnTerminate, belongs to the UI thread; ends arrive through the dispatcher.
+// The program's audio converter: a list of tasks, each an input and an output, converted on
+// worker threads of their own (at a lower priority than the UI thread), so the UI never waits
+// for one. Tasks start in list order, up to the set number at once; with one at a time they
+// also end in that order. Every operation, and OnTerminate, belongs to the UI thread; ends
+// arrive through the dispatcher.
 class TCCAVConverter {
  public:
   explicit TCCAVConverter(Dispatcher& ui);
-  // Cancels a running conversion (its partial file goes) and waits for the thread.
+  // Cancels the running conversions (their partial files go) and waits for the workers.
   ~TCCAVConverter();
   TCCAVConverter(const TCCAVConverter&) = delete;
   TCCAVConverter& operator=(const TCCAVConverter&) = delete;
@@ -39,6 +42,10 @@ class TCCAVConverter {
   // given) when the file is not in the input's format.
   int AddInput(const TInputOptions& input, std::string* error = nullptr);
   bool SetOutput(int index, const TOutputOptions& output);
+  // How many conversions run at once; 0 means one per processor core. The default is 1. A
+  // lower number lets running conversions finish before the next one starts.
+  void SetMaxConversions(int count);
+  int MaxConversions() const { return maxConversions_; }
   // Converts every task that has an output and has not been converted yet (a failed one runs
   // again), in list order, and returns at once. A start during a run joins that run.
   void Start();
@@ -68,6 +75,7 @@ class TCCAVConverter {
   };
 
   const Task* Find(int index) const;
+  int ConversionLimit() const;
   void RunNext();
   void Ended(uint64_t id, const Status& status);
   void Work();
@@ -76,17 +84,19 @@ class TCCAVConverter {
   std::vector<Task> tasks_;
   uint64_t nextId_ = 1;
   bool loaded_ = false;
-  bool converting_ = false;
+  int maxConversions_ = 1;
+  int running_ = 0;
   bool runOpen_ = false;
   // Closures posted by the thread find out through this whether the converter still exists.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::optional<Job> job_;
+  std::deque<Job> jobs_;
   bool stopping_ = false;
   std::atomic<bool> cancel_{false};
-  std::thread thread_;
+  // Made as the limit first needs them; they live as long as the converter.
+  std::vector<std::thread> workers_;
 };
 
 }  // namespace tunevale

@@ -21,6 +21,10 @@ struct TOutputOptions {
   int audioSampleRate = 0;   // Hz
   int64_t audioBitrate = 0;  // bit/s
   int64_t durationLimitMs = 0;
+  // The song's texts in the file's tag; an empty one is left out.
+  std::string title;
+  std::string author;
+  std::string album;
 };
 
 }  // namespace tunevale

@@ -205,22 +205,72 @@ TEST(ConversionControllerTest, EachConversionTagsItsOwnTask) {
   EXPECT_EQ(rig.converter.TaskCount(), 0);
 }
 
-TEST(ConversionControllerTest, AFileDeletedBeforeItsTaggingFailsWithAReason) {
+// Several conversions at once give byte for byte the files that one at a time gives, each with
+// its own task's tags; one at a time reports them in the order they were started.
+TEST(ConversionControllerTest, ParallelConversionsMakeTheSameFilesAsSerialOnes) {
+  const struct {
+    std::string input;
+    std::string type;
+    int lengthSeconds;
+    SongTags tags;
+  } songs[] = {
+      {Inputs().mp3Mono, "mp3", 0, {"夜の歌", "山田 花子", "東京"}},
+      {Inputs().aacStereo, "aac", 2, {"Ωραία", "Αθηνά", ""}},
+      {Inputs().aacStereo, "mp3", 0, {"Café", "", "Noir"}},
+      {Inputs().mp3Mono, "aac", 0, {"Love 🎵", "Zoë", "1+1=3"}},
+      {Inputs().noAudio, "mp3", 0, {"Silent", "", ""}},
+      {Inputs().mp3Mono, "mp3", 1, {"Short", "Someone", "Album"}},
+  };
+  std::vector<std::string> serialFiles;
+  for (const int atOnce : {1, 3}) {
+    SCOPED_TRACE(std::to_string(atOnce) + " at once");
+    ConversionRig rig;
+    rig.converter.SetMaxConversions(atOnce);
+    std::vector<std::string> savePaths;
+    for (size_t i = 0; i < std::size(songs); ++i) {
+      savePaths.push_back(rig.dir.Path("Song " + std::to_string(i) + "." + songs[i].type));
+      ASSERT_TRUE(rig.Start(songs[i].input, savePaths[i], songs[i].type, songs[i].lengthSeconds,
+                            songs[i].tags));
+    }
+    ASSERT_TRUE(rig.WaitForReports(std::size(songs)));
+    std::vector<std::string> files(std::size(songs));
+    for (const ConversionReport& report : rig.queue.reports) {
+      const size_t i = report.taskId - 1;
+      ASSERT_LT(i, std::size(songs));
+      EXPECT_EQ(report.savePath, savePaths[i]);
+      EXPECT_EQ(static_cast<bool>(report.status), songs[i].input != Inputs().noAudio)
+          << report.status.error;
+      if (!report.status) continue;
+      files[i] = test::ReadFile(savePaths[i]);
+      const auto tag = test::ReadId3(savePaths[i]);
+      ASSERT_TRUE(tag);
+      EXPECT_EQ(tag->frames.at("TIT2").text, songs[i].tags.title);
+      EXPECT_EQ(tag->frames.count("TPE1") ? tag->frames.at("TPE1").text : "",
+                songs[i].tags.artist);
+      EXPECT_EQ(tag->frames.count("TALB") ? tag->frames.at("TALB").text : "",
+                songs[i].tags.album);
+    }
+    if (atOnce == 1) {
+      for (size_t i = 0; i < std::size(songs); ++i) {
+        EXPECT_EQ(rig.queue.reports[i].taskId, i + 1);
+      }
+      serialFiles = files;
+    } else {
+      for (size_t i = 0; i < std::size(songs); ++i) {
+        EXPECT_TRUE(files[i] == serialFiles[i]) << savePaths[i] << " differs";
+      }
+    }
+    EXPECT_EQ(rig.queue.schedules, static_cast<int>(std::size(songs)));
+    EXPECT_EQ(rig.converter.TaskCount(), 0);
+  }
+}
+
+// The end of a run is not a task.
+TEST(ConversionControllerTest, TheEndOfARunReportsNothing) {
   ConversionRig rig;
-  const std::string gone = rig.dir.Path("Gone.mp3");
-  rig.queue.items.push_back({0, {"Title", "", ""}});
-  const int index = rig.converter.AddInput({Inputs().mp3Mono, "flv"});
-  ASSERT_EQ(index, 0);
-  rig.converter.SetOutput(index, rig.controller.BuildOutputOptions(gone, "mp3", 0));
-  // As the converter reports a written file that someone deleted at once.
-  rig.controller.CCAVCTerminate(index, true);
-  ASSERT_EQ(rig.queue.reports.size(), 1u);
-  EXPECT_FALSE(rig.queue.reports[0].status);
-  EXPECT_NE(rig.queue.reports[0].status.error.find("does not exist"), std::string::npos);
-  EXPECT_EQ(rig.queue.schedules, 1);
-  // The end of a run is not a task.
   rig.controller.CCAVCTerminate(-1, true);
-  EXPECT_EQ(rig.queue.reports.size(), 1u);
+  EXPECT_TRUE(rig.queue.reports.empty());
+  EXPECT_EQ(rig.queue.schedules, 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -80,6 +81,8 @@ TEST_F(ConverterTest, TasksAreKeptInOrderAndReadBack) {
 }
 
 TEST_F(ConverterTest, ARunConvertsInListOrderOneAtATimeAndEndsWithMinusOne) {
+  EXPECT_EQ(converter_.MaxConversions(), 1);
+  converter_.SetMaxConversions(1);
   const std::string inputs[] = {Inputs().aacStereo, Inputs().noAudio, Inputs().mp3Mono};
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(converter_.AddInput({inputs[i], "flv"}), i);
@@ -102,6 +105,31 @@ TEST_F(ConverterTest, ARunConvertsInListOrderOneAtATimeAndEndsWithMinusOne) {
   EXPECT_EQ(seenAtEnds[2], (std::vector<std::string>{"0.mp3", "2.mp3"}));
   EXPECT_NE(converter_.LastError(1).find("no audio"), std::string::npos);
   EXPECT_EQ(converter_.TaskCount(), 4);
+}
+
+TEST_F(ConverterTest, UpToTheLimitRunAtOnceAndTheRunEndsAfterTheLast) {
+  converter_.SetMaxConversions(2);
+  const std::string inputs[] = {test::LongInput(), test::LongInput(), Inputs().mp3Mono};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(converter_.AddInput({inputs[i], "flv"}), i);
+    converter_.SetOutput(i, Mp3To(dir_.Path(std::to_string(i) + ".mp3")));
+  }
+  converter_.Start();
+  // Both long ones are written beside their names at the same time; the third waits.
+  std::vector<std::string> written;
+  for (int i = 0; i < 5000 && written.size() < 2; ++i) {
+    std::this_thread::sleep_for(1ms);
+    written = FolderEntries(dir_.Path(""));
+  }
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_TRUE(written[0].starts_with("0.mp3.")) << written[0];
+  EXPECT_TRUE(written[1].starts_with("1.mp3.")) << written[1];
+  ASSERT_TRUE(WaitForRunEnd());
+  ASSERT_EQ(ends_.calls.size(), 4u);
+  std::vector<std::pair<int, bool>> taskEnds(ends_.calls.begin(), ends_.calls.end() - 1);
+  std::sort(taskEnds.begin(), taskEnds.end());
+  EXPECT_EQ(taskEnds, (std::vector<std::pair<int, bool>>{{0, true}, {1, true}, {2, true}}));
+  EXPECT_EQ(FolderEntries(dir_.Path("")), (std::vector<std::string>{"0.mp3", "1.mp3", "2.mp3"}));
 }
 
 TEST_F(ConverterTest, TheUiThreadGoesOnWhileAConversionRuns) {

@@ -1,0 +1,104 @@
+#pragma once
+
+// What every benchmark shares: the figures it reports (one "FIGURE" line each, tab-separated,
+// which scripts/bench gathers into its table), the load it ran under, processor times of this
+// process and of the programs it compares with, the stand-in site, and the UI thread's stalls.
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/network_thread.h"
+#include "util/event_loop.h"
+
+namespace tunevale::bench {
+
+// The 1-minute load average now; printed by each benchmark at its start as
+// "LOAD <bench>\t<load>", so that every figure can be read against it.
+double LoadAverage();
+void PrintLoad(const std::string& bench);
+
+// One figure: our value, the peer's (empty when there is none), the ratio ours / peer when
+// there is a peer, and the goal (none for a figure shown for reading the others). Printed as
+// "FIGURE <name>\t<ours>\t<peer>\t<ratio>\t<goal>\t<met|missed>", "-" where there is nothing.
+struct Figure {
+  std::string name;
+  std::string ours;
+  std::string peer;
+  std::optional<double> ratio;
+  std::string goal;
+  std::optional<bool> met;
+};
+void PrintFigure(const Figure& figure);
+// "12.34 s" and the like.
+std::string FormatNumber(double value, const char* unit, int decimals = 2);
+
+double Median(std::vector<double> values);
+
+// Processor time (user and system) of this process and of the calling thread, in seconds.
+double ProcessCpuSeconds();
+double ThreadCpuSeconds();
+
+// A program run to its end, its output (standard output and error) into a file.
+struct ProgramRun {
+  bool ok = false;  // exited 0
+  double wallSeconds = 0.0;
+  double cpuSeconds = 0.0;  // its own and that of the processes it waited for
+};
+// extraEnv: "NAME=value" items set on top of this process's environment.
+ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& outputFile,
+                      const std::vector<std::string>& extraEnv = {});
+
+// The stand-in site beside this program on a free loopback port, until destroyed.
+class SiteProcess {
+ public:
+  // extraArgs after "--port 0 --max-seconds S --cache DIR".
+  SiteProcess(const std::string& cacheDir, int maxSeconds,
+              const std::vector<std::string>& extraArgs = {});
+  ~SiteProcess();
+  SiteProcess(const SiteProcess&) = delete;
+  SiteProcess& operator=(const SiteProcess&) = delete;
+
+  bool Running() const { return pid_ > 0 && port_ > 0; }
+  // "http://127.0.0.1:PORT"
+  std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  // The site's processor time so far (its own and its threads').
+  double CpuSeconds() const;
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+// Measures how late the UI thread (the thread running the loop) answers: a timer thread asks
+// it for a tick every millisecond; a tick's lateness is how long the thread could not answer.
+class StallMeter {
+ public:
+  explicit StallMeter(EventLoop& loop);
+  ~StallMeter();
+  StallMeter(const StallMeter&) = delete;
+  StallMeter& operator=(const StallMeter&) = delete;
+
+  // Of the ticks the loop has run so far.
+  double LongestMs() const { return *longestMs_; }
+
+ private:
+  EventLoop& loop_;
+  std::atomic<bool> stop_{false};
+  // Shared with the ticks still queued when the meter goes.
+  std::shared_ptr<double> longestMs_ = std::make_shared<double>(0.0);
+  std::thread timer_;
+};
+
+// The body of a GET, empty when it fails; the loop runs meanwhile.
+std::string Fetch(EventLoop& loop, NetworkThread& network, const std::string& url);
+
+// The path of a program beside this one.
+std::string ProgramBeside(const std::string& name);
+
+}  // namespace tunevale::bench

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/site_process.h"
+#include "support/temp_dir.h"
+
+namespace tunevale::test {
+
+// The command-line program in a home of its own against a stand-in site.
+class CliSiteTest : public testing::Test {
+ protected:
+  explicit CliSiteTest(std::vector<std::string> siteArgs = {}) : site_(std::move(siteArgs)) {}
+
+  std::map<std::string, std::string> Env() const {
+    // The instance lock of its own, too: tests run side by side.
+    return {{"HOME", dir_.Path("home")},
+            {"XDG_RUNTIME_DIR", dir_.Path()},
+            {"XDG_DATA_HOME", dir_.Path("data")},
+            {"XDG_CONFIG_HOME", dir_.Path("config")},
+            {"TUNEVALE_COMMON_DATA_DIR", dir_.Path("machine")},
+            {"TUNEVALE_SITE", site_.Base()}};
+  }
+  std::vector<std::string> Cli(std::vector<std::string> args) const {
+    args.insert(args.begin(), TUNEVALE_CLI);
+    return args;
+  }
+  RunResult Run(const std::vector<std::string>& args) {
+    return RunToEnd(Cli(args), Env(), std::chrono::seconds(120));
+  }
+  // Id and title of every entry of the site's first result page for everything.
+  std::vector<std::pair<std::string, std::string>> Catalogue() {
+    httplib::Client client(site_.Base());
+    const std::string page = client.Get("/results?search_query=&page=1")->body;
+    std::vector<std::pair<std::string, std::string>> songs;
+    for (size_t at = page.find("track('VidVert');\">"); at != std::string::npos;
+         at = page.find("track('VidVert');\">", at + 1)) {
+      const size_t idAt = page.rfind("/watch?v=", at) + 9;
+      const size_t titleAt = at + 19;
+      songs.emplace_back(page.substr(idAt, 11),
+                         page.substr(titleAt, page.find("</a>", titleAt) - titleAt));
+    }
+    return songs;
+  }
+  void Fault(const std::string& target, const std::string& kind) {
+    httplib::Client client(site_.Base());
+    ASSERT_EQ(client.Get(("/_fault?target=" + target + "&kind=" + kind).c_str())->status, 200);
+  }
+
+  TempDir dir_;
+  SiteProcess site_;
+};
+
+}  // namespace tunevale::test
