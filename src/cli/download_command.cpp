@@ -5,15 +5,16 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "app/handed_download.h"
 #include "cli_session.h"
-#include "search_run.h"
 #include "download/task_params.h"
 #include "pipeline/begin_download.h"
 #include "pipeline/prepare_download.h"
 #include "pipeline/preset_prepare_download_view.h"
 #include "queue_lock.h"
+#include "search_run.h"
 #include "util/text.h"
 
 namespace tunevale {
@@ -133,9 +134,10 @@ std::string OutcomeReason(BeginDownloadOutcome outcome) {
 
 std::string NotQueuedReason(const BeginDownloadResult& result, const TDownloadList& list) {
   if (result.outcome == BeginDownloadOutcome::kRefused) {
-    if (const TDownloadItem* waiting = list.Items(result.refusedBy)) {
+    if (const TDownloadItem* task = list.Items(result.refusedBy)) {
       return "task " + std::to_string(result.refusedBy) + " ('" +
-             Read(waiting->Comment, taskparam::Title) + "') for the same song has not started yet";
+             Read(task->Comment, taskparam::Title) + "') for the same song " +
+             (task->State() == KReady ? "has not started yet" : "is not finished yet");
     }
   }
   return OutcomeReason(result.outcome);
@@ -189,11 +191,15 @@ int HandToWindow(const DownloadOptions& options, TSettings& settings, RunningIns
   return allQueued ? 0 : 1;
 }
 
-// Prints the path of every file made, as it is made.
-void PrintMadeFile(const ConversionReport& report) {
-  if (!report.status) return;
-  std::printf("%s\n", report.savePath.c_str());
-  std::fflush(stdout);
+// Prints the path of every file made, as it is made, and keeps the task: a later task for
+// the same song may take its place in the queue.
+Subscription PrintMadeFiles(TfrmEngineWnd& engine, std::set<uint64_t>& made) {
+  return engine.OnConversionEnded.Subscribe([&made](const ConversionReport& report) {
+    if (!report.status) return;
+    made.insert(report.taskId);
+    std::printf("%s\n", report.savePath.c_str());
+    std::fflush(stdout);
+  });
 }
 
 bool Ended(const TDownloadItem* item) {
@@ -201,11 +207,12 @@ bool Ended(const TDownloadItem* item) {
 }
 
 // Tells why each of the tasks that failed did; true when every one of them was made.
-bool ReportFailures(const TDownloadList& list, const std::vector<uint64_t>& tasks) {
+bool ReportFailures(const TDownloadList& list, const std::vector<uint64_t>& tasks,
+                    const std::set<uint64_t>& made) {
   bool allMade = true;
   for (const uint64_t id : tasks) {
     const TDownloadItem* item = list.FindById(id);
-    if (item && item->State() == KFinished) continue;
+    if (item ? item->State() == KFinished : made.contains(id)) continue;
     allMade = false;
     const std::string what = item ? Read(item->Comment, taskparam::SavePath) : "a removed task";
     const std::string why = item && !item->FailReason.empty() ? item->FailReason : "not finished";
@@ -237,7 +244,8 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
   TDownloadList& list = engine.md().DownloadList();
   if (options->jobs > 0) engine.md().SetMaxTasks(options->jobs);
   if (options->convertJobs >= 0) engine.Converter().SetMaxConversions(options->convertJobs);
-  const Subscription conversions = engine.OnConversionEnded.Subscribe(PrintMadeFile);
+  std::set<uint64_t> made;
+  const Subscription conversions = PrintMadeFiles(engine, made);
 
   std::vector<uint64_t> wanted;
   bool allQueued = true;
@@ -263,7 +271,7 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
                            [&](uint64_t id) { return Ended(list.FindById(id)); });
       },
       kQueueTimeout);
-  const bool allMade = ReportFailures(list, wanted);
+  const bool allMade = ReportFailures(list, wanted, made);
   return allQueued && allMade ? 0 : 1;
 }
 
@@ -272,12 +280,13 @@ int RunQueueToEnd(TSettings& settings) {
   // The command is the answer to whether the unfinished tasks go on.
   CliSession session(settings, noDialog, UnfinishedTasks::kContinue);
   TfrmEngineWnd& engine = session.Engine();
-  const Subscription conversions = engine.OnConversionEnded.Subscribe(PrintMadeFile);
+  std::set<uint64_t> made;
+  const Subscription conversions = PrintMadeFiles(engine, made);
   session.RunUntil([&] { return session.QueueIdle(); }, kQueueTimeout);
   const TDownloadList& list = engine.md().DownloadList();
   std::vector<uint64_t> tasks;
   for (int i = 0; i < list.Count(); ++i) tasks.push_back(list.Items(i)->Id());
-  return ReportFailures(list, tasks) ? 0 : 1;
+  return ReportFailures(list, tasks, made) ? 0 : 1;
 }
 
 }  // namespace tunevale

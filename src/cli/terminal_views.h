@@ -38,20 +38,21 @@ class TerminalListView final : public DownloadListView {
   void SetStatus(int row, const std::string& text) override;
   void SetImage(int, int) override {}
   void SetLength(int, const std::string&) override {}
-  void SetHint(int row, const std::string& text) override { hints_[row] = text; }
+  void SetHint(int row, const std::string& text) override;
   void SetTaskLabel(const std::string&) override {}
 
  private:
   void Redraw();
   std::string Title(int row) const;
-  // " (reason)" of a failed row, else empty.
-  std::string Hint(int row) const;
+  // " (reason)" of a failed task, else empty.
+  std::string Hint(uint64_t task) const;
 
   const TDownloadList& list_;
   std::FILE* out_;
   bool terminal_;
-  std::map<int, std::string> status_;
-  std::map<int, std::string> hints_;
+  // By task (TDownloadItem::Id): rows move when a task leaves the queue.
+  std::map<uint64_t, std::string> status_;
+  std::map<uint64_t, std::string> hints_;
   int drawnLines_ = 0;
 };
 

@@ -55,7 +55,7 @@ TEST_F(CliDownloadTest, SongsBecomeTaggedFilesInBothFormats) {
                                         "--search",
                                         "love",
                                         "--entry",
-                                        std::to_string(first + 4),
+                                        std::to_string(first + 2),
                                         "--id",
                                         wide.first,
                                         "--title",
@@ -121,27 +121,36 @@ TEST_F(CliDownloadTest, TheSameVideoTwiceGivesTwoFilesEachWithItsOwnTags) {
   // The step between the download and the file shows.
   EXPECT_NE(twice.output.find("One: Converting"), std::string::npos) << twice.output;
 
-  // Another format of a song whose task has finished is a task of its own.
+  // Another format of a song whose task has finished takes that task's place.
   const test::RunResult aac =
       Run({"download", "--format", "aac", "--to", music, "--id", songs[0].first, "--title", "One"});
   ASSERT_EQ(aac.exitCode, 0) << aac.output;
   EXPECT_EQ(test::ProbeAudio(music + "/One.aac")->codec, "aac");
 
-  // A second task for a song whose first one still waits for a slot is refused, by name.
+  // A second task for a song whose first one still waits for a slot, or runs, is refused, by
+  // name.
   const test::RunResult waiting =
       Run({"download", "--to", music, "--jobs", "1", "--id", songs[1].first, "--title", "First",
-           "--id", songs[2].first, "--title", "Waits", "--id", songs[2].first, "--title", "Waits"});
+           "--id", songs[2].first, "--title", "Waits", "--id", songs[2].first, "--title", "Waits",
+           "--id", songs[1].first, "--title", "First"});
   EXPECT_EQ(waiting.exitCode, 1);
-  EXPECT_NE(waiting.output.find("'Waits' was not queued: task 4 ('Waits') for the same song has "
+  EXPECT_NE(waiting.output.find("'Waits' was not queued: task 3 ('Waits') for the same song has "
                                 "not started yet"),
+            std::string::npos)
+      << waiting.output;
+  EXPECT_NE(waiting.output.find("'First' was not queued: task 2 ('First') for the same song is "
+                                "not finished yet"),
             std::string::npos)
       << waiting.output;
   EXPECT_TRUE(test::ProbeAudio(music + "/Waits.mp3"));
   EXPECT_EQ(test::FolderEntries(music),
             (std::vector<std::string>{"First.mp3", "One.aac", "One.mp3", "Two.mp3", "Waits.mp3"}));
-  const test::RunResult queue = Run({"queue", "--json"});
-  EXPECT_EQ(std::count(queue.stdoutText.begin(), queue.stdoutText.end(), '{'), 5);
-  EXPECT_EQ(queue.stdoutText.find("\"ready\""), std::string::npos) << queue.stdoutText;
+  const test::RunResult queue = Run({"queue"});
+  EXPECT_EQ(SplitLines(queue.stdoutText),
+            (std::vector<std::string>{"0  finished      0:00  Two  " + music + "/Two.mp3",
+                                      "1  finished      0:00  One  " + music + "/One.aac",
+                                      "2  finished      0:00  First  " + music + "/First.mp3",
+                                      "3  finished      0:00  Waits  " + music + "/Waits.mp3"}));
 }
 
 // Bad answers and bad stored values end their task as failed, with the reason, and the queue
@@ -217,6 +226,39 @@ TEST_F(CliDownloadTest, EveryFailureIsAFailureWithItsReasonAndTheQueueGoesOn) {
   const std::string file = SplitLines(longName.stdoutText).at(0);
   EXPECT_EQ(file, music + "/" + std::string(219, 'x') + ".mp3");
   EXPECT_EQ(test::ReadId3(file)->frames.at("TIT2").text, longTitle);
+}
+
+// queue --run is the user's answer: the unfinished tasks go on even when the window
+// remembers the answer to drop them at its start; a download command keeps to that answer.
+TEST_F(CliDownloadTest, QueueRunGoesOnWhateverTheRememberedAnswer) {
+  const auto songs = Catalogue();
+  const std::string music = dir_.Path("music");
+  const auto saveTask = [&](const std::string& title) {
+    test::WriteFile(
+        dir_.Path("machine/tunevale/downloadlist.sav"),
+        SerializeSavedList({{site_.Base() + "/client/download.php?SC_KEY=&ID=" + songs[0].first +
+                                 "&TITLE=" + title + "&LONG=0",
+                             dir_.Path("machine/tunevale/Downloading/" + title + ".mp3.mtd"),
+                             "",
+                             {"Title=" + title, "SavePath=" + music + "/" + title + ".mp3",
+                              "ConvertType=mp3"},
+                             KReady,
+                             {true, 2, ""}}}));
+  };
+  // "Do not ask again", answered Cancel: drop the unfinished tasks.
+  test::WriteFile(dir_.Path("machine/tunevale/Setting.dat"),
+                  "[ShowAgain]\r\n24=0\r\n[ShowAgainModuleResult]\r\n24=2\r\n");
+  saveTask("Dropped");
+  const test::RunResult download =
+      Run({"download", "--to", music, "--id", songs[1].first, "--title", "New"});
+  ASSERT_EQ(download.exitCode, 0) << download.output;
+  EXPECT_EQ(download.stdoutText, music + "/New.mp3\n");
+
+  saveTask("Resumed");
+  const test::RunResult run = Run({"queue", "--run"});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.stdoutText, music + "/Resumed.mp3\n");
+  EXPECT_EQ(test::FolderEntries(music), (std::vector<std::string>{"New.mp3", "Resumed.mp3"}));
 }
 
 class CliResumeTest : public CliDownloadTest {

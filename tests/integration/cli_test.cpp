@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "download/saved_list.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
+#include "util/text.h"
 
 namespace tunevale {
 namespace {
@@ -92,6 +95,54 @@ TEST_F(CliQueueTest, EmptyOrMissingListAndBadArguments) {
   EXPECT_EQ(text.stdoutText, "");
   EXPECT_NE(text.output.find("No tasks in"), std::string::npos);
   EXPECT_EQ(Run({"queue", "--xml"}).exitCode, 2);
+}
+
+// Finished tasks and single tasks leave the saved list; the rest stays as it was, in order.
+TEST_F(CliQueueTest, ClearFinishedAndRemoveEditTheSavedList) {
+  const std::string saved = dir_.Path("data/tunevale/downloadlist.sav");
+  const auto listed = [&] { return SplitLines(Run({"queue"}).stdoutText); };
+  Save({{"http://h/a", "/t/a.mtd", "", {"Title=Done A"}, KFinished, {}},
+        {"http://h/b", "/t/b.mtd", "", {"Title=Waiting B"}, KReady, {}},
+        {"http://h/c", "/t/c.mtd", "", {"Title=Done C"}, KFinished, {}},
+        {"http://h/d", "/t/d.mtd", "", {"Title=Failed D"}, KFailed, {}, "http://h/d: 404"},
+        {"http://h/e", "/t/e.mtd", "", {"Title=Waiting E"}, KReady, {}}});
+
+  const test::RunResult removed = Run({"queue", "--remove", "1"});
+  EXPECT_EQ(removed.exitCode, 0) << removed.output;
+  EXPECT_EQ(removed.stdoutText, "Removed task 1 ('Waiting B')\n");
+  const test::RunResult cleared = Run({"queue", "--clear-finished"});
+  EXPECT_EQ(cleared.exitCode, 0) << cleared.output;
+  EXPECT_EQ(cleared.stdoutText, "Removed 2 finished tasks\n");
+  EXPECT_EQ(listed(), (std::vector<std::string>{
+                          "0  ready         0:00  Failed D    (last try failed: http://h/d: 404)",
+                          "1  ready         0:00  Waiting E  "}));
+  const std::string before = test::ReadFile(saved);
+  for (const char* index : {"2", "-1", "x", ""}) {
+    const test::RunResult wrong = Run({"queue", "--remove", index});
+    EXPECT_EQ(wrong.exitCode, 1) << index;
+    EXPECT_NE(wrong.output.find(std::string("there is no task ") + index + "; the tasks are 0-1"),
+              std::string::npos)
+        << wrong.output;
+  }
+  EXPECT_EQ(Run({"queue", "--clear-finished"}).stdoutText, "Removed 0 finished tasks\n");
+  EXPECT_EQ(test::ReadFile(saved), before);
+  EXPECT_EQ(Run({"queue", "--remove"}).exitCode, 2);
+  EXPECT_EQ(Run({"queue", "--remove", "0", "--json"}).exitCode, 2);
+
+  // Nothing to edit: no list is made, and a list that cannot be read stays as it is.
+  std::filesystem::remove(saved);
+  EXPECT_EQ(Run({"queue", "--clear-finished"}).exitCode, 0);
+  EXPECT_NE(Run({"queue", "--remove", "0"}).output.find("the queue is empty"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(saved));
+  test::WriteFile(saved, "not a list at all");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"queue", "--clear-finished"}, {"queue", "--remove", "0"},
+        {"queue"}}) {
+    const test::RunResult unreadable = Run(args);
+    EXPECT_EQ(unreadable.exitCode, 1) << args.back();
+    EXPECT_NE(unreadable.output.find("cannot be read"), std::string::npos) << unreadable.output;
+  }
+  EXPECT_EQ(test::ReadFile(saved), "not a list at all");
 }
 
 }  // namespace

@@ -14,6 +14,11 @@ TDownloadList::~TDownloadList() = default;
 
 bool TDownloadList::Add(std::unique_ptr<TDownloadItem> item) {
   if (Conflict(item->URL, item->FileName) >= 0) return false;
+  // Only ended tasks of the song are left: they give way, so repeats do not pile up.
+  const std::string key = Trim(item->URL);
+  for (int i = Count() - 1; i >= 0; --i) {
+    if (entries_[i].key == key) Delete(i);
+  }
   Append(std::move(item));
   owner_.OnTaskAdded();
   return true;
@@ -27,10 +32,12 @@ void TDownloadList::Append(std::unique_ptr<TDownloadItem> item) {
 }
 
 int TDownloadList::Conflict(const std::string& url, const std::string& fileName) const {
+  const std::string key = Trim(url);
   for (int i = 0; i < Count(); ++i) {
     const TDownloadItem& item = *entries_[i].item;
     if (SameText(item.FileName, fileName)) return i;
-    if (item.URL == url && item.State() == KReady) return i;
+    const bool ended = item.State() == KFinished || item.State() == KFailed;
+    if (entries_[i].key == key && !ended) return i;
   }
   return -1;
 }

@@ -25,12 +25,13 @@ class TDownloadList {
 
   int MaxTasks = 5;
 
-  // Refused (false) when Conflict finds a task.
+  // Refused (false) when Conflict finds a task. Else the finished or failed tasks added with
+  // the same address are removed: the new task takes their place.
   bool Add(std::unique_ptr<TDownloadItem> item);
   // The task that keeps a new one with this address and file from being added, or -1: one
-  // that writes the same file (letters compared without case), or one at this address that
-  // still waits to start. A task that has moved on does not count: the same song may be
-  // queued again, with another title or format.
+  // that writes the same file (letters compared without case), or one added with this
+  // address that has not ended (waiting, running or converting). An ended task does not
+  // count: the song may be queued again, in another format for one.
   int Conflict(const std::string& url, const std::string& fileName) const;
   int Count() const { return static_cast<int>(entries_.size()); }
   // Nothing outside 0..Count-1.

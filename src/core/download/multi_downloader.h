@@ -45,8 +45,8 @@ class TMultiDownloader {
   std::function<void(TDownloadItem& sender)> OnErrorEvent;
 
   // Queues a task; false (nothing queued) when the list's Conflict finds a task: one that
-  // writes the same file, or one at this address that still waits. Starts nothing: call
-  // Schedule.
+  // writes the same file, or one at this address that has not ended. Ended tasks at this
+  // address give way to the new one. Starts nothing: call Schedule.
   bool AddTask(const std::string& url, const std::string& fileName, bool needRedirect,
                uint8_t redirectTheme, const std::string& redirectUrl,
                NameValueList comment = NameValueList());

@@ -97,13 +97,26 @@ TEST_F(QueueTest, RefusesATaskWhoseAddressOrFileIsTaken) {
   EXPECT_EQ(md_.DownloadList().Count(), 1);
   EXPECT_TRUE(events_.empty());
   EXPECT_EQ(md_.DownloadList().Conflict("http://h/a", dir_.Path("new.mtd")), 0);
-  // Once the first task has moved on, the same address may be queued again (another title or
-  // format of one song), but never into the same file.
+  // The song's task refuses another while it waits, runs or converts; once it has ended, the
+  // new task takes its place (another format of one song), but never writes the same file.
+  for (const EDownloadState state : {KDownloading, KConverting}) {
+    Item(0).SetState(state);
+    EXPECT_EQ(md_.DownloadList().Conflict(" http://h/a ", dir_.Path("new.mtd")), 0) << state;
+  }
+  EXPECT_TRUE(md_.AddTask("http://h/b", dir_.Path("b.mtd"), false, 0, ""));
   Item(0).Fail("gone");
+  Item(1).SetState(KFinished);
   EXPECT_EQ(md_.DownloadList().Conflict("http://h/a", dir_.Path("new.mtd")), -1);
+  const uint64_t failedId = Item(0).Id();
+  EXPECT_FALSE(md_.AddTask("http://h/a", dir_.Path("B.mtd"), false, 0, ""));
   EXPECT_TRUE(md_.AddTask("http://h/a", dir_.Path("other.mtd"), false, 0, ""));
-  EXPECT_FALSE(md_.AddTask("http://h/c", dir_.Path("a.mtd"), false, 0, ""));
-  EXPECT_NE(Item(0).Id(), Item(1).Id());
+  ASSERT_EQ(md_.DownloadList().Count(), 2);
+  EXPECT_EQ(md_.DownloadList().Key(0), "http://h/b");
+  EXPECT_EQ(Item(1).FileName, dir_.Path("other.mtd"));
+  EXPECT_NE(Item(1).Id(), failedId);
+  EXPECT_TRUE(md_.AddTask("http://h/b", dir_.Path("b2.mtd"), false, 0, ""));
+  EXPECT_EQ(md_.DownloadList().Count(), 2);
+  EXPECT_EQ(md_.DownloadList().Key(1), "http://h/b");
 }
 
 TEST_F(QueueTest, WholeChainFromRedirectServiceToStreamFile) {

@@ -292,13 +292,20 @@ TEST_F(BeginDownloadSiteTest, QueuedSongRunsFromTheRedirectServiceToItsStreamFil
   EXPECT_EQ(jobs_[0].title, first.record.Title);
   EXPECT_EQ(jobs_[0].convertType, "mp3");
 
-  // Past its service address the first task no longer stands in the way of the same song.
+  // While the first task converts, the same song is refused, naming that task; once it has
+  // finished, a new task for the song takes its place.
   const BeginDownloadResult second =
       BeginDownload(song, view_, folderPicker_, settings_, boxes_, md_, params);
-  EXPECT_EQ(second.outcome, BeginDownloadOutcome::kQueued);
-  EXPECT_EQ(second.record.SavePath,
-            dir_.Path("music/(0)") + ExtractFileName(first.record.SavePath));
-  EXPECT_EQ(Count(), 2);
+  EXPECT_EQ(second.outcome, BeginDownloadOutcome::kRefused);
+  EXPECT_EQ(second.refusedBy, 0);
+  Item(0).EndConversion(Status::Ok());
+  const uint64_t firstId = Item(0).Id();
+  const BeginDownloadResult third =
+      BeginDownload(song, view_, folderPicker_, settings_, boxes_, md_, params);
+  EXPECT_EQ(third.outcome, BeginDownloadOutcome::kQueued);
+  ASSERT_EQ(Count(), 1);
+  EXPECT_NE(Item(0).Id(), firstId);
+  EXPECT_EQ(third.record.SavePath, dir_.Path("music/(0)") + ExtractFileName(first.record.SavePath));
 }
 
 }  // namespace
