@@ -155,6 +155,10 @@ TEST_F(CliServicesTest, SettingsThatCannotBeWrittenAreToldOnceOnStandardError) {
     ++told;
   }
   EXPECT_EQ(told, 1u) << run.output;
+  const size_t lineStart = run.output.rfind('\n', run.output.find(kSettingsNotSaved)) + 1;
+  const std::string line =
+      run.output.substr(lineStart, run.output.find('\n', lineStart) - lineStart);
+  EXPECT_NE(line.find("Setting.dat"), std::string::npos) << "one line, with the reason: " << line;
   EXPECT_EQ(run.stdoutText.find(kSettingsNotSaved), std::string::npos) << "not on stdout";
   EXPECT_EQ(test::ReadFile(dir_.Path("machine/tunevale/Setting.dat")),
             "[setting]\nLanguage=English\n")
