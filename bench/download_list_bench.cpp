@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "app/engine_wnd.h"
-#include "bench_support.h"
 #include "app/site_constants.h"
+#include "bench_support.h"
 #include "config/key_access.h"
 #include "download/saved_list.h"
 #include "gui/app/qt_dispatcher.h"

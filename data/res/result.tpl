@@ -76,6 +76,7 @@ nav.pager a, nav.pager .current {
 }
 nav.pager .current { background: var(--accent); border-color: var(--accent); color: #fff; }
 nav.pager .current:empty { display: none; }
+p.notice { margin: 0 0 14px; padding: 8px 12px; border-radius: 6px; background: var(--accent-soft); }
 p.empty { display: none; padding: 40px 0; text-align: center; color: var(--muted); font-size: 15px; }
 body.no-entries p.empty { display: block; }
 </style>
@@ -120,6 +121,9 @@ document.addEventListener("DOMContentLoaded", function () {
 <p class="count"><span class="number">{SEARCHCOUNT}</strong></span> videos</p>
 </header>
 <div class="banner">{TOPBANNERINFO}</div>
+<!-- begin block cutshort -->
+<p class="notice">This page was too long to read to its end: only its first {SHOWN} videos are shown.</p>
+<!-- end block cutshort -->
 
 <section class="group">
 <h2>Suggested</h2>

@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "util/text.h"  // HtmlEscape, for element content and attribute values
+
 namespace tunevale::site {
 
-// Text for HTML element content and attribute values.
-std::string HtmlEscape(std::string_view text);
 // Undoes HtmlEscape for the entities it writes.
 std::string HtmlUnescape(std::string_view text);
 // Form encoding: letters, digits and ! $ ' ( ) * - . @ _ kept, blank as "+", other bytes %XX.

@@ -215,10 +215,10 @@ void SiteServer::ServeStream(const httplib::Request& request, httplib::Response&
   }
   if (ApplyServiceFault("stream", response) || ApplyServiceFault(song->id, response)) return;
   // A long stream of about that many bytes, the song repeated: for measuring transfers.
-  const int64_t longBytes = Param(request, "bytes").empty()
-                                ? 0
-                                : std::max<int64_t>(1, std::strtoll(Param(request, "bytes").c_str(),
-                                                                    nullptr, 10));
+  const int64_t longBytes =
+      Param(request, "bytes").empty()
+          ? 0
+          : std::max<int64_t>(1, std::strtoll(Param(request, "bytes").c_str(), nullptr, 10));
   std::string error;
   const auto path = longBytes <= kMaxStreamBytes ? streams_.Path(*song, longBytes, error)
                                                  : (error = "too long", std::nullopt);

@@ -188,8 +188,8 @@ TEST_F(SiteTest, StreamsAnswerRangesFromTheirFiles) {
   ASSERT_GT(whole.size(), 1000u);
   httplib::Client client(site_.Base());
   client.set_url_encode(false);
-  for (const auto& [first, last] : {std::pair<size_t, size_t>{0, 0}, {100, 199},
-                                    {whole.size() - 10, whole.size() - 1}}) {
+  for (const auto& [first, last] :
+       {std::pair<size_t, size_t>{0, 0}, {100, 199}, {whole.size() - 10, whole.size() - 1}}) {
     auto part = client.Get(path.c_str(), {httplib::make_range_header({{first, last}})});
     ASSERT_TRUE(part);
     EXPECT_EQ(part->status, 206);
@@ -210,9 +210,9 @@ TEST_F(SiteTest, LongStreamOfAnAskedSizeIsAWholeFlv) {
 
   test::TempDir dir;
   test::WriteFile(dir.Path("long.flv"), stream);
-  const test::RunResult probe = test::RunToEnd(
-      {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0",
-       dir.Path("long.flv")});
+  const test::RunResult probe =
+      test::RunToEnd({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
+                      "csv=p=0", dir.Path("long.flv")});
   // 21 rounds of a 3-second song.
   EXPECT_NEAR(std::atof(probe.stdoutText.c_str()), 21 * 3.0, 21 * 0.2) << probe.output;
   const test::RunResult decode = test::RunToEnd(

@@ -2,6 +2,7 @@
 
 #include "pages/result_entries.h"
 #include "pages/yew_tpl.h"
+#include "search/result_scraping.h"
 #include "search/result_values.h"
 #include "util/name_value_index.h"
 #include "util/paths.h"
@@ -30,11 +31,11 @@ void SetEntries(TYewTpl& tpl, const std::vector<ResultEntry>& entries, const std
     tpl.BeginBlock(entry.suggested ? "suggest" : "youtube");
     tpl.SetVar("YT_TITLE", entry.title);
     tpl.SetVar("YT_TITLE_URL", GetHtmlFixedStr(entry.title));
-    tpl.SetVar("YT_ID", entry.id);
+    tpl.SetVar("YT_ID", CommandLinkValue(entry.id));
     tpl.SetVar("RUN_TIME", entry.runtime);
-    tpl.SetVar("YT_LONG", entry.seconds);
+    tpl.SetVar("YT_LONG", CommandLinkValue(entry.seconds));
     tpl.SetVar("APP_PATH", appPath);
-    tpl.SetVar("POPULARITY", entry.popularity);
+    tpl.SetVar("POPULARITY", HtmlEscape(entry.popularity));
     tpl.SetVar("ID", std::to_string(entry.entry));
     if (entry.suggested) {
       tpl.SetVar("SUGGESTTAB_CLASS", shade.Next("suggesttab_white", "suggesttab_gray"));
@@ -55,22 +56,22 @@ void SetPageLinks(TYewTpl& tpl, const NameValueIndex& record) {
     const std::string_view page = record.Item("PAGE", n);
     if (page.empty()) {
       if (n > 0 && !currentShown && SafeStrToInt(current, 0) > 0) {
-        tpl.SetVar("LAST_CURRENTPAGE", current);
+        tpl.SetVar("LAST_CURRENTPAGE", HtmlEscape(current));
       }
       return;
     }
     tpl.BeginBlock("pages");
-    tpl.SetVar("PAGE", page);
+    tpl.SetVar("PAGE", HtmlEscape(page));
     if (page == "Previous") {
       tpl.SetVar("PAGE_ID", std::to_string(int64_t{SafeStrToInt(current, 1)} - 1));
     } else if (page == "Next") {
       tpl.SetVar("PAGE_ID", std::to_string(int64_t{SafeStrToInt(current, 0)} + 1));
     } else {
       if (int64_t{SafeStrToInt(page, 0)} - 1 == SafeStrToInt(current, 0)) {
-        tpl.SetVar("CURRENTPAGE", current);
+        tpl.SetVar("CURRENTPAGE", HtmlEscape(current));
         currentShown = true;
       }
-      tpl.SetVar("PAGE_ID", page);
+      tpl.SetVar("PAGE_ID", CommandLinkValue(page));
     }
     tpl.EndBlock();
   }
@@ -99,6 +100,12 @@ RenderedPage GetHtmlResult(NameValueList& record, const std::string& templatePat
     page = ReadResultPageEntries(index);
     SetEntries(tpl, page.entries, appPath);
     SetPageLinks(tpl, index);
+    // A page read only in part says so, and how many of its entries are shown.
+    if (const std::string_view shown = index.Value(kCutShortName); !shown.empty()) {
+      tpl.BeginBlock("cutshort");
+      tpl.SetVar("SHOWN", HtmlEscape(shown));
+      tpl.EndBlock();
+    }
   }
   record.Add("SCOUNT=" + std::to_string(page.suggestionCount));
   record.Add("VCOUNT=" + std::to_string(page.entryCount));

@@ -1,6 +1,9 @@
 #include "search/result_scraping.h"
 
+#include <algorithm>
 #include <array>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -37,6 +40,21 @@ const std::array<Extraction, 8> kExtractions = {{
     {key::PatternPages, &ResultPatterns::pages, "PAGE", true},
 }};
 
+// The expression compiled once per pattern text: compiling to machine code costs more than a
+// page's worth of matching. The site's patterns change seldom; a few dozen are kept.
+std::optional<Regex> CompiledPattern(const std::string& pattern, std::string& error) {
+  constexpr size_t kKept = 64;
+  static std::mutex mutex;
+  static std::map<std::string, Regex, std::less<>> compiled;
+  std::lock_guard lock(mutex);
+  if (const auto found = compiled.find(pattern); found != compiled.end()) return found->second;
+  auto expression = Regex::Compile(pattern, {}, &error);
+  if (!expression) return std::nullopt;
+  if (compiled.size() >= kKept) compiled.clear();
+  compiled.emplace(pattern, *expression);
+  return expression;
+}
+
 }  // namespace
 
 ResultPatterns ReadResultPatterns(const NameValueList& answer, const TSettings& settings) {
@@ -52,24 +70,38 @@ Status ScrapeResultPage(std::string_view page, const ResultPatterns& patterns,
   std::vector<Regex> expressions;
   for (const Extraction& extraction : kExtractions) {
     std::string error;
-    auto expression = Regex::Compile(patterns.*extraction.pattern, {}, &error);
+    auto expression = CompiledPattern(patterns.*extraction.pattern, error);
     if (!expression) {
       return Status::Error("The expression " + std::string(extraction.key.name) + " (" +
                            patterns.*extraction.pattern + ") does not compile: " + error);
     }
     expressions.push_back(std::move(*expression));
   }
+  // Each expression walks the page once; a line is made once, straight from the match.
+  std::array<std::vector<std::string>, kExtractions.size()> lines;
+  std::optional<size_t> wholeEntries;  // entries that every cut-short list still has
   for (size_t i = 0; i < kExtractions.size(); ++i) {
-    const std::string name(kExtractions[i].recordName);
-    const std::vector<RegexMatch> matches = expressions[i].AllMatches(page);
-    if (!kExtractions[i].everyMatch) {
-      if (!matches.empty()) record.Add(name + "=" + matches.front().Group(1));
-      continue;
-    }
-    for (size_t n = 0; n < matches.size(); ++n) {
-      record.Add(name + std::to_string(n) + "=" + matches[n].Group(1));
+    const Extraction& extraction = kExtractions[i];
+    const bool read = expressions[i].ForEachMatch(page, [&](const RegexMatchView& match) {
+      const std::string number =
+          extraction.everyMatch ? std::to_string(lines[i].size()) : std::string();
+      const std::string_view value = match.Group(1);
+      std::string& line = lines[i].emplace_back();
+      line.reserve(extraction.recordName.size() + number.size() + 1 + value.size());
+      line.append(extraction.recordName).append(number).append("=").append(value);
+      return extraction.everyMatch;
+    });
+    if (!read && extraction.everyMatch && extraction.recordName != "PAGE") {
+      wholeEntries = std::min(wholeEntries.value_or(lines[i].size()), lines[i].size());
     }
   }
+  for (size_t i = 0; i < kExtractions.size(); ++i) {
+    const bool entryList = kExtractions[i].everyMatch && kExtractions[i].recordName != "PAGE";
+    const size_t kept =
+        entryList && wholeEntries ? std::min(*wholeEntries, lines[i].size()) : lines[i].size();
+    for (size_t n = 0; n < kept; ++n) record.Add(std::move(lines[i][n]));
+  }
+  if (wholeEntries) record.Add(std::string(kCutShortName) + "=" + std::to_string(*wholeEntries));
   return Status::Ok();
 }
 

@@ -31,6 +31,11 @@ ResultPatterns ReadResultPatterns(const NameValueList& answer, const TSettings& 
 // match; entry n pairs the n-th matches of the four and nothing else ties them), "CURRENT_PAGE"
 // (first match) and "PAGE" + n (every match). Empty matches do not count. An expression that
 // does not compile is refused with the key and the reason, before anything is appended.
+// When a list of entries could not be read to the page's end (the matching step budget ran
+// out), only the entries that every such list has are kept, so that none lacks its title or
+// length, and the line kCutShortName + "=" + their number is appended.
+inline constexpr std::string_view kCutShortName = "CUTSHORT";
+
 Status ScrapeResultPage(std::string_view page, const ResultPatterns& patterns,
                         NameValueList& record);
 

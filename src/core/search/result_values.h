@@ -15,6 +15,12 @@ std::string GetRuntimeLong(std::string_view runtime);
 // command handler decodes that parameter twice.
 std::string GetHtmlFixedStr(std::string_view title);
 
+// A value that is never markup (a video id, a length, a page number) made safe for a page-command
+// link in an attribute of either quote: every byte but ASCII letters, digits, "-", "." and "_"
+// percent-encoded, which the command handler decodes. A hostile value cannot end the attribute
+// or add a parameter.
+std::string CommandLinkValue(std::string_view value);
+
 // "&quot;", then "&#39;", then "&amp;" replaced, each as a whole pass in this order, so
 // "&amp;quot;" gives "&quot;".
 std::string DecodeHtmlEntities(std::string_view text);

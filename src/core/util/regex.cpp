@@ -3,6 +3,8 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
+
 namespace tunevale {
 
 struct Regex::Compiled {
@@ -38,9 +40,10 @@ int CountStep(pcre2_callout_block*, void* stepsLeft) {
 // left.
 class Regex::Walk {
  public:
-  explicit Walk(const pcre2_code* code)
+  Walk(const pcre2_code* code, size_t subjectSize)
       : data_(pcre2_match_data_create_from_pattern(code, nullptr)),
-        context_(pcre2_match_context_create(nullptr)) {
+        context_(pcre2_match_context_create(nullptr)),
+        stepsLeft_(SearchSteps(subjectSize)) {
     if (context_) pcre2_set_callout(context_.get(), &CountStep, &stepsLeft_);
   }
   Walk(const Walk&) = delete;
@@ -49,12 +52,26 @@ class Regex::Walk {
   bool Ready() const { return data_ && context_; }
   pcre2_match_data* Data() const { return data_.get(); }
   pcre2_match_context* Context() const { return context_.get(); }
+  bool BudgetSpent() const { return stepsLeft_ == 0; }
 
  private:
   std::unique_ptr<pcre2_match_data, MatchDataDeleter> data_;
   std::unique_ptr<pcre2_match_context, MatchContextDeleter> context_;
-  uint64_t stepsLeft_ = kMaxSearchSteps;
+  uint64_t stepsLeft_;
 };
+
+bool RegexMatchView::Matched(size_t group) const {
+  return group < groups_ && offsets_[2 * group] != PCRE2_UNSET;
+}
+
+std::string_view RegexMatchView::Group(size_t group) const {
+  if (!Matched(group)) return std::string_view();
+  return subject_.substr(offsets_[2 * group], offsets_[2 * group + 1] - offsets_[2 * group]);
+}
+
+uint64_t Regex::SearchSteps(size_t subjectSize) {
+  return std::max<uint64_t>(kMinSearchSteps, kSearchStepsPerByte * uint64_t{subjectSize});
+}
 
 std::optional<Regex> Regex::Compile(std::string_view pattern, RegexOptions options,
                                     std::string* error) {
@@ -79,24 +96,45 @@ std::optional<Regex> Regex::Compile(std::string_view pattern, RegexOptions optio
 }
 
 std::optional<RegexMatch> Regex::Match(std::string_view subject, size_t start) const {
-  Walk walk(compiled_->code);
-  return MatchFrom(subject, start, false, walk);
+  Walk walk(compiled_->code, subject.size());
+  const std::optional<RegexMatchView> view = MatchFrom(subject, start, false, walk);
+  return view ? std::optional<RegexMatch>(Copy(*view)) : std::nullopt;
 }
 
 std::vector<RegexMatch> Regex::AllMatches(std::string_view subject) const {
   std::vector<RegexMatch> matches;
-  Walk walk(compiled_->code);
-  size_t start = 0;
-  while (auto match = MatchFrom(subject, start, true, walk)) {
-    if (match->end <= start) break;  // a \K trick that moves the end back would loop forever
-    start = match->end;
-    matches.push_back(std::move(*match));
-  }
+  ForEachMatch(subject, [&matches](const RegexMatchView& view) {
+    matches.push_back(Copy(view));
+    return true;
+  });
   return matches;
 }
 
-std::optional<RegexMatch> Regex::MatchFrom(std::string_view subject, size_t start, bool notEmpty,
-                                           Walk& walk) const {
+bool Regex::ForEachMatch(std::string_view subject,
+                         const std::function<bool(const RegexMatchView&)>& found) const {
+  Walk walk(compiled_->code, subject.size());
+  size_t start = 0;
+  while (const auto match = MatchFrom(subject, start, true, walk)) {
+    if (match->end <= start) break;  // a \K trick that moves the end back would loop forever
+    start = match->end;
+    if (!found(*match)) break;
+  }
+  return !walk.BudgetSpent();
+}
+
+RegexMatch Regex::Copy(const RegexMatchView& view) {
+  RegexMatch match;
+  match.begin = view.begin;
+  match.end = view.end;
+  match.groups.resize(view.groupCount_);
+  for (size_t i = 0; i < view.groups_; ++i) {
+    if (view.Matched(i)) match.groups[i] = std::string(view.Group(i));
+  }
+  return match;
+}
+
+std::optional<RegexMatchView> Regex::MatchFrom(std::string_view subject, size_t start,
+                                               bool notEmpty, Walk& walk) const {
   if (start > subject.size() || !walk.Ready()) return std::nullopt;
   const auto search = [&](uint32_t options) {
     return pcre2_match(compiled_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()),
@@ -108,19 +146,16 @@ std::optional<RegexMatch> Regex::MatchFrom(std::string_view subject, size_t star
   if (result == PCRE2_ERROR_JIT_STACKLIMIT) result = search(PCRE2_NO_JIT);
   if (result <= 0) return std::nullopt;
 
-  const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(walk.Data());
   uint32_t groupCount = 0;
   pcre2_pattern_info(compiled_->code, PCRE2_INFO_CAPTURECOUNT, &groupCount);
-  RegexMatch match;
-  match.begin = offsets[0];
-  match.end = offsets[1];
-  match.groups.resize(groupCount + 1);
+  RegexMatchView match;
+  match.offsets_ = pcre2_get_ovector_pointer(walk.Data());
+  match.subject_ = subject;
+  match.begin = match.offsets_[0];
+  match.end = match.offsets_[1];
   // Groups past the highest one that matched are left unset by the library.
-  for (uint32_t i = 0; i < static_cast<uint32_t>(result); ++i) {
-    if (offsets[2 * i] == PCRE2_UNSET) continue;
-    match.groups[i] =
-        std::string(subject.substr(offsets[2 * i], offsets[2 * i + 1] - offsets[2 * i]));
-  }
+  match.groups_ = static_cast<size_t>(result);
+  match.groupCount_ = groupCount + 1;
   return match;
 }
 

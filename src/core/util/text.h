@@ -48,6 +48,10 @@ std::string BytesToHex(const void* bytes, size_t count);
 // Every occurrence of `what` (exact bytes, left to right, not overlapping) replaced by `with`.
 std::string ReplaceAll(std::string_view text, std::string_view what, std::string_view with);
 
+// Text that is never markup made safe as element text and in an attribute of either quote:
+// & < > " ' as character references.
+std::string HtmlEscape(std::string_view text);
+
 // Trims the ends and removes the characters that cannot stand in a file name on any system
 // the files may be copied to: \ : / " ' | ? * > < CR LF.
 std::string MakeValidFileName(std::string_view text);

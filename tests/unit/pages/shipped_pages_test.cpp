@@ -3,11 +3,14 @@
 #include <map>
 #include <set>
 
+#include "pages/page_command.h"
 #include "pages/result_page.h"
 #include "pages/template_markers.h"
 #include "pages/yew_tpl.h"
+#include "search/result_scraping.h"
 #include "support/temp_dir.h"
 #include "util/files.h"
+#include "util/text.h"
 
 namespace tunevale {
 namespace {
@@ -31,8 +34,8 @@ const std::map<std::string, Offered> kTemplates = {
     {"result.tpl",
      {{"SC_KEY", "TOPBANNERINFO", "BOTTOMBANNERINFO", "SEARCHCOUNT", "APP_PATH", "YT_ID",
        "YT_TITLE", "YT_TITLE_URL", "RUN_TIME", "YT_LONG", "POPULARITY", "ID", "SUGGESTTAB_CLASS",
-       "DOWNLOADTAB_CLASS", "PAGE", "PAGE_ID", "CURRENTPAGE", "LAST_CURRENTPAGE"},
-      {"suggest", "youtube", "pages"}}},
+       "DOWNLOADTAB_CLASS", "PAGE", "PAGE_ID", "CURRENTPAGE", "LAST_CURRENTPAGE", "SHOWN"},
+      {"suggest", "youtube", "pages", "cutshort"}}},
     {"category.tpl", {{"APP_PATH", "CATEGORY_NAME", "ID"}, {"categories"}}},
     {"keywordlist.tpl", {{"KEYWORD", "PAGE"}, {"keywords", "pages"}}},
 };
@@ -85,6 +88,53 @@ TEST(ShippedPages, ResultPageMarksRowsByEntryNumber) {
   }
   // The repeated entry 1 has no row.
   EXPECT_EQ(html.find("id=\"entry1\""), std::string::npos);
+}
+
+// The href that begins with the text, as the browser hands it over: HTML references decoded.
+std::string Link(const std::string& html, const std::string& begin) {
+  const size_t at = html.find("href=\"" + begin);
+  if (at == std::string::npos) return std::string();
+  const size_t from = at + 6;
+  return ReplaceAll(ReplaceAll(html.substr(from, html.find('"', from) - from), "&quot;", "\""),
+                    "&amp;", "&");
+}
+
+// Values that are never markup cannot leave their attribute or add a command parameter, and
+// still reach the command whole.
+TEST(ShippedPages, HostileValuesStayInTheirPlace) {
+  const std::string id = "x\" onclick=\"steal()'&ACTION=Download";
+  const std::string suggested = "s<0>&ID=other";
+  NameValueList record({"Suggest0=" + suggested + "|Sugg|6'1\"", "LIST0=" + id, "TITLE0=T",
+                        "RUNTIME0=3:45", "POP0=4\" onmouseover=\"steal()",
+                        "CURRENT_PAGE=1<img src=x onerror=steal()>", "PAGE0=2' onclick='steal()",
+                        "PAGE1=Next"});
+  const RenderedPage page = GetHtmlResult(record, kRes + "result.tpl", "/opt/tunevale");
+  ASSERT_TRUE(page.status) << page.status.error;
+  for (const char* injected :
+       {"onclick=\"steal", "onclick='steal", "onmouseover=\"steal", "<img src=x", "ID=other"}) {
+    EXPECT_EQ(page.html.find(injected), std::string::npos) << injected;
+  }
+  const PageCommand play = ParsePageCommand(Link(page.html, "xmd:ACTION=Play"), "");
+  EXPECT_EQ(play.record.Action, kActionPlay);
+  EXPECT_EQ(play.record.Id, suggested);
+  const PageCommand download =
+      ParsePageCommand(Link(page.html, "xmd:ACTION=Download&amp;ID=x"), "");
+  EXPECT_EQ(download.record.Action, kActionDownload);
+  EXPECT_EQ(download.record.Id, id);
+  EXPECT_EQ(download.record.Long, 225);
+  EXPECT_NE(page.html.find("data-popularity=\"4&quot; onmouseover=&quot;steal()\""),
+            std::string::npos);
+}
+
+TEST(ShippedPages, APageReadInPartSaysSo) {
+  NameValueList whole({"LIST0=a", "TITLE0=A"});
+  const RenderedPage complete = GetHtmlResult(whole, kRes + "result.tpl", "/opt/tunevale");
+  EXPECT_EQ(complete.html.find("class=\"notice\""), std::string::npos);
+
+  NameValueList part({"LIST0=a", "TITLE0=A", std::string(kCutShortName) + "=1"});
+  const RenderedPage cut = GetHtmlResult(part, kRes + "result.tpl", "/opt/tunevale");
+  ASSERT_TRUE(cut.status) << cut.status.error;
+  EXPECT_NE(cut.html.find("only its first 1 videos are shown"), std::string::npos);
 }
 
 }  // namespace

@@ -108,6 +108,32 @@ TEST(ScrapeResultPage, EmptyMatchesDoNotCount) {
   EXPECT_EQ(record.Lines(), (std::vector<std::string>{"LIST0=", "LIST1=ab", "LIST2="}));
 }
 
+// A title expression that runs out of matching steps on a hostile line halfway down the page
+// would leave the entries after it without titles; they are left out and the record says so.
+TEST(ScrapeResultPage, AScrapeCutShortKeepsOnlyWholeEntries) {
+  std::string page;
+  for (int i = 0; i < 6; ++i) {
+    if (i == 3) {
+      for (size_t n = 0; n < (2u << 20); n += 10) page += "VidVert');\">";
+      page += "\n";
+    }
+    page +=
+        Entry("id" + std::to_string(i) + "_______", "Title " + std::to_string(i), "1:00", "4.0");
+  }
+  NameValueList record;
+  ASSERT_TRUE(ScrapeResultPage(page, BuiltInPatterns(), record));
+  EXPECT_EQ(record.Value(kCutShortName), "3");
+  EXPECT_EQ(record.Value("LIST2"), "id2_______");
+  EXPECT_EQ(record.Value("TITLE2"), "Title 2");
+  for (const char* name : {"LIST3", "TITLE3", "RUNTIME3", "POP3"}) {
+    EXPECT_FALSE(record.IndexOfName(name)) << name;
+  }
+
+  NameValueList whole;
+  ASSERT_TRUE(ScrapeResultPage(kPage, BuiltInPatterns(), whole));
+  EXPECT_FALSE(whole.IndexOfName(kCutShortName));
+}
+
 TEST(ScrapeResultPage, AnExpressionThatDoesNotCompileChangesNothing) {
   ResultPatterns patterns = BuiltInPatterns();
   patterns.runtime = "<div class=\"runtime\">(.*</div>";

@@ -73,6 +73,8 @@ TEST(Regex, AHostileSubjectEndsTheSearchInsteadOfRunningForHours) {
   const Regex pattern = *Regex::Compile("<i>(.*)</i>");
   EXPECT_TRUE(pattern.AllMatches(subject).empty());
   EXPECT_FALSE(pattern.Match(subject));
+  EXPECT_FALSE(pattern.ForEachMatch(subject, [](const RegexMatchView&) { return true; }))
+      << "the walk says it was cut short";
 
   // Ordinary pages stay far below the limit: every entry of a large page is found.
   std::string page;
@@ -80,6 +82,26 @@ TEST(Regex, AHostileSubjectEndsTheSearchInsteadOfRunningForHours) {
   const auto matches = pattern.AllMatches(page);
   ASSERT_EQ(matches.size(), 20000u);
   EXPECT_EQ(matches.back().Group(1), "19999");
+}
+
+// A long page of ordinary entries may need more steps than the least budget; the budget grows
+// with the page, so its last entry is still found.
+TEST(Regex, TheStepBudgetGrowsWithTheSubject) {
+  const std::string entry = "<i>" + std::string(200, 'x') + "</i>\n";
+  std::string page;
+  while (page.size() < 2 * Regex::kMinSearchSteps / Regex::kSearchStepsPerByte) page += entry;
+  page += "<i>fade</i>\n";
+  // Some twelve steps a byte: more than the least budget allows for a page of this size.
+  const Regex lazy = *Regex::Compile("<i>((?:a|b|c|d|e|f|g|h|x)*?)</i>");
+  size_t count = 0;
+  std::string last;
+  EXPECT_TRUE(lazy.ForEachMatch(page, [&](const RegexMatchView& match) {
+    ++count;
+    last = std::string(match.Group(1));
+    return true;
+  }));
+  EXPECT_EQ(count, page.size() / entry.size() + 1);
+  EXPECT_EQ(last, "fade");
 }
 
 }  // namespace
