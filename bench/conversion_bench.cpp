@@ -34,7 +34,7 @@ using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
 
 constexpr int kInputSeconds = 180;
-constexpr int kRounds = 7;
+constexpr int kRounds = 9;
 constexpr int kStallRounds = 3;
 constexpr int kBitrateKbps = 64;  // the setting's default, which the controller reads
 constexpr int kParallelSongs = 4;
@@ -195,7 +195,7 @@ int Main(const std::string& only) {
   for (const Format format : {Format{"mp3", "libmp3lame"}, Format{"aac", "aac"}}) {
     const std::string type = format.type;
     if (!only.empty() && only != type) continue;
-    std::vector<double> ours, theirs, ourCpu, theirCpu, theirProcessCpu, stalls;
+    std::vector<double> ours, theirs, ourCpu, theirCpu, theirProcessCpu, cpuRatios, stalls;
     for (int round = 0; round < kRounds; ++round) {
       const ConverterRun converter =
           RunConverter(settings, input, dir + "/converter", type, 1, 1, false);
@@ -211,6 +211,7 @@ int Main(const std::string& only) {
       ourCpu.push_back(converter.cpuSeconds);
       theirCpu.push_back(ffmpeg.cpuSeconds);
       theirProcessCpu.push_back(ffmpeg.processCpuSeconds);
+      cpuRatios.push_back(converter.cpuSeconds / ffmpeg.cpuSeconds);
     }
     for (int round = 0; allOk && round < kStallRounds; ++round) {
       const ConverterRun metered =
@@ -219,13 +220,20 @@ int Main(const std::string& only) {
       stalls.push_back(metered.longestStallMs);
     }
     if (!allOk) break;
-    const double cpuRatio = Median(ourCpu) / Median(theirCpu);
+    // The two runs of a round follow each other, so they share the machine's load of the
+    // moment: the median of the rounds' ratios leaves the load's drift out better than the
+    // ratio of the medians (both shown).
+    const double cpuRatio = Median(cpuRatios);
     const double stall = *std::max_element(stalls.begin(), stalls.end());
     std::printf(
         "%s at %d kbit/s, median of %d rounds: processor time %.3f s, the ffmpeg program's %.3f "
-        "s (its whole process %.3f s); wall time %.3f s and %.3f s\n",
+        "s (its whole process %.3f s), ratio of the medians %.3f, rounds' ratios %.3f to %.3f, "
+        "their median %.3f; wall time %.3f s and %.3f s\n",
         format.type, kBitrateKbps, kRounds, Median(ourCpu), Median(theirCpu),
-        Median(theirProcessCpu), Median(ours), Median(theirs));
+        Median(theirProcessCpu), Median(ourCpu) / Median(theirCpu),
+        *std::min_element(cpuRatios.begin(), cpuRatios.end()),
+        *std::max_element(cpuRatios.begin(), cpuRatios.end()), cpuRatio, Median(ours),
+        Median(theirs));
     char goal[16];
     std::snprintf(goal, sizeof goal, "<= %.2f", kCpuRatioGoal);
     bench::PrintFigure({"conversion " + type + " processor", FormatNumber(Median(ourCpu), "s", 3),

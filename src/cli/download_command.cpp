@@ -7,10 +7,13 @@
 #include <optional>
 #include <set>
 
+#include "app/handed_download.h"
 #include "cli_session.h"
 #include "download/task_params.h"
 #include "pipeline/begin_download.h"
 #include "pipeline/prepare_download.h"
+#include "pipeline/preset_prepare_download_view.h"
+#include "queue_lock.h"
 #include "search_run.h"
 #include "util/text.h"
 
@@ -29,10 +32,7 @@ struct SongRequest {
 };
 
 struct DownloadOptions {
-  std::string format = "mp3";
-  std::string folder;
-  std::string artist;
-  std::string album;
+  DownloadPreset preset;
   int jobs = 0;  // 0: the setting MaxTasks
   int convertJobs = -1;  // below 0: the setting MaxConversions; 0: one per processor core
   std::vector<SongRequest> songs;
@@ -56,14 +56,14 @@ std::optional<DownloadOptions> ParseDownloadOptions(const std::vector<std::strin
       if (name == "--entry") song.entry = ParseDecimalInt(value).value_or(-1);
       if (song.seconds < 0) return std::nullopt;
     } else if (name == "--format" && (value == "mp3" || value == "aac")) {
-      options.format = value;
+      options.preset.format = value;
     } else if (name == "--to") {
-      // The queue is saved and may be resumed from another working folder.
-      options.folder = std::filesystem::absolute(value).lexically_normal().string();
+      // The queue is saved and may be resumed (or run by the window) from another folder.
+      options.preset.folder = std::filesystem::absolute(value).lexically_normal().string();
     } else if (name == "--artist") {
-      options.artist = value;
+      options.preset.artist = value;
     } else if (name == "--album") {
-      options.album = value;
+      options.preset.album = value;
     } else if (name == "--jobs") {
       options.jobs = ParseDecimalInt(value).value_or(0);
       if (options.jobs < 1) return std::nullopt;
@@ -82,28 +82,6 @@ std::optional<DownloadOptions> ParseDownloadOptions(const std::vector<std::strin
   if (options.songs.empty()) return std::nullopt;
   return options;
 }
-
-// The download dialog, answered from the command line's options.
-class OptionsPrepareView final : public PrepareDownloadView {
- public:
-  explicit OptionsPrepareView(const DownloadOptions& options) : options_(options) {}
-
-  std::optional<PrepareDownloadChoice> Execute(const TUrlInfo&,
-                                               const PrepareDownloadDefaults& defaults,
-                                               const PrepareDownloadActions& actions) override {
-    PrepareDownloadChoice choice = ProposedChoice(defaults);
-    choice.artist = options_.artist;
-    choice.album = options_.album;
-    choice.format = options_.format;
-    if (!options_.folder.empty()) choice.folder = options_.folder;
-    choice.fileName = FileNameFromTags(choice.artist, choice.title, choice.format);
-    if (actions.btnDownloadClick(choice) != PrepareDownloadCheck::kAccepted) return std::nullopt;
-    return choice;
-  }
-
- private:
-  const DownloadOptions& options_;
-};
 
 // The searches of one command, each keyword searched once.
 class SearchPages {
@@ -144,20 +122,73 @@ class SearchPages {
   std::map<std::string, SearchOutcome> outcomes_;
 };
 
-std::string NotQueuedReason(const BeginDownloadResult& result, const TDownloadList& list) {
-  switch (result.outcome) {
+std::string OutcomeReason(BeginDownloadOutcome outcome) {
+  switch (outcome) {
     case BeginDownloadOutcome::kCancelled: return "no file name or folder could be used";
     case BeginDownloadOutcome::kNoTempFolder: return "there is no temporary folder";
-    case BeginDownloadOutcome::kRefused:
-      if (const TDownloadItem* task = list.Items(result.refusedBy)) {
-        return "task " + std::to_string(result.refusedBy) + " ('" +
-               Read(task->Comment, taskparam::Title) + "') for the same song " +
-               (task->State() == KReady ? "has not started yet" : "is not finished yet");
-      }
-      return "it is in the download queue already";
+    case BeginDownloadOutcome::kRefused: return "it is in the download queue already";
     case BeginDownloadOutcome::kQueued: break;
   }
   return "";
+}
+
+std::string NotQueuedReason(const BeginDownloadResult& result, const TDownloadList& list) {
+  if (result.outcome == BeginDownloadOutcome::kRefused) {
+    if (const TDownloadItem* task = list.Items(result.refusedBy)) {
+      return "task " + std::to_string(result.refusedBy) + " ('" +
+             Read(task->Comment, taskparam::Title) + "') for the same song " +
+             (task->State() == KReady ? "has not started yet" : "is not finished yet");
+    }
+  }
+  return OutcomeReason(result.outcome);
+}
+
+// The record of a song as a result page's download link carries it.
+std::optional<TUrlInfo> SongRecord(SearchPages& searches, const SongRequest& song) {
+  std::optional<TUrlInfo> record;
+  if (song.search.empty()) {
+    record = TUrlInfo{};
+    record->Id = song.id;
+    record->Title = song.title;
+    record->Long = song.seconds;
+  } else {
+    record = searches.Entry(song);
+  }
+  if (record) record->Action = kActionDownload;
+  return record;
+}
+
+// The running window owns the queue: the songs go into its queue, and it makes the files.
+int HandToWindow(const DownloadOptions& options, TSettings& settings, RunningInstance& window) {
+  DeclinedPrepareDownloadView noDialog;
+  CliSession session(settings, noDialog, std::nullopt);
+  SearchPages searches(session);
+  bool allQueued = true;
+  for (const SongRequest& song : options.songs) {
+    const std::optional<TUrlInfo> record = SongRecord(searches, song);
+    if (!record) {
+      allQueued = false;
+      continue;
+    }
+    const auto answer = window.Send(
+        {InstanceMessage::AddDownload, 0, EncodeHandedDownload({*record, options.preset})});
+    if (answer == static_cast<int>(BeginDownloadOutcome::kQueued)) {
+      std::fprintf(stderr,
+                   "tunevale-cli: '%s' is in the download queue of the running Tunevale window, "
+                   "which makes the file\n",
+                   record->Title.c_str());
+      continue;
+    }
+    allQueued = false;
+    const std::string why = !answer ? "the running Tunevale window did not answer"
+                            : *answer == kHandedDownloadUnreadable
+                                ? "the running Tunevale window could not read the request"
+                                : "the running Tunevale window refused it: " +
+                                      OutcomeReason(static_cast<BeginDownloadOutcome>(*answer));
+    std::fprintf(stderr, "tunevale-cli: '%s' was not queued: %s\n", record->Title.c_str(),
+                 why.c_str());
+  }
+  return allQueued ? 0 : 1;
 }
 
 // Prints the path of every file made, as it is made, and keeps the task: a later task for
@@ -202,7 +233,11 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
         stderr);
     return 2;
   }
-  OptionsPrepareView view(*options);
+  QueueLock queue = TakeQueueLock(settings);
+  if (!queue.error.empty()) return ReportUnusableQueue(queue);
+  if (queue.window) return HandToWindow(*options, settings, *queue.window);
+
+  PresetPrepareDownloadView view(options->preset);
   CliSession session(settings, view, UnfinishedTasks::kAsk);
   SearchPages searches(session);
   TfrmEngineWnd& engine = session.Engine();
@@ -215,20 +250,11 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
   std::vector<uint64_t> wanted;
   bool allQueued = true;
   for (const SongRequest& song : options->songs) {
-    std::optional<TUrlInfo> record;
-    if (song.search.empty()) {
-      record = TUrlInfo{};
-      record->Id = song.id;
-      record->Title = song.title;
-      record->Long = song.seconds;
-    } else {
-      record = searches.Entry(song);
-    }
+    const std::optional<TUrlInfo> record = SongRecord(searches, song);
     if (!record) {
       allQueued = false;
       continue;
     }
-    record->Action = kActionDownload;
     const BeginDownloadResult result = session.Controller().BeginDownload(*record);
     if (result.outcome == BeginDownloadOutcome::kQueued) {
       wanted.push_back(list.Items(list.Count() - 1)->Id());

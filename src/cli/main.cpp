@@ -7,6 +7,7 @@
 #include "config/settings.h"
 #include "download_command.h"
 #include "queue_command.h"
+#include "queue_lock.h"
 #include "search_command.h"
 
 using namespace tunevale;
@@ -47,7 +48,11 @@ constexpr const char* kUsage =
     "                   remove the finished tasks from the saved queue\n"
     "  queue --remove N remove task N (its index in the listing) from the saved queue\n"
     "  --version        print the version of Tunevale\n"
-    "  --help           show this text\n";
+    "  --help           show this text\n"
+    "\n"
+    "One process runs the download queue at a time. While the Tunevale window runs,\n"
+    "download hands its songs to the window's queue, which makes the files, and queue --run\n"
+    "is refused; while another tunevale-cli runs the queue, these commands wait for it.\n";
 
 }  // namespace
 
@@ -71,8 +76,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   const std::vector<std::string> rest(args.begin() + 1, args.end());
-  if (args[0] == "queue" && rest == std::vector<std::string>{"--run"})
-    return RunQueueToEnd(settings);
+  // Listing reads the saved list; anything else changes it, and only one process may.
+  const bool listing = rest.empty() || rest == std::vector<std::string>{"--json"};
+  if (args[0] == "queue" && !listing) {
+    const QueueLock queue = TakeQueueLock(settings);
+    if (!queue.lock.Created()) return ReportUnusableQueue(queue);
+    if (rest == std::vector<std::string>{"--run"}) return RunQueueToEnd(settings);
+    return RunQueueCommand(rest, settings);
+  }
   if (args[0] == "queue") return RunQueueCommand(rest, settings);
   if (args[0] == "search") return RunSearchCommand(rest, settings);
   if (args[0] == "download") return RunDownloadCommand(rest, settings);

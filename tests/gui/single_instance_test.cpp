@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
 
+#include "app/instance_protocol.h"
+#include "platform/local_socket.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "util/text.h"
@@ -54,6 +57,26 @@ class SingleInstanceTest : public testing::Test {
   }
 
   void SetUp() override { std::filesystem::create_directories(dir_.Path("run")); }
+
+  std::vector<std::string> RunFolderEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path("run"))) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  // Sends a request as a second start would, without waiting for its answer.
+  void Post(InstanceMessage message, int32_t wparam) {
+    for (const std::string& name : RunFolderEntries()) {
+      if (!name.ends_with(".sock")) continue;
+      auto connection = ConnectLocalSocket(dir_.Path("run/" + name));
+      ASSERT_TRUE(connection);
+      ASSERT_TRUE(SendAll(connection->Get(), EncodeInstanceRequest({message, wparam, {}}), 5s));
+      return;
+    }
+    FAIL() << "no socket in the runtime folder";
+  }
 
   test::TempDir dir_;
 };
@@ -130,6 +153,69 @@ TEST_F(SingleInstanceTest, EndOfSessionClosesWithExitCodeZero) {
   auto first = StartFirst(TUNEVALE_GUI, {"-autorun"});
   first->Signal(SIGTERM);
   EXPECT_EQ(first->Wait(20s), 0);
+}
+
+TEST_F(SingleInstanceTest, HelpAndVersionPrintAndTouchNoInstance) {
+  const test::RunResult help = Start({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.stdoutText.find("Usage: tunevale"), std::string::npos) << help.output;
+  EXPECT_NE(help.stdoutText.find("-autorun"), std::string::npos);
+  const test::RunResult version = Start({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.stdoutText, "0.1.0.0\n") << version.output;
+  // Neither took the lock nor listened.
+  EXPECT_TRUE(RunFolderEntries().empty()) << testing::PrintToString(RunFolderEntries());
+
+  // With an instance running they print just the same, and the instance hears nothing.
+  auto first = StartFirst();
+  EXPECT_EQ(Start({"-s", "--version"}).stdoutText, "0.1.0.0\n");
+  EXPECT_EQ(Start({"/home/me/x.mp3", "--help"}).exitCode, 0);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(first->Running());
+  EXPECT_EQ(first->Output().find("copy data"), std::string::npos) << first->Output();
+}
+
+TEST_F(SingleInstanceTest, ARestartForTheScopeKeepsTheCommandLine) {
+  // A site that does not answer: each start that was given it says so on its output, which
+  // the restarted copy shares with the first.
+  const std::string site = "http://127.0.0.1:9/";
+  const std::string notice = "the services of " + site + " cannot be used";
+  auto first = StartFirst(TUNEVALE_GUI, {"--site", site, "-autorun"});
+  EXPECT_NE(first->Output().find(notice), std::string::npos) << first->Output();
+  Post(InstanceMessage::AppRestart, 0);
+  EXPECT_EQ(first->Wait(20s), 0);
+  // The copy started and took over the instance, with the same site.
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  std::string output;
+  for (;;) {
+    output = first->Output();
+    size_t listening = 0;
+    for (size_t at = output.find("listening"); at != std::string::npos;
+         at = output.find("listening", at + 1)) {
+      ++listening;
+    }
+    if (listening >= 2 || std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_NE(output.find(notice), output.rfind(notice)) << output;
+  EXPECT_EQ(Start({"-s"}).exitCode, 0);
+  EXPECT_TRUE(first->WaitForStreamsClosed(20s)) << "the restarted copy did not end";
+}
+
+TEST_F(SingleInstanceTest, ALockFolderThatIsNotOursStartsNothing) {
+  // Without a runtime folder the lock goes in TMPDIR/tunevale-UID; here that is a link that
+  // another user could have planted.
+  std::filesystem::create_directories(dir_.Path("tmp"));
+  std::filesystem::create_directory_symlink(dir_.Path("run"),
+                                            dir_.Path("tmp/tunevale-" + std::to_string(getuid())));
+  auto env = Env();
+  env["XDG_RUNTIME_DIR"] = "";
+  env["TMPDIR"] = dir_.Path("tmp");
+  const test::RunResult start = test::RunToEnd({TUNEVALE_GUI}, env, 30s);
+  EXPECT_EQ(start.exitCode, 1);
+  EXPECT_NE(start.output.find("not started"), std::string::npos) << start.output;
+  EXPECT_EQ(start.output.find("listening"), std::string::npos) << start.output;
+  EXPECT_TRUE(RunFolderEntries().empty());
 }
 
 }  // namespace

@@ -144,8 +144,12 @@ TEST_F(CliSearchTest, ListsTheEntriesTheResultPageShows) {
     for (size_t i = 0; i < listed.size(); ++i) {
       EXPECT_EQ(listed[i].Key(), rendered[i].Key()) << i;
       // The link's title is the page's, without markup; a suggestion's is as sent.
-      if (!listed[i].suggested) EXPECT_EQ(listed[i].title, rendered[i].title) << i;
-      if (i > 0) EXPECT_LT(listed[i - 1].entry, listed[i].entry);
+      if (!listed[i].suggested) {
+        EXPECT_EQ(listed[i].title, rendered[i].title) << i;
+      }
+      if (i > 0) {
+        EXPECT_LT(listed[i - 1].entry, listed[i].entry);
+      }
     }
 
     // The text: entry number, id, length and title, one line each.

@@ -99,6 +99,8 @@ class CliServicesTest : public testing::Test {
 TEST_F(CliServicesTest, LanguageNamesWithBlanksReachEveryService) {
   const std::vector<std::string> names{"Chinese Simplified", "Portugu\xC3\xAAs (Brasil)"};
   InstallWithLanguages(names);
+  // The channel file where the shipped constants place it: <all-users folder>/<App.RegPath>.
+  test::WriteFile(dir_.Path("machine/tunevale/CHL"), "web\n");
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     // As the site writes the value it received into its log, between other parameters.
@@ -112,6 +114,7 @@ TEST_F(CliServicesTest, LanguageNamesWithBlanksReachEveryService) {
     const std::string file = Trim(run.stdoutText);
     EXPECT_TRUE(test::ProbeAudio(file)) << run.output;
     EXPECT_TRUE(Requested("/search", logged)) << site_.Log();
+    EXPECT_TRUE(Requested("/search", "?CHL=776562&")) << "the channel \"web\"";
     EXPECT_TRUE(Requested("/client/download.php", logged)) << site_.Log();
 
     TSettings settings(
@@ -152,6 +155,10 @@ TEST_F(CliServicesTest, SettingsThatCannotBeWrittenAreToldOnceOnStandardError) {
     ++told;
   }
   EXPECT_EQ(told, 1u) << run.output;
+  const size_t lineStart = run.output.rfind('\n', run.output.find(kSettingsNotSaved)) + 1;
+  const std::string line =
+      run.output.substr(lineStart, run.output.find('\n', lineStart) - lineStart);
+  EXPECT_NE(line.find("Setting.dat"), std::string::npos) << "one line, with the reason: " << line;
   EXPECT_EQ(run.stdoutText.find(kSettingsNotSaved), std::string::npos) << "not on stdout";
   EXPECT_EQ(test::ReadFile(dir_.Path("machine/tunevale/Setting.dat")),
             "[setting]\nLanguage=English\n")

@@ -36,6 +36,7 @@ class CliQueueTest : public testing::Test {
     std::vector<std::string> argv{TUNEVALE_CLI};
     argv.insert(argv.end(), args.begin(), args.end());
     return test::RunToEnd(argv, {{"HOME", dir_.Path("home")},
+                                 {"XDG_RUNTIME_DIR", dir_.Path()},
                                  {"XDG_DATA_HOME", dir_.Path("data")},
                                  {"TUNEVALE_COMMON_DATA_DIR", dir_.Path("machine")}});
   }

@@ -21,7 +21,9 @@ class CliSiteTest : public testing::Test {
   explicit CliSiteTest(std::vector<std::string> siteArgs = {}) : site_(std::move(siteArgs)) {}
 
   std::map<std::string, std::string> Env() const {
+    // The instance lock of its own, too: tests run side by side.
     return {{"HOME", dir_.Path("home")},
+            {"XDG_RUNTIME_DIR", dir_.Path()},
             {"XDG_DATA_HOME", dir_.Path("data")},
             {"XDG_CONFIG_HOME", dir_.Path("config")},
             {"TUNEVALE_COMMON_DATA_DIR", dir_.Path("machine")},

@@ -18,6 +18,10 @@ class RecordingInstanceHandlers final : public InstanceHandlers {
   void WMAppRestart(bool allUsers) override { restarts.push_back(allUsers); }
   void WMCopyData(const std::string& data) override { copies.push_back(data); }
   void ActivateInstance() override { activations.push_back(++step); }
+  int AddHandedDownload(const std::string& data) override {
+    handed.push_back(data);
+    return handedAnswer;
+  }
 
   int id;
   int step = 0;
@@ -25,6 +29,8 @@ class RecordingInstanceHandlers final : public InstanceHandlers {
   std::vector<int> activations;
   std::vector<bool> restarts;
   std::vector<std::string> copies;
+  std::vector<std::string> handed;
+  int handedAnswer = 0;
 };
 
 }  // namespace tunevale::test

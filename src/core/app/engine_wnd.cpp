@@ -36,9 +36,10 @@ constexpr std::string_view kListNotSavedText =
     "The download list could not be saved to %1 (%2).\n"
     "The downloads of this session will not be offered again at the next start.";
 
+// One line, so that the command line tells it on one line of standard error.
 constexpr std::string_view kSettingsNotSavedText =
-    "Tunevale could not save its settings (%1).\n"
-    "Changes are kept while it runs and saved as soon as that works again.";
+    "Tunevale could not save its settings (%1); changes are kept while it runs and saved as "
+    "soon as that works again.";
 
 constexpr char kSavedListName[] = "downloadlist.sav";
 

@@ -4,7 +4,8 @@ namespace tunevale {
 
 std::optional<RunningInstance> RunningInstance::Find(const InstanceChannel& channel, int appId) {
   auto connection = ConnectLocalSocket(channel.socketPath);
-  if (!connection) return std::nullopt;
+  // Whoever answers hears what we hand over (paths, songs): only our own user may.
+  if (!connection || !PeerIsSameUser(connection->Get())) return std::nullopt;
   RunningInstance instance(std::move(*connection));
   const auto id = instance.Send({InstanceMessage::AppQueryId, 0, {}});
   if (!id || *id != appId) return std::nullopt;
@@ -14,10 +15,11 @@ std::optional<RunningInstance> RunningInstance::Find(const InstanceChannel& chan
 std::optional<int32_t> RunningInstance::Send(const InstanceRequest& request) {
   const int fd = connection_.Get();
   if (!SendAll(fd, EncodeInstanceRequest(request), kInstanceReplyTimeout)) return std::nullopt;
-  // The running instance answers an exit only after it closed, which may include a question
-  // to the user, so that answer has no time limit.
-  const auto timeout = request.message == InstanceMessage::AppExit ? std::chrono::milliseconds(-1)
-                                                                   : kInstanceReplyTimeout;
+  // The running instance answers an exit only after it closed, and a handed song once it is
+  // queued; both may include a question to the user, so those answers have no time limit.
+  const bool mayAsk = request.message == InstanceMessage::AppExit ||
+                      request.message == InstanceMessage::AddDownload;
+  const auto timeout = mayAsk ? std::chrono::milliseconds(-1) : kInstanceReplyTimeout;
   int32_t result = 0;
   if (!ReceiveExactly(fd, &result, sizeof result, timeout)) return std::nullopt;
   return result;

@@ -5,16 +5,19 @@
 #include <optional>
 #include <string>
 
+#include "util/status.h"
+
 namespace tunevale {
 
 // Requests a second start sends to the running instance over its local socket. The numbers
 // are the window messages the program has always used for them.
 enum class InstanceMessage : uint32_t {
-  Activate = 6,       // bring the main window to the front
-  CopyData = 74,      // the second start's first parameter, its bytes exactly
-  AppExit = 2027,     // exit as the menu command Exit does; answered after the handler ran
-  AppRestart = 2028,  // store the scope (wparam 1: all users) and restart; answered at once
-  AppQueryId = 2135,  // answer App.ID
+  Activate = 6,        // bring the main window to the front
+  CopyData = 74,       // the second start's first parameter, its bytes exactly
+  AppExit = 2027,      // exit as the menu command Exit does; answered after the handler ran
+  AppRestart = 2028,   // store the scope (wparam 1: all users) and restart; answered at once
+  AppQueryId = 2135,   // answer App.ID
+  AddDownload = 2140,  // queue a song tunevale-cli hands over; answered with the outcome
 };
 
 struct InstanceRequest {
@@ -33,10 +36,16 @@ inline constexpr uint32_t kMaxInstanceData = 1 << 20;
 struct InstanceChannel {
   std::string lockPath;
   std::string socketPath;
+  // The folder of both when it is ours to make and check; empty in $XDG_RUNTIME_DIR.
+  std::string privateFolder;
 };
 
-// In $XDG_RUNTIME_DIR, else /tmp.
+// In $XDG_RUNTIME_DIR, else in the folder "tunevale-UID" of $TMPDIR (else /tmp).
 InstanceChannel InstanceChannelFor(const std::string& appGuid);
+
+// Makes and checks the channel's private folder: an error when it is not this user's alone,
+// and then neither the lock nor the socket there may be trusted.
+Status PrepareInstanceChannel(const InstanceChannel& channel);
 
 inline constexpr std::chrono::milliseconds kInstanceReplyTimeout{5000};
 

@@ -31,6 +31,7 @@ int Handle(InstanceHandlers& handlers, const InstanceRequest& request) {
     case InstanceMessage::AppRestart: handlers.WMAppRestart(request.wparam != 0); return 0;
     case InstanceMessage::CopyData: handlers.WMCopyData(request.data); return 0;
     case InstanceMessage::Activate: handlers.ActivateInstance(); return 0;
+    case InstanceMessage::AddDownload: return handlers.AddHandedDownload(request.data);
   }
   return 0;
 }
@@ -41,7 +42,8 @@ bool IsKnown(uint32_t message) {
     case InstanceMessage::CopyData:
     case InstanceMessage::AppExit:
     case InstanceMessage::AppRestart:
-    case InstanceMessage::AppQueryId: return true;
+    case InstanceMessage::AppQueryId:
+    case InstanceMessage::AddDownload: return true;
   }
   return false;
 }

@@ -42,9 +42,14 @@ TMainFormController::~TMainFormController() {
 }
 
 BeginDownloadResult TMainFormController::BeginDownload(const TUrlInfo& record) {
-  BeginDownloadResult result = tunevale::BeginDownload(
-      record, views_.prepareDownload, views_.folderPicker, engine_.Settings(),
-      engine_.MessageBoxes(), engine_.md(), engine_.BuildQueryParams());
+  return BeginDownload(record, views_.prepareDownload);
+}
+
+BeginDownloadResult TMainFormController::BeginDownload(const TUrlInfo& record,
+                                                       PrepareDownloadView& dialog) {
+  BeginDownloadResult result =
+      tunevale::BeginDownload(record, dialog, views_.folderPicker, engine_.Settings(),
+                              engine_.MessageBoxes(), engine_.md(), engine_.BuildQueryParams());
   OnDownloadBegun(result);
   return result;
 }

@@ -33,6 +33,8 @@ class TMainFormController {
 
   // The download command: the prepare-download dialog, then the queue.
   BeginDownloadResult BeginDownload(const TUrlInfo& record);
+  // The same with another answer to the dialog (a song handed over by tunevale-cli).
+  BeginDownloadResult BeginDownload(const TUrlInfo& record, PrepareDownloadView& dialog);
   // Every download command's result, also of those from a page (the list refreshes then).
   Event<const BeginDownloadResult&> OnDownloadBegun;
 

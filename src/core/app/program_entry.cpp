@@ -1,5 +1,6 @@
 #include "app/program_entry.h"
 
+#include <cstdio>
 #include <thread>
 
 #include "app/instance_client.h"
@@ -14,6 +15,11 @@ int RunProgramEntry(const std::vector<std::string>& params, const TSettings& set
   const StartSwitches switches = ParseStartSwitches(params);
   const InstanceChannel channel = InstanceChannelFor(Read(settings, key::AppGUID));
   const int appId = Read(settings, key::AppID);
+  if (const Status ready = PrepareInstanceChannel(channel); !ready) {
+    std::fprintf(stderr, "tunevale: not started, the instance lock cannot be kept safe: %s\n",
+                 ready.error.c_str());
+    return 1;
+  }
 
   if (switches.stop) {
     CloseRunningInstance(channel, appId);
@@ -31,6 +37,14 @@ int RunProgramEntry(const std::vector<std::string>& params, const TSettings& set
     return 0;
   }
 
+  if (!FindRunningInstance(channel, appId)) {
+    // The role is held by a process without a window (tunevale-cli), or by a program that is
+    // not us: nobody to hand over to.
+    std::fprintf(stderr,
+                 "tunevale: another Tunevale process holds the download queue; start again "
+                 "when it has ended.\n");
+    return 0;
+  }
   ActivateRunningInstance(channel, appId);
   if (switches.document) PassParamToRunningInstance(channel, appId, *switches.document);
   return 0;

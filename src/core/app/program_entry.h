@@ -19,7 +19,8 @@ using FirstInstanceRunner =
 inline constexpr std::chrono::milliseconds kRestartPause{2000};
 
 // Decides what this start is: a stop request, a restart, the running instance, or a second
-// start that hands over to the running one and ends. The exit code is always 0.
+// start that hands over to the running one and ends. The exit code is 0, unless the folder of
+// the instance lock is not this user's alone (1, nothing started).
 int RunProgramEntry(const std::vector<std::string>& params, const TSettings& settings,
                     const FirstInstanceRunner& runFirstInstance,
                     std::chrono::milliseconds restartPause = kRestartPause);

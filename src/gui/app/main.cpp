@@ -1,13 +1,16 @@
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/engine_wnd.h"
 #include "app/instance_server.h"
 #include "app/program_entry.h"
 #include "app/program_folders.h"
+#include "app/restart.h"
 #include "app/site_constants.h"
 #include "gui/app/end_session_watcher.h"
 #include "gui/app/logging.h"
@@ -18,9 +21,45 @@
 
 using namespace tunevale;
 
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: tunevale [--site URL] [-s | -r] [-autorun] [FILE]\n"
+    "\n"
+    "Tunevale finds songs on a video site and saves them as MP3 or AAC files with tags.\n"
+    "One instance runs at a time; a second start brings it to the front and ends.\n"
+    "\n"
+    "  --site URL    use the services of a stand-in site (tunevale-site) at URL; the\n"
+    "                environment variable TUNEVALE_SITE does the same\n"
+    "  -s, /s        ask the running instance to exit; start nothing\n"
+    "  -r, /r        restart: ask the running instance to exit, wait 2 s, then start\n"
+    "  -autorun      start with the main window hidden in the tray\n"
+    "  FILE          a second start hands its first parameter to the running instance\n"
+    "  --version     print the version of Tunevale\n"
+    "  --help        show this text\n"
+    "\n"
+    "Without a window: tunevale-cli --help\n";
+
+bool HasParam(const std::vector<std::string>& params, std::string_view name) {
+  return std::find(params.begin(), params.end(), name) != params.end();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::vector<std::string> params(argv + 1, argv + argc);
+  // Answered before anything else: no window, no instance lock, no request to a site.
+  if (HasParam(params, "--help")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  KeepStartArguments(params);
   InitSettings(DefaultSettingsFolders());
+  if (HasParam(params, "--version")) {
+    std::printf("%s\n", Settings()->AppVer().c_str());
+    DoneSettings();
+    return 0;
+  }
   if (const std::string site = TakeSiteOption(params); !site.empty()) {
     if (const Status loaded = LoadSiteConstants(*Settings(), site); !loaded) {
       std::fprintf(stderr,
@@ -30,7 +69,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  RunProgramEntry(params, *Settings(),
+  const int exitCode = RunProgramEntry(params, *Settings(),
                   [&](const StartSwitches& switches, const InstanceChannel& channel) {
                     PrepareWebEngine();
                     QApplication app(argc, argv);
@@ -61,5 +100,5 @@ int main(int argc, char** argv) {
                   });
 
   DoneSettings();
-  return 0;
+  return exitCode;
 }

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
 
+#include "app/handed_download.h"
 #include "app/main_form_caption.h"
 #include "app/restart.h"
 #include "config/key_access.h"
@@ -45,6 +46,7 @@
 #include "i18n/builtin_texts.h"
 #include "i18n/lang_keys.h"
 #include "i18n/message_boxes.h"
+#include "pipeline/preset_prepare_download_view.h"
 #include "search/keyword_history.h"
 #include "util/text.h"
 
@@ -479,6 +481,16 @@ void TfrmMainForm::WMCopyData(const std::string& data) {
   // traced.
   qCDebug(lcInstance, "copy data %zu bytes: %s", data.size(),
           BytesToHex(data.data(), data.size()).c_str());
+}
+
+int TfrmMainForm::AddHandedDownload(const std::string& data) {
+  const auto handed = DecodeHandedDownload(data);
+  if (!handed) return kHandedDownloadUnreadable;
+  PresetPrepareDownloadView dialog(handed->preset);
+  const BeginDownloadResult result = controller_->BeginDownload(handed->song, dialog);
+  qCDebug(lcInstance, "handed download %s: outcome %d", handed->song.Id.c_str(),
+          static_cast<int>(result.outcome));
+  return static_cast<int>(result.outcome);
 }
 
 void TfrmMainForm::ActivateInstance() {

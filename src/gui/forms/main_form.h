@@ -66,6 +66,7 @@ class TfrmMainForm : public QMainWindow, public InstanceHandlers, private MainFo
   void WMAppRestart(bool allUsers) override;
   void WMCopyData(const std::string& data) override;
   void ActivateInstance() override;
+  int AddHandedDownload(const std::string& data) override;
   void WMEndSession();
 
  protected:

@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/restart.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,28 @@ TEST(StartSwitches, OnlyAFirstParameterThatIsNoSwitchIsADocument) {
   for (const Case& c : cases) {
     EXPECT_EQ(ParseStartSwitches(c.params).document, c.document)
         << (c.params.empty() ? "(none)" : c.params.front());
+  }
+}
+
+TEST(RestartCommandLine, KeepsTheStartsArgumentsButNotItsRole) {
+  struct Case {
+    std::vector<std::string> startArgs;
+    std::vector<std::string> expected;  // after the program
+  };
+  const Case cases[] = {
+      {{}, {"-r"}},
+      {{"--site", "http://127.0.0.1:8080"}, {"--site", "http://127.0.0.1:8080", "-r"}},
+      // Started hidden or by a restart itself: the new copy is a plain restart, shown.
+      {{"-autorun", "--site", "http://x", "/R"}, {"--site", "http://x", "-r"}},
+      {{"\\AUTORUN", "-r", "/home/me/a b.mp3"}, {"/home/me/a b.mp3", "-r"}},
+      // Not switches, so they stay as they were given.
+      {{"--s", "s", "-sx", "--autorun"}, {"--s", "s", "-sx", "--autorun", "-r"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> expected{"/opt/tunevale/tunevale"};
+    expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+    EXPECT_EQ(RestartCommandLine("/opt/tunevale/tunevale", c.startArgs), expected)
+        << testing::PrintToString(c.startArgs);
   }
 }
 

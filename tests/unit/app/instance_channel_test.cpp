@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <future>
 
 #include "app/instance_client.h"
 #include "app/instance_server.h"
 #include "app/program_entry.h"
 #include "platform/local_socket.h"
+#include "support/child_process.h"
 #include "support/recording_instance_handlers.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -48,6 +53,76 @@ TEST_F(InstanceChannelTest, ChannelLivesInTheRuntimeFolderNamedByTheGuid) {
   EXPECT_EQ(channel_.socketPath, dir_.Path("Global-{GUID-1}.sock"));
   EXPECT_EQ(InstanceChannelFor("../../etc/x").lockPath, dir_.Path("Global-.._.._etc_x.lock"));
   EXPECT_EQ(InstanceChannelFor("").lockPath, dir_.Path("Global-.lock"));
+}
+
+TEST_F(InstanceChannelTest, WithoutARuntimeFolderTheChannelIsInAFolderOfOurOwn) {
+  const test::ScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+  const test::ScopedEnv tmp("TMPDIR", dir_.Path("tmp"));
+  std::filesystem::create_directories(dir_.Path("tmp"));
+  const InstanceChannel channel = InstanceChannelFor("{GUID-1}");
+  const std::string folder = dir_.Path("tmp/tunevale-" + std::to_string(::getuid()));
+  EXPECT_EQ(channel.privateFolder, folder);
+  EXPECT_EQ(channel.lockPath, folder + "/Global-{GUID-1}.lock");
+  EXPECT_EQ(channel.socketPath, folder + "/Global-{GUID-1}.sock");
+  ASSERT_TRUE(PrepareInstanceChannel(channel));
+  struct stat info {};
+  ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+  // Put there by somebody else (here: a link to a folder we could not vouch for).
+  std::filesystem::remove(folder);
+  std::filesystem::create_directory_symlink(dir_.Path("tmp"), folder);
+  EXPECT_FALSE(PrepareInstanceChannel(channel));
+  // The runtime folder is the session's own and is taken as it is.
+  EXPECT_TRUE(PrepareInstanceChannel(channel_));
+  EXPECT_TRUE(channel_.privateFolder.empty());
+}
+
+TEST_F(InstanceChannelTest, AnInstanceOfAnotherUserIsNotTalkedTo) {
+  if (::getuid() != 0) GTEST_SKIP() << "a server of another user needs root to start";
+  // A listener that answers every request with our App.ID, as the user "nobody".
+  ASSERT_EQ(::chmod(dir_.Path().c_str(), 0777), 0);
+  test::ChildProcess impostor(
+      {"python3", "-c",
+       "import os, socket, struct, sys\n"
+       "os.setgid(65534); os.setuid(65534)\n"
+       "s = socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); s.listen(4)\n"
+       "print('ready', flush=True)\n"
+       "s.settimeout(20)\n"
+       "while True:\n"
+       "  c, _ = s.accept(); c.settimeout(5)\n"
+       "  try:\n"
+       "    while True:\n"
+       "      h = c.recv(12)\n"
+       "      if len(h) < 12: break\n"
+       "      n = struct.unpack('III', h)[2]\n"
+       "      if n: c.recv(n)\n"
+       "      c.sendall(struct.pack('i', int(sys.argv[2])))\n"
+       "  except OSError: pass\n"
+       "  c.close()\n",
+       channel_.socketPath, std::to_string(kOurId)});
+  ASSERT_TRUE(impostor.WaitForOutput("ready", 10s)) << impostor.Output();
+  EXPECT_FALSE(FindRunningInstance(channel_, kOurId));
+
+  // The same listener as ourselves is found: only the user made the difference.
+  impostor.Signal(SIGKILL);
+  impostor.Wait(5s);
+  InstanceServer server(channel_.socketPath, loop_, handlers_);
+  auto done = std::async(std::launch::async,
+                         [&] { return FindRunningInstance(channel_, kOurId).has_value(); });
+  EXPECT_TRUE(Pump(done));
+}
+
+TEST_F(InstanceChannelTest, AHandedDownloadIsAnsweredWithTheWindowsOutcome) {
+  InstanceServer server(channel_.socketPath, loop_, handlers_);
+  handlers_.handedAnswer = 2;
+  const std::string song("ID=abc\nTITLE=a%0Ab\n\0", 20);
+  auto done = std::async(std::launch::async, [&] {
+    auto instance = FindRunningInstance(channel_, kOurId);
+    return instance ? instance->Send({InstanceMessage::AddDownload, 0, song}) : std::nullopt;
+  });
+  EXPECT_EQ(Pump(done), std::optional<int32_t>(2));
+  EXPECT_EQ(handlers_.handed, std::vector<std::string>{song});
 }
 
 TEST_F(InstanceChannelTest, CopyDataArrivesByteForByte) {

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
+#include "platform/thread_priority.h"
 #include "support/conversion_rig.h"
 #include "support/media_tools.h"
 #include "support/temp_dir.h"
@@ -29,6 +34,21 @@ TOutputOptions Mp3To(const std::string& path) {
   options.audioSampleRate = 44100;
   options.audioBitrate = 64000;
   return options;
+}
+
+// The nice values of this process's threads.
+std::vector<int> ThreadNiceValues() {
+  std::vector<int> values;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    const std::string stat = test::ReadFile(task.path().string() + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    // After the name: the state is the 3rd field of the line, the nice value the 19th.
+    for (int i = 3; i <= 19 && fields >> field; ++i) {
+    }
+    values.push_back(std::stoi(field));
+  }
+  return values;
 }
 
 struct Ends {
@@ -125,6 +145,10 @@ TEST_F(ConverterTest, UpToTheLimitRunAtOnceAndTheRunEndsAfterTheLast) {
   ASSERT_EQ(written.size(), 2u);
   EXPECT_TRUE(written[0].starts_with("0.mp3.")) << written[0];
   EXPECT_TRUE(written[1].starts_with("1.mp3.")) << written[1];
+  // Both workers yield to the UI thread.
+  const std::vector<int> nice = ThreadNiceValues();
+  EXPECT_EQ(std::count(nice.begin(), nice.end(), kWorkerNiceness), 2);
+  EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), 0);
   ASSERT_TRUE(WaitForRunEnd());
   ASSERT_EQ(ends_.calls.size(), 4u);
   std::vector<std::pair<int, bool>> taskEnds(ends_.calls.begin(), ends_.calls.end() - 1);
