@@ -33,7 +33,7 @@ struct SongRequest {
 
 struct DownloadOptions {
   DownloadPreset preset;
-  int jobs = 0;  // 0: the setting MaxTasks
+  int jobs = 0;          // 0: the setting MaxTasks
   int convertJobs = -1;  // below 0: the setting MaxConversions; 0: one per processor core
   std::vector<SongRequest> songs;
 };

@@ -104,10 +104,10 @@ TEST_F(CliDownloadTest, AFailedSongFailsTheRunButNotTheOthers) {
   EXPECT_EQ(Run({"download", "--to", dir_.Path("music")}).exitCode, 2);
   EXPECT_EQ(Run({"download", "--title", "no id"}).exitCode, 2);
   for (const char* convertJobs : {"-1", "two", ""}) {
-    EXPECT_EQ(Run({"download", "--convert-jobs", convertJobs, "--id", songs[0].first, "--title",
-                   "again"})
-                  .exitCode,
-              2)
+    EXPECT_EQ(
+        Run({"download", "--convert-jobs", convertJobs, "--id", songs[0].first, "--title", "again"})
+            .exitCode,
+        2)
         << convertJobs;
   }
 }
@@ -138,10 +138,10 @@ TEST_F(CliDownloadTest, TheSameVideoTwiceGivesTwoFilesEachWithItsOwnTags) {
 
   // A second task for a song whose first one still waits for a slot, or runs, is refused, by
   // name.
-  const test::RunResult waiting =
-      Run({"download", "--to", music, "--jobs", "1", "--id", songs[1].first, "--title", "First",
-           "--id", songs[2].first, "--title", "Waits", "--id", songs[2].first, "--title", "Waits",
-           "--id", songs[1].first, "--title", "First"});
+  const test::RunResult waiting = Run(
+      {"download", "--to", music,          "--jobs",  "1",     "--id", songs[1].first, "--title",
+       "First",    "--id", songs[2].first, "--title", "Waits", "--id", songs[2].first, "--title",
+       "Waits",    "--id", songs[1].first, "--title", "First"});
   EXPECT_EQ(waiting.exitCode, 1);
   EXPECT_NE(waiting.output.find("'Waits' was not queued: task 3 ('Waits') for the same song has "
                                 "not started yet"),
@@ -245,14 +245,14 @@ TEST_F(CliDownloadTest, QueueRunGoesOnWhateverTheRememberedAnswer) {
   const auto saveTask = [&](const std::string& title) {
     test::WriteFile(
         dir_.Path("machine/tunevale/downloadlist.sav"),
-        SerializeSavedList({{site_.Base() + "/client/download.php?SC_KEY=&ID=" + songs[0].first +
-                                 "&TITLE=" + title + "&LONG=0",
-                             dir_.Path("machine/tunevale/Downloading/" + title + ".mp3.mtd"),
-                             "",
-                             {"Title=" + title, "SavePath=" + music + "/" + title + ".mp3",
-                              "ConvertType=mp3"},
-                             KReady,
-                             {true, 2, ""}}}));
+        SerializeSavedList(
+            {{site_.Base() + "/client/download.php?SC_KEY=&ID=" + songs[0].first +
+                  "&TITLE=" + title + "&LONG=0",
+              dir_.Path("machine/tunevale/Downloading/" + title + ".mp3.mtd"),
+              "",
+              {"Title=" + title, "SavePath=" + music + "/" + title + ".mp3", "ConvertType=mp3"},
+              KReady,
+              {true, 2, ""}}}));
   };
   // "Do not ask again", answered Cancel: drop the unfinished tasks.
   test::WriteFile(dir_.Path("machine/tunevale/Setting.dat"),

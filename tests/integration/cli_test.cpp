@@ -136,7 +136,8 @@ TEST_F(CliQueueTest, ClearFinishedAndRemoveEditTheSavedList) {
   EXPECT_FALSE(std::filesystem::exists(saved));
   test::WriteFile(saved, "not a list at all");
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"queue", "--clear-finished"}, {"queue", "--remove", "0"},
+       {std::vector<std::string>{"queue", "--clear-finished"},
+        {"queue", "--remove", "0"},
         {"queue"}}) {
     const test::RunResult unreadable = Run(args);
     EXPECT_EQ(unreadable.exitCode, 1) << args.back();

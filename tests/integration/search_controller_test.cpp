@@ -215,7 +215,9 @@ TEST_F(SearchControllerTest, ANewSearchDropsTheResultPageOfTheLastOne) {
     loop_.RunUntil([] { return false; }, 2500ms);  // long enough for the late page to come
     EXPECT_EQ(wbMain_.html.size(), c.rendered ? 1u : 0u);
     EXPECT_EQ(wbMain_.navigations.size(), c.rendered ? 1u : 2u);
-    if (c.rendered) EXPECT_EQ(Record("SEARCHKEY"), c.keyword);
+    if (c.rendered) {
+      EXPECT_EQ(Record("SEARCHKEY"), c.keyword);
+    }
   }
 }
 

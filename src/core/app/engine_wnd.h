@@ -102,8 +102,9 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   static std::string SavedListPath(const TSettings& settings);
 
   // The main window's life cycle, as far as it is not widgets; every front end calls these.
-  // Creation: the queue's and the converter's limits, the emptied temporary folder, the saved list (which may ask
-  // whether to go on). Returns whether the download list panel starts shown ("DLVisible").
+  // Creation: the queue's and the converter's limits, the emptied temporary folder, the saved list
+  // (which may ask whether to go on). Returns whether the download list panel starts shown
+  // ("DLVisible").
   bool MainFormCreate(UnfinishedTasks unfinished = UnfinishedTasks::kAsk);
   // Whether the main window may close. Without an exit request it never does (it hides);
   // with one, running tasks are confirmed first ("MSGBOX_TerminateDown"), and on OK the

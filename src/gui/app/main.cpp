@@ -69,35 +69,35 @@ int main(int argc, char** argv) {
     }
   }
 
-  const int exitCode = RunProgramEntry(params, *Settings(),
-                  [&](const StartSwitches& switches, const InstanceChannel& channel) {
-                    PrepareWebEngine();
-                    QApplication app(argc, argv);
-                    QApplication::setQuitOnLastWindowClosed(false);
-                    QtDispatcher dispatcher(&app);
-                    QtMessageBoxView messageBoxView;
-                    TfrmEngineWnd engine(*Settings(), messageBoxView, dispatcher);
-                    SetEngineWnd(&engine);
-                    {
-                      TfrmMainForm mainForm(*Settings(), engine, dispatcher);
-                      // Set up before the instance can be found, so that no end of the
-                      // session can slip in between.
-                      EndSessionWatcher endSession;
-                      QObject::connect(&endSession, &EndSessionWatcher::sessionEnding, &mainForm,
-                                       &TfrmMainForm::WMEndSession);
-                      InstanceServer server(channel.socketPath, dispatcher, mainForm);
-                      if (server.Listening()) qCDebug(lcInstance, "listening");
-                      if (switches.autorun) {
-                        mainForm.StartHidden();
-                      } else {
-                        mainForm.show();
-                      }
-                      QApplication::exec();
-                      engine.MainFormDestroy();
-                    }
-                    // The main window is gone; the engine goes last.
-                    SetEngineWnd(nullptr);
-                  });
+  const int exitCode = RunProgramEntry(
+      params, *Settings(), [&](const StartSwitches& switches, const InstanceChannel& channel) {
+        PrepareWebEngine();
+        QApplication app(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+        QtDispatcher dispatcher(&app);
+        QtMessageBoxView messageBoxView;
+        TfrmEngineWnd engine(*Settings(), messageBoxView, dispatcher);
+        SetEngineWnd(&engine);
+        {
+          TfrmMainForm mainForm(*Settings(), engine, dispatcher);
+          // Set up before the instance can be found, so that no end of the
+          // session can slip in between.
+          EndSessionWatcher endSession;
+          QObject::connect(&endSession, &EndSessionWatcher::sessionEnding, &mainForm,
+                           &TfrmMainForm::WMEndSession);
+          InstanceServer server(channel.socketPath, dispatcher, mainForm);
+          if (server.Listening()) qCDebug(lcInstance, "listening");
+          if (switches.autorun) {
+            mainForm.StartHidden();
+          } else {
+            mainForm.show();
+          }
+          QApplication::exec();
+          engine.MainFormDestroy();
+        }
+        // The main window is gone; the engine goes last.
+        SetEngineWnd(nullptr);
+      });
 
   DoneSettings();
   return exitCode;

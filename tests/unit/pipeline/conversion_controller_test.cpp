@@ -245,10 +245,8 @@ TEST(ConversionControllerTest, ParallelConversionsMakeTheSameFilesAsSerialOnes) 
       const auto tag = test::ReadId3(savePaths[i]);
       ASSERT_TRUE(tag);
       EXPECT_EQ(tag->frames.at("TIT2").text, songs[i].tags.title);
-      EXPECT_EQ(tag->frames.count("TPE1") ? tag->frames.at("TPE1").text : "",
-                songs[i].tags.artist);
-      EXPECT_EQ(tag->frames.count("TALB") ? tag->frames.at("TALB").text : "",
-                songs[i].tags.album);
+      EXPECT_EQ(tag->frames.count("TPE1") ? tag->frames.at("TPE1").text : "", songs[i].tags.artist);
+      EXPECT_EQ(tag->frames.count("TALB") ? tag->frames.at("TALB").text : "", songs[i].tags.album);
     }
     if (atOnce == 1) {
       for (size_t i = 0; i < std::size(songs); ++i) {
