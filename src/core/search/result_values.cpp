@@ -1,6 +1,5 @@
 #include "search/result_values.h"
 
-#include <cctype>
 #include <cstdint>
 #include <vector>
 
@@ -45,22 +44,7 @@ std::string GetHtmlFixedStr(std::string_view title) {
   return ReplaceAll(FormUrlEncode(RemoveTags(title), HexDigits::kUpper), "%", "%25");
 }
 
-std::string CommandLinkValue(std::string_view value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string encoded;
-  encoded.reserve(value.size());
-  for (const char c : value) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (std::isalnum(byte) || c == '-' || c == '.' || c == '_') {
-      encoded += c;
-    } else {
-      encoded += '%';
-      encoded += kHex[byte >> 4];
-      encoded += kHex[byte & 15];
-    }
-  }
-  return encoded;
-}
+std::string CommandLinkValue(std::string_view value) { return EncodeUrlComponent(value); }
 
 std::string DecodeHtmlEntities(std::string_view text) {
   return ReplaceAll(ReplaceAll(ReplaceAll(text, "&quot;", "\""), "&#39;", "'"), "&amp;", "&");

@@ -16,7 +16,7 @@ std::string GetRuntimeLong(std::string_view runtime);
 std::string GetHtmlFixedStr(std::string_view title);
 
 // A value that is never markup (a video id, a length, a page number) made safe for a page-command
-// link in an attribute of either quote: every byte but ASCII letters, digits, "-", "." and "_"
+// link in an attribute of either quote: every byte but ASCII letters, digits, "-", ".", "_" and "~"
 // percent-encoded, which the command handler decodes. A hostile value cannot end the attribute
 // or add a parameter.
 std::string CommandLinkValue(std::string_view value);
