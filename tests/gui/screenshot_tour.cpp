@@ -91,6 +91,18 @@ int main(int argc, char** argv) {
 
   tour.Search("the");
   tour.Shoot("02-result");
+  // The pager at the page's end, first on page 1, then on the last page.
+  auto& results = rig.Find<PageBrowser>("wbMain");
+  test::EvaluateInPage(results, "window.scrollTo(0, document.body.scrollHeight)");
+  tour.Shoot("02-result-pager");
+  test::EvaluateInPage(
+      results,
+      "window.previousPage = true;"
+      "[...document.querySelectorAll('nav.pager a')].filter(a => /^\\d+$/.test(a.textContent))"
+      ".pop().click()");
+  tour.Wait("wbMain", "!window.previousPage && document.querySelector('li.entry')");
+  test::EvaluateInPage(results, "window.scrollTo(0, document.body.scrollHeight)");
+  tour.Shoot("02-result-last-page");
 
   tour.ClickTab(2);
   tour.Wait("wbCategory", "document.querySelector('a[href^=\"xmd:ACTION=Categories\"]')");
