@@ -11,8 +11,11 @@ CliSession::CliSession(TSettings& settings, PrepareDownloadView& prepareDownload
                   loop_),
       withQueue_(queue.has_value()) {
   engine_.SetMainWindow([] { return std::string("tunevale-cli"); });
-  // There is no download list panel to show or hide.
-  if (queue) static_cast<void>(engine_.MainFormCreate(*queue));
+  // There is no download list panel to show or hide; the terminal is there at once.
+  if (queue) {
+    static_cast<void>(engine_.MainFormCreate(*queue));
+    engine_.MainFormShow();
+  }
 }
 
 CliSession::~CliSession() {

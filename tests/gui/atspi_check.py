@@ -47,18 +47,24 @@ def find_app(name, deadline):
     return None
 
 
-def main():
-    program = sys.argv[1:]
-    scratch = tempfile.mkdtemp()
+def isolated_env(scratch):
+    """The program's environment on the bus and display, with its folders in scratch."""
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
                HOME=scratch, XDG_DATA_HOME=scratch + "/data",
                XDG_CONFIG_HOME=scratch + "/config", TUNEVALE_COMMON_DATA_DIR=scratch + "/common",
                XDG_RUNTIME_DIR=scratch + "/run")
-    os.makedirs(scratch + "/run", mode=0o700)
+    os.makedirs(scratch + "/run", mode=0o700, exist_ok=True)
     env.setdefault("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu")
     if os.geteuid() == 0:
         env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"  # the engine refuses its sandbox to root
     env.pop("QT_QPA_PLATFORM", None)
+    return env
+
+
+def main():
+    program = sys.argv[1:]
+    scratch = tempfile.mkdtemp()
+    env = isolated_env(scratch)
     child = subprocess.Popen(program, env=env, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
     failures = []

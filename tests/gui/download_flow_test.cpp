@@ -157,6 +157,21 @@ TEST_F(DownloadFlowTest, ResultLinkBecomesATaggedFileThroughTheDialogAndTheList)
   EXPECT_FALSE(panel_.actRestart->isEnabled());
 }
 
+TEST_F(DownloadFlowTest, ASongWhoseTaskIsNotFinishedIsRefusedWithAMessageNamingIt) {
+  const std::vector<std::string> links = DownloadLinks("love");
+  ASSERT_FALSE(links.empty());
+  Fault(Param(links[0], "ID"), "slow");
+  const std::string title = Download(links[0]);
+  ASSERT_TRUE(WaitFor([&] { return CountIn(KDownloading) == 1; }));
+  Download(links[0]);
+  ASSERT_TRUE(WaitFor([&] { return !boxes_.boxes.empty(); }));
+  EXPECT_EQ(panel_.Model().RowCount(), 1);
+  const std::string& text = boxes_.boxes.back().text;
+  EXPECT_NE(text.find("\"" + title + "\""), std::string::npos) << text;
+  EXPECT_NE(text.find("(Downloading"), std::string::npos) << text;
+  EXPECT_EQ(text.find("%2"), std::string::npos) << text;
+}
+
 TEST_F(DownloadFlowTest, FailedTaskIsDownloadedAgain) {
   const std::vector<std::string> links = DownloadLinks("love");
   ASSERT_FALSE(links.empty());

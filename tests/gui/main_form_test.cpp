@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 #include "app/engine_wnd.h"
+#include "download/saved_list.h"
 #include "support/recording_message_box_view.h"
 #include "support/temp_dir.h"
 #include "util/event_loop.h"
@@ -50,6 +52,30 @@ TEST_F(MainFormTest, MessageBoxesTakeTheCaptionWhileTheWindowExists) {
   }
   engine_.ShowErrorMessage(1014, "");
   EXPECT_EQ(messages_.boxes.size(), 1u);
+}
+
+// Creation asks nothing: the saved list's tasks wait, held, until the shown window asks.
+TEST_F(MainFormTest, TheContinueQuestionComesOverTheShownWindow) {
+  test::WriteFile(TfrmEngineWnd::SavedListPath(settings_),
+                  SerializeSavedList(
+                      {{"http://127.0.0.1:1/a", dir_.Path("a.mtd"), "", {"Title=A"}, KReady, {}}}));
+  TfrmMainForm form(settings_, engine_, loop_);
+  EXPECT_TRUE(messages_.boxes.empty());
+  const TDownloadList& list = engine_.md().DownloadList();
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Items(0)->State(), KReady);
+
+  messages_.answer = {kResultCancel, false};
+  form.show();
+  QElapsedTimer clock;
+  clock.start();
+  while (messages_.boxes.empty() && clock.elapsed() < 5000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  ASSERT_EQ(messages_.boxes.size(), 1u);
+  EXPECT_EQ(messages_.boxes[0].caption, "Tunevale  2.5.0.1 beta");
+  EXPECT_TRUE(messages_.boxes[0].showAgainText.has_value());
+  EXPECT_EQ(list.Count(), 0) << "Cancel discards";
 }
 
 TEST_F(MainFormTest, ExitRequestClosesTheWindow) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "support/child_process.h"
 #include "support/cli_site_test.h"
@@ -95,12 +97,17 @@ TEST_F(QueueOwnerTest, ASecondCliWaitsAndTheWindowStaysOutWhileACliRunsTheQueue)
   // Once its task downloads it holds the queue.
   ASSERT_TRUE(first->WaitForOutput("Downloading", 60s)) << first->Output();
 
-  const RunResult window = test::RunToEnd({TUNEVALE_GUI}, Env(), 30s);
-  EXPECT_EQ(window.exitCode, 0);
-  EXPECT_NE(window.output.find("another Tunevale process holds the download queue"),
-            std::string::npos)
-      << window.output;
-  EXPECT_EQ(window.output.find("listening"), std::string::npos) << window.output;
+  {
+    // Told in a box as well, which stays until it is closed (here by the end of the session).
+    ChildProcess window({TUNEVALE_GUI}, Env());
+    EXPECT_TRUE(window.WaitForOutput("another Tunevale process holds the download queue", 30s))
+        << window.Output();
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(window.Running());
+    window.Signal(SIGTERM);
+    EXPECT_EQ(window.Wait(30s), 0);
+    EXPECT_EQ(window.Output().find("listening"), std::string::npos) << window.Output();
+  }
 
   auto second = StartCli(
       {"download", "--to", dir_.Path("second"), "--id", songs[1].first, "--title", "Second"});

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <thread>
 
 #include "app/instance_protocol.h"
 #include "platform/local_socket.h"
@@ -57,6 +59,21 @@ class SingleInstanceTest : public testing::Test {
   }
 
   void SetUp() override { std::filesystem::create_directories(dir_.Path("run")); }
+
+  // A start that cannot go on says why on standard error and in a box, which stays until it
+  // is closed (here by the end of the session); the exit code.
+  std::optional<int> RefusedStart(const std::map<std::string, std::string>& env,
+                                  const std::string& reason, std::vector<std::string> params = {}) {
+    params.insert(params.begin(), TUNEVALE_GUI);
+    ChildProcess start(params, env);
+    EXPECT_TRUE(start.WaitForOutput(reason, 30s)) << start.Output();
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(start.Running()) << "no box";
+    start.Signal(SIGTERM);
+    const std::optional<int> code = start.Wait(30s);
+    EXPECT_EQ(start.Output().find("listening"), std::string::npos) << start.Output();
+    return code;
+  }
 
   std::vector<std::string> RunFolderEntries() const {
     std::vector<std::string> names;
@@ -116,7 +133,7 @@ TEST_F(SingleInstanceTest, ProgramsWithAnotherIdIgnoreEachOther) {
                               "App.ID=99\nApp.Ver=9.9.9.9\n"));
   // Our start finds the role taken by a program that is not us: it talks to nobody and ends.
   EXPECT_EQ(Start({"-s"}).exitCode, 0);
-  EXPECT_EQ(Start({"handed.mp3"}).exitCode, 0);
+  EXPECT_EQ(RefusedStart(Env(), "holds the download queue", {"handed.mp3"}), 0);
   std::this_thread::sleep_for(300ms);
   EXPECT_TRUE(theirs->Running());
   EXPECT_EQ(theirs->Output().find("copy data"), std::string::npos);
@@ -211,11 +228,16 @@ TEST_F(SingleInstanceTest, ALockFolderThatIsNotOursStartsNothing) {
   auto env = Env();
   env["XDG_RUNTIME_DIR"] = "";
   env["TMPDIR"] = dir_.Path("tmp");
-  const test::RunResult start = test::RunToEnd({TUNEVALE_GUI}, env, 30s);
-  EXPECT_EQ(start.exitCode, 1);
-  EXPECT_NE(start.output.find("not started"), std::string::npos) << start.output;
-  EXPECT_EQ(start.output.find("listening"), std::string::npos) << start.output;
+  EXPECT_EQ(RefusedStart(env, "not started"), 1);
   EXPECT_TRUE(RunFolderEntries().empty());
+}
+
+TEST_F(SingleInstanceTest, RootWithTheBrowsersSandboxIsToldWhatToDoInstead) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the browser engine refuses only root";
+  auto env = Env();
+  env["QTWEBENGINE_DISABLE_SANDBOX"] = "";
+  env["QTWEBENGINE_CHROMIUM_FLAGS"] = "--disable-gpu";
+  EXPECT_EQ(RefusedStart(env, "QTWEBENGINE_DISABLE_SANDBOX=1"), 1);
 }
 
 }  // namespace

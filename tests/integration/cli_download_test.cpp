@@ -270,6 +270,28 @@ TEST_F(CliDownloadTest, QueueRunGoesOnWhateverTheRememberedAnswer) {
   EXPECT_EQ(test::FolderEntries(music), (std::vector<std::string>{"New.mp3", "Resumed.mp3"}));
 }
 
+// The command's flags hold for that command only: the dialog's remembered folder, format,
+// recent folders and tag histories stay as the user left them.
+TEST_F(CliDownloadTest, ADownloadLeavesTheDialogsChoicesAlone) {
+  const auto songs = Catalogue();
+  const std::string stored =
+      "[setting]\r\nMusicSaveTo=/home/me/Music\r\nMusicConvertingType=0\r\nSaveToCount=1\r\n"
+      "SaveTo0=/home/me/Music\r\nArtistCount=1\r\nArtist0=Mine\r\nAlbumCount=0\r\n";
+  test::WriteFile(dir_.Path("machine/tunevale/Setting.dat"), stored);
+  const test::RunResult download =
+      Run({"download", "--format", "aac", "--to", dir_.Path("cli"), "--artist", "Flagged",
+           "--album", "Flagged Album", "--id", songs[0].first, "--title", "Song"});
+  ASSERT_EQ(download.exitCode, 0) << download.output;
+  const std::string after = test::ReadFile(dir_.Path("machine/tunevale/Setting.dat"));
+  for (const char* line :
+       {"MusicSaveTo=/home/me/Music\r\n", "MusicConvertingType=0\r\n", "SaveTo0=/home/me/Music\r\n",
+        "SaveToCount=1\r\n", "Artist0=Mine\r\n", "ArtistCount=1\r\n", "AlbumCount=0\r\n"}) {
+    EXPECT_NE(after.find(line), std::string::npos) << line << " in\n" << after;
+  }
+  EXPECT_EQ(after.find("Flagged"), std::string::npos) << after;
+  EXPECT_EQ(after.find(dir_.Path("cli")), std::string::npos) << after;
+}
+
 class CliResumeTest : public CliDownloadTest {
  protected:
   CliResumeTest() : CliDownloadTest({"--stream-seconds", "20"}) {}

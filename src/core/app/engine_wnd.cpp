@@ -10,6 +10,7 @@
 #include "download/saved_list.h"
 #include "download/task_params.h"
 #include "i18n/builtin_texts.h"
+#include "i18n/english_language.h"
 #include "i18n/lang_keys.h"
 #include "i18n/language_files.h"
 #include "i18n/skin_texts.h"
@@ -129,9 +130,11 @@ void TfrmEngineWnd::GetLangStrings(std::string_view section, NameValueList& list
 
 void TfrmEngineWnd::SetLanguage(const std::string& name) {
   currentLanguage_ = name;
+  std::optional<TLangData> data;
   if (const auto path = LanguageFilePath(settings_.ProgramDir(), name); path && FileExists(*path)) {
-    if (auto data = TLangData::LoadFromFile(*path)) smLanguage_.Load(std::move(*data));
+    data = TLangData::LoadFromFile(*path);
   }
+  smLanguage_.Load(data ? std::move(*data) : BuiltInEnglish());
   // A settings write that fails is kept in memory and goes out with the next one.
   static_cast<void>(Write(settings_, key::Language, name));
 }
@@ -216,33 +219,17 @@ void TfrmEngineWnd::LoadList(UnfinishedTasks unfinished) {
   if (exists && (!text || IsUnreadableSavedList(*text))) {
     // Saving over a list that cannot be read would lose every task in it for good.
     const std::optional<std::string> aside = SetAsideUnreadableList(path);
-    ShowMessageBox(langkey::MSGBOX_ListUnreadable, {aside.value_or(path)}, 0, MessageKind::Error,
-                   MessageButtons::Ok, kResultOk);
+    unreadableListNotice_ = aside.value_or(path);
     if (!aside) return;  // this run keeps its list in memory only
   } else if (text) {
     list.AddSavedTasks(ResolveSavedTasks(ParseSavedList(*text)));
   }
   for (int i = 0; i < list.Count(); ++i) {
-    if (list.Items(i)->State() != KFinished) {
-      RemovePartialOutputs(Read(list.Items(i)->Comment, taskparam::SavePath));
-    }
-  }
-  bool cleared = false;
-  if (md_.CountUnfinished() > 0) {
-    const int answer =
-        unfinished == UnfinishedTasks::kContinue
-            ? kResultOk
-            : ShowMessageBox(langkey::MSGBOX_ContinueLastTask, {}, kShowAgainContinueLastTask,
-                             MessageKind::Confirmation, MessageButtons::OkCancel, 0);
-    if (answer == kResultOk) {
-      for (int i = 0; i < list.Count(); ++i) {
-        const TDownloadItem* item = list.Items(i);
-        if (item->State() == KConverting) events_.mdFinishedEvent(list, i, item->FileName);
-      }
-      md_.Schedule();
-    } else {
-      list.Clear();
-      cleared = true;
+    TDownloadItem* item = list.Items(i);
+    savedTaskIds_.insert(item->Id());
+    if (item->State() != KFinished) {
+      item->Held = true;
+      RemovePartialOutputs(Read(item->Comment, taskparam::SavePath));
     }
   }
   listSaver_ = std::make_unique<ListSaver>(list, dispatcher_, path);
@@ -259,8 +246,51 @@ void TfrmEngineWnd::LoadList(UnfinishedTasks unfinished) {
   downloaded_ = md_.OnStateChanged.Subscribe([this](TDownloadList&, int, EDownloadState state) {
     if (state == KConverting) static_cast<void>(listSaver_->SaveNow());
   });
-  // The emptied list is on disk too before long, not only at exit.
-  if (cleared) listSaver_->Changed();
+  if (md_.CountUnfinished() == 0) return;
+  continueQuestionPending_ = true;
+  if (unfinished == UnfinishedTasks::kContinue) {
+    AnswerContinueQuestion(kResultOk);
+  } else if (!settings_.GetShowAgain(kShowAgainContinueLastTask)) {
+    // The remembered answer needs no window.
+    AskContinueLastTask();
+  }
+}
+
+void TfrmEngineWnd::AskContinueLastTask() {
+  const TDownloadList& list = md_.DownloadList();
+  bool held = false;
+  for (int i = 0; i < list.Count() && !held; ++i) held = list.Items(i)->Held;
+  // The user removed or restarted them all meanwhile: nothing is left to ask about.
+  if (!held) {
+    continueQuestionPending_ = false;
+    return;
+  }
+  AnswerContinueQuestion(ShowMessageBox(langkey::MSGBOX_ContinueLastTask, {},
+                                        kShowAgainContinueLastTask, MessageKind::Confirmation,
+                                        MessageButtons::OkCancel, kResultNone));
+}
+
+void TfrmEngineWnd::AnswerContinueQuestion(int answer) {
+  // No answer (no window to ask over) keeps every task as it is, held.
+  if (answer != kResultOk && answer != kResultCancel) return;
+  continueQuestionPending_ = false;
+  TDownloadList& list = md_.DownloadList();
+  const std::set<uint64_t> saved = std::move(savedTaskIds_);
+  savedTaskIds_.clear();
+  if (answer == kResultCancel) {
+    // Only what the saved list brought: a task added while the question waited stays.
+    for (int i = list.Count() - 1; i >= 0; --i) {
+      if (saved.contains(list.Items(i)->Id())) list.Delete(i);
+    }
+    return;
+  }
+  for (int i = 0; i < list.Count(); ++i) {
+    TDownloadItem* item = list.Items(i);
+    if (!item->Held) continue;
+    item->Held = false;
+    if (item->State() == KConverting) events_.mdFinishedEvent(list, i, item->FileName);
+  }
+  md_.Schedule();
 }
 
 Status TfrmEngineWnd::SaveList() {
@@ -282,6 +312,15 @@ bool TfrmEngineWnd::MainFormCreate(UnfinishedTasks unfinished) {
   ClearTempDir();
   LoadList(unfinished);
   return Read(settings_, key::DLVisible);
+}
+
+void TfrmEngineWnd::MainFormShow() {
+  if (unreadableListNotice_) {
+    ShowMessageBox(langkey::MSGBOX_ListUnreadable, {*unreadableListNotice_}, 0, MessageKind::Error,
+                   MessageButtons::Ok, kResultOk);
+    unreadableListNotice_.reset();
+  }
+  if (continueQuestionPending_) AskContinueLastTask();
 }
 
 bool TfrmEngineWnd::MainFormCloseQuery(bool exitRequested) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <memory>
+#include <optional>
+#include <set>
 
 #include "app/engine_search.h"
 #include "config/settings.h"
@@ -56,8 +58,8 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   const std::string& CurrentLanguage() const { return currentLanguage_; }
   std::string GetLangText(std::string_view key) const;
   void GetLangStrings(std::string_view section, NameValueList& list) const;
-  // Loads langs/NAME.lan when there is one (every open window takes its texts) and stores
-  // the name as the chosen language in any case.
+  // Loads langs/NAME.lan (every open window takes its texts), the built-in English texts when
+  // it is missing or unreadable, and stores the name as the chosen language in any case.
   void SetLanguage(const std::string& name);
   int GetLanguageList(std::vector<std::string>& names, std::vector<std::string>& captions) const;
 
@@ -87,14 +89,18 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   // Conversions handed to the converter that have not ended yet.
   int ConversionsPending() const { return conversionsPending_; }
   TMessageBoxes& MessageBoxes() { return dlgMessage_; }
-  // Loads the saved download list and asks whether unfinished tasks go on or not (the list is
-  // emptied). Going on, a task whose download is there whole is converted again from it, any
-  // other starts over; partial files that a killed conversion left beside their save paths
-  // are removed. From then on every change is saved within a second, and a save that fails
-  // is told once and tried again. A list that cannot be read is never saved over: it is kept
-  // aside as downloadlist.sav.unreadable, and the user is told where. With kContinue the
-  // unfinished tasks go on without a question (the caller's command is the answer).
+  // Loads the saved download list; its unfinished tasks are held until it is decided whether
+  // they go on: with kContinue at once (the caller's command is the answer), else by the
+  // remembered answer to "MSGBOX_ContinueLastTask", or by the question that MainFormShow asks.
+  // Going on, a task whose download is there whole is converted again from it, any other
+  // starts over; the answer Cancel removes what the saved list brought; no answer keeps it.
+  // Partial files that a killed conversion left beside their save paths are removed. From
+  // then on every change is saved within a second, and a save that fails is told once and
+  // tried again. A list that cannot be read is never saved over: it is kept aside as
+  // downloadlist.sav.unreadable, and the user is told where (by MainFormShow).
   void LoadList(UnfinishedTasks unfinished = UnfinishedTasks::kAsk);
+  // Whether the unfinished tasks of the saved list still wait for the user's answer.
+  bool ContinueQuestionPending() const { return continueQuestionPending_; }
   // Writes the list now; at exit.
   Status SaveList();
   // Where the download list is kept: the settings folder of the chosen scope; before a scope
@@ -102,10 +108,12 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   static std::string SavedListPath(const TSettings& settings);
 
   // The main window's life cycle, as far as it is not widgets; every front end calls these.
-  // Creation: the queue's and the converter's limits, the emptied temporary folder, the saved list
-  // (which may ask whether to go on). Returns whether the download list panel starts shown
-  // ("DLVisible").
+  // Creation: the queue's and the converter's limits, the emptied temporary folder, the saved list.
+  // Asks nothing. Returns whether the download list panel starts shown ("DLVisible").
   bool MainFormCreate(UnfinishedTasks unfinished = UnfinishedTasks::kAsk);
+  // The main window is shown for the first time, attached: what its creation found to tell
+  // (an unreadable list) and to ask (whether the unfinished tasks go on) is told and asked now.
+  void MainFormShow();
   // Whether the main window may close. Without an exit request it never does (it hides);
   // with one, running tasks are confirmed first ("MSGBOX_TerminateDown"), and on OK the
   // temporary folder is emptied.
@@ -132,6 +140,8 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   void ConversionEnded(const ConversionReport& report) override;
   void Schedule() override { md_.Schedule(); }
   void StartConversion(const ConversionJob& job);
+  void AskContinueLastTask();
+  void AnswerContinueQuestion(int answer);
   void smLanguageChangeLanguage();
 
   TSettings& settings_;
@@ -152,6 +162,9 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   Subscription downloaded_;
   UpdateCheck update_;
   int conversionsPending_ = 0;
+  bool continueQuestionPending_ = false;
+  std::set<uint64_t> savedTaskIds_;
+  std::optional<std::string> unreadableListNotice_;
   TEngineSearch search_;
   TCCAVConverter CCAVC_;
   ConversionController conversion_;

@@ -9,15 +9,19 @@
 
 namespace tunevale {
 
+void TellOnStandardError(const std::string& reason) {
+  std::fprintf(stderr, "tunevale: %s\n", reason.c_str());
+}
+
 int RunProgramEntry(const std::vector<std::string>& params, const TSettings& settings,
                     const FirstInstanceRunner& runFirstInstance,
+                    const StartRefusalReporter& tellRefusal,
                     std::chrono::milliseconds restartPause) {
   const StartSwitches switches = ParseStartSwitches(params);
   const InstanceChannel channel = InstanceChannelFor(Read(settings, key::AppGUID));
   const int appId = Read(settings, key::AppID);
   if (const Status ready = PrepareInstanceChannel(channel); !ready) {
-    std::fprintf(stderr, "tunevale: not started, the instance lock cannot be kept safe: %s\n",
-                 ready.error.c_str());
+    tellRefusal("not started, the instance lock cannot be kept safe: " + ready.error);
     return 1;
   }
 
@@ -40,9 +44,8 @@ int RunProgramEntry(const std::vector<std::string>& params, const TSettings& set
   if (!FindRunningInstance(channel, appId)) {
     // The role is held by a process without a window (tunevale-cli), or by a program that is
     // not us: nobody to hand over to.
-    std::fprintf(stderr,
-                 "tunevale: another Tunevale process holds the download queue; start again "
-                 "when it has ended.\n");
+    tellRefusal(
+        "another Tunevale process holds the download queue; start again when it has ended.");
     return 0;
   }
   ActivateRunningInstance(channel, appId);

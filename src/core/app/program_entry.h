@@ -16,6 +16,11 @@ namespace tunevale {
 using FirstInstanceRunner =
     std::function<void(const StartSwitches& switches, const InstanceChannel& channel)>;
 
+// Tells the user why this start ends without a window (one line; the front end may also show
+// it where a person started from the desktop looks).
+using StartRefusalReporter = std::function<void(const std::string& reason)>;
+void TellOnStandardError(const std::string& reason);
+
 inline constexpr std::chrono::milliseconds kRestartPause{2000};
 
 // Decides what this start is: a stop request, a restart, the running instance, or a second
@@ -23,6 +28,7 @@ inline constexpr std::chrono::milliseconds kRestartPause{2000};
 // the instance lock is not this user's alone (1, nothing started).
 int RunProgramEntry(const std::vector<std::string>& params, const TSettings& settings,
                     const FirstInstanceRunner& runFirstInstance,
+                    const StartRefusalReporter& tellRefusal = TellOnStandardError,
                     std::chrono::milliseconds restartPause = kRestartPause);
 
 }  // namespace tunevale

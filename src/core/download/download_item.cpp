@@ -181,6 +181,7 @@ void TDownloadItem::Abort() {
 }
 
 void TDownloadItem::Reset() {
+  Held = false;
   FailReason.clear();
   if (!OriginalURL.empty()) URL = OriginalURL;
   Redirect = SavedRedirect;

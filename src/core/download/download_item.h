@@ -53,6 +53,9 @@ class TDownloadItem {
   uint64_t DownloadedSize = 0;
   // The try of the running step, counted from 1: a stalled or broken transfer is tried again.
   int Attempt = 1;
+  // Taken up from the saved list while the user has not yet said whether the unfinished tasks
+  // go on: the queue leaves it alone until then.
+  bool Held = false;
 
   // Given by the list when the item is added, never reused within it: events and the
   // conversion find their task by it, since two tasks may reach the same address.

@@ -76,7 +76,10 @@ int TDownloadList::NextReadyIndex() const {
   int active = 0;
   for (int i = 0; i < Count() && active < MaxTasks; ++i) {
     const EDownloadState state = entries_[i].item->State();
-    if (state == KReady) return i;
+    if (state == KReady) {
+      if (!entries_[i].item->Held) return i;
+      continue;  // held: waits without a slot
+    }
     // A converting task needs no connection, so it leaves its slot to the next download.
     if (state != KFinished && state != KFailed && state != KConverting) ++active;
   }

@@ -45,7 +45,8 @@ class TDownloadList {
   // The task with this id (TDownloadItem::Id), or none once it has been removed.
   TDownloadItem* FindById(uint64_t id) const;
   bool FileNameExists(const std::string& fileName) const;
-  // The top-most ready item, if fewer than MaxTasks active items stand above it; else -1.
+  // The top-most ready item that is not held, if fewer than MaxTasks active items stand above
+  // it; else -1.
   int NextReadyIndex() const;
 
   void Exchange(int i, int j);

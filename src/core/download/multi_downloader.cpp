@@ -38,8 +38,10 @@ int TMultiDownloader::CountUnfinished() const {
 
 bool TMultiDownloader::IsBusy() const {
   for (int i = 0; i < list_.Count(); ++i) {
-    const EDownloadState state = list_.Items(i)->State();
-    if (state != KReady && state != KFinished) return true;
+    const TDownloadItem* item = list_.Items(i);
+    // A held task waits for the user's answer; nothing of it runs.
+    if (item->Held) continue;
+    if (item->State() != KReady && item->State() != KFinished) return true;
   }
   return false;
 }

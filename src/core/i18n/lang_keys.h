@@ -40,6 +40,8 @@ inline constexpr std::string_view MSGBOX_ListUnreadable = "MSGBOX_ListUnreadable
 inline constexpr std::string_view MSGBOX_ListNotSaved = "MSGBOX_ListNotSaved";
 inline constexpr std::string_view MSGBOX_LastVersionAlready = "MSGBOX_LastVersionAlready";
 inline constexpr std::string_view MSGBOX_AutoCheckUpdate = "MSGBOX_AutoCheckUpdate";
+// %1: the title of the task that has the song already, %2: what the list shows of its state.
+inline constexpr std::string_view MSGBOX_TaskAlreadyQueued = "MSGBOX_TaskAlreadyQueued";
 inline constexpr std::string_view ERRORMSG_1011 = "ERRORMSG_1011";  // %1: empty
 inline constexpr std::string_view ERRORMSG_1014 = "ERRORMSG_1014";
 inline constexpr std::string_view ERRORMSG_1015 = "ERRORMSG_1015";
@@ -67,6 +69,7 @@ inline constexpr std::array kResStringKeys{
     MSGBOX_ListNotSaved,
     MSGBOX_LastVersionAlready,
     MSGBOX_AutoCheckUpdate,
+    MSGBOX_TaskAlreadyQueued,
     ERRORMSG_1011,
     ERRORMSG_1014,
     ERRORMSG_1015,

@@ -33,10 +33,11 @@ void TMessageBoxes::ShowErrorMessage(int code, std::string_view argument) {
 
 int TMessageBoxes::ShowText(const std::string& text, int showAgainId, MessageKind kind,
                             MessageButtons buttons, int defaultResult) {
-  if (!mainWindowCaption_) return kResultNone;
+  // A remembered answer needs no window, so it holds before the main window exists too.
   if (showAgainId != 0 && !settings_.GetShowAgain(showAgainId)) {
     return defaultResult != kResultNone ? defaultResult : settings_.GetShowAgainResult(showAgainId);
   }
+  if (!mainWindowCaption_) return kResultNone;
   MessageBoxRequest request{mainWindowCaption_(), text, kind, ButtonsOf(buttons), std::nullopt};
   if (showAgainId != 0)
     request.showAgainText = SkinTextOrBuiltIn(skinTexts_, skinres::MSG_CAP_SHOWFLAG);

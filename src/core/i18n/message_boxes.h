@@ -20,7 +20,8 @@ class TMessageBoxes {
                 MessageBoxView& view);
 
   // The main window's caption, which boxes take as theirs; without a main window (an empty
-  // function) nothing is shown.
+  // function) nothing is shown and the answer is kResultNone, unless the box has a remembered
+  // answer.
   void SetMainWindow(std::function<std::string()> mainWindowCaption);
 
   // The key's text with "%1".."%9" filled from the arguments. With a show-again identifier

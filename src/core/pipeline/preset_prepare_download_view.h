@@ -26,6 +26,7 @@ class PresetPrepareDownloadView final : public PrepareDownloadView {
   std::optional<PrepareDownloadChoice> Execute(const TUrlInfo& song,
                                                const PrepareDownloadDefaults& defaults,
                                                const PrepareDownloadActions& actions) override;
+  bool RemembersChoice() const override { return false; }
 
  private:
   DownloadPreset preset_;

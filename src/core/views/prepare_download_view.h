@@ -64,6 +64,9 @@ class PrepareDownloadView {
   virtual std::optional<PrepareDownloadChoice> Execute(const TUrlInfo& song,
                                                        const PrepareDownloadDefaults& defaults,
                                                        const PrepareDownloadActions& actions) = 0;
+  // Whether the confirmed choice becomes the next dialog's proposal (save folder, format,
+  // recent folders, tag histories): a person's does; a command's flags hold for it alone.
+  virtual bool RemembersChoice() const { return true; }
 
  protected:
   ~PrepareDownloadView() = default;

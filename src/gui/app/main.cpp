@@ -15,6 +15,7 @@
 #include "gui/app/end_session_watcher.h"
 #include "gui/app/logging.h"
 #include "gui/app/qt_dispatcher.h"
+#include "gui/app/start_refusal.h"
 #include "gui/app/web_engine_setup.h"
 #include "gui/forms/main_form.h"
 #include "gui/forms/qt_message_box_view.h"
@@ -69,8 +70,15 @@ int main(int argc, char** argv) {
     }
   }
 
+  bool refused = false;
   const int exitCode = RunProgramEntry(
-      params, *Settings(), [&](const StartSwitches& switches, const InstanceChannel& channel) {
+      params, *Settings(),
+      [&](const StartSwitches& switches, const InstanceChannel& channel) {
+        if (const std::string refusal = WebEngineRefusal(); !refusal.empty()) {
+          ShowStartRefusal(argc, argv, refusal);
+          refused = true;
+          return;
+        }
         PrepareWebEngine();
         QApplication app(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
@@ -80,6 +88,7 @@ int main(int argc, char** argv) {
         SetEngineWnd(&engine);
         {
           TfrmMainForm mainForm(*Settings(), engine, dispatcher);
+          messageBoxView.SetOwner(&mainForm);
           // Set up before the instance can be found, so that no end of the
           // session can slip in between.
           EndSessionWatcher endSession;
@@ -97,8 +106,9 @@ int main(int argc, char** argv) {
         }
         // The main window is gone; the engine goes last.
         SetEngineWnd(nullptr);
-      });
+      },
+      [&](const std::string& reason) { ShowStartRefusal(argc, argv, reason); });
 
   DoneSettings();
-  return exitCode;
+  return refused ? 1 : exitCode;
 }

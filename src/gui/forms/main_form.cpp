@@ -14,6 +14,7 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -355,6 +356,8 @@ void TfrmMainForm::FormShow() {
   skinMenu_->FillSkinMenuItem();
   languageMenu_->FillLanguageMenuItem();
   pnlSearch_->cbKeyword().ShowPlaceholderIfEmpty();
+  // Asked once the window is on the screen, so that the question stands over it.
+  QTimer::singleShot(0, this, [this] { engine_.MainFormShow(); });
 }
 
 void TfrmMainForm::LoadWindowPlacement() {

@@ -44,7 +44,8 @@ void PrepareBox(QMessageBox& box, const std::string& caption, const std::string&
 }  // namespace
 
 MessageBoxAnswer QtMessageBoxView::ShowMessageBox(const MessageBoxRequest& request) {
-  QMessageBox box(QApplication::activeWindow());
+  QWidget* active = QApplication::activeWindow();
+  QMessageBox box(active ? active : owner_.data());
   box.setObjectName("dlgMessage");
   PrepareBox(box, request.caption, request.text, IconOf(request.kind));
   std::vector<std::pair<QAbstractButton*, int>> buttons;

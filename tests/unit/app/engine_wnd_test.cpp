@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <tuple>
 
 #include "config/key_access.h"
 #include "download/saved_list.h"
@@ -21,7 +22,7 @@ using test::ReadFile;
 using test::RecordingMessageBoxView;
 using test::WriteFile;
 
-// Tests run as root, so permissions do not stop writes: an all-users folder that cannot be
+// Permissions do not stop root, who may run the tests: an all-users folder that cannot be
 // written is one whose path runs through a regular file.
 class EngineWndTest : public testing::Test {
  protected:
@@ -144,19 +145,23 @@ TEST_F(EngineLanguageTest, ForcedLanguageWinsAndBecomesTheStoredChoice) {
   }
 }
 
-TEST_F(EngineLanguageTest, LanguageWithoutFileKeepsTheTextsButIsStored) {
+// A removed or renamed language file, or a Setting.dat from another installation: the built-in
+// English texts stand in, the template files among them, and the name stays stored.
+TEST_F(EngineLanguageTest, LanguageWithoutFileFallsBackToTheBuiltInEnglishButIsStored) {
   StoreLanguage("Klingon");
   TSettings settings(Folders());
   TfrmEngineWnd engine(settings, view_, loop_);
   EXPECT_EQ(engine.CurrentLanguage(), "Klingon");
-  EXPECT_EQ(engine.GetLangText(langkey::strAppName), "strAppName");
+  EXPECT_EQ(engine.GetLangText(langkey::strAppName), "Tunevale");
+  EXPECT_EQ(engine.GetLangText(langkey::ResultFileTpl), "res/result.tpl");
+  EXPECT_NE(engine.GetLangText(langkey::MSGBOX_ContinueLastTask), langkey::MSGBOX_ContinueLastTask);
   EXPECT_EQ(engine.Language().FindText("TfrmMainForm", "acExit.Caption"), "&Exit");
   EXPECT_EQ(StoredLanguage(settings), "Klingon");
 
   engine.SetLanguage("German");
   engine.SetLanguage("../escape");
   EXPECT_EQ(engine.CurrentLanguage(), "../escape");
-  EXPECT_EQ(engine.GetLangText(langkey::strAppName), "Tunevale DE")
+  EXPECT_EQ(engine.GetLangText(langkey::strAppName), "Tunevale")
       << "no file outside langs/ is read";
   EXPECT_EQ(StoredLanguage(settings), "../escape");
 }
@@ -172,10 +177,7 @@ TEST_F(EngineLanguageTest, FileExtensionInAnyCaseLoadsWhatTheMenuLists) {
   EXPECT_EQ(engine.GetLangText(langkey::strAppName), "Tunevale FR");
   // The name itself keeps its case: another language's name does not pick this file.
   engine.SetLanguage("francais");
-  EXPECT_EQ(engine.GetLangText(langkey::strAppName), "Tunevale FR") << "nothing new was loaded";
-  engine.SetLanguage("German");
-  engine.SetLanguage("francais");
-  EXPECT_EQ(engine.GetLangText(langkey::strAppName), "Tunevale DE");
+  EXPECT_EQ(engine.GetLangText(langkey::strAppName), "Tunevale") << "the built-in English";
 }
 
 // A Setting.dat the user made read-only stays as it is; the user hears of it once, however
@@ -283,18 +285,73 @@ class EngineListTest : public EngineWndTest {
   }
 };
 
-TEST_F(EngineListTest, UnfinishedTasksGoOnWhenTheUserSaysOk) {
+// The question waits for the shown window; until then the tasks are there, held.
+TEST_F(EngineListTest, UnfinishedTasksGoOnWhenTheUserSaysOkOverTheShownWindow) {
   SaveList({Task("a", KFinished), Task("b", KDownloading)});
   TSettings settings(Folders());
   TfrmEngineWnd engine(settings, view_, loop_);
-  engine.SetMainWindow([] { return std::string("Main"); });
   view_.answer = {kResultOk, false};
   engine.LoadList();
+  EXPECT_TRUE(view_.boxes.empty());
+  const TDownloadList& list = engine.md().DownloadList();
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.Items(1)->State(), KReady);
+  EXPECT_TRUE(engine.ContinueQuestionPending());
+
+  engine.SetMainWindow([] { return std::string("Main"); });
+  engine.MainFormShow();
   ASSERT_EQ(view_.boxes.size(), 1u);
-  EXPECT_EQ(view_.boxes[0].text, langkey::MSGBOX_ContinueLastTask);
+  EXPECT_EQ(view_.boxes[0].text, engine.GetLangText(langkey::MSGBOX_ContinueLastTask));
+  EXPECT_NE(view_.boxes[0].text, langkey::MSGBOX_ContinueLastTask);
   EXPECT_TRUE(view_.boxes[0].showAgainText.has_value());
-  ASSERT_EQ(engine.md().DownloadList().Count(), 2);
-  EXPECT_EQ(engine.md().DownloadList().Items(1)->State(), KBeforeConnecting);
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.Items(1)->State(), KBeforeConnecting);
+  EXPECT_FALSE(engine.ContinueQuestionPending());
+}
+
+// No answer (no window to ask over) is no "discard": every task stays, held, and is saved;
+// what is added meanwhile runs, and a later Cancel takes only what the saved list brought.
+TEST_F(EngineListTest, NoAnswerKeepsEveryTaskAndCancelTakesOnlyTheSavedOnes) {
+  SaveList({Task("a", KFinished), Task("b", KReady)});
+  TSettings settings(Folders());
+  TfrmEngineWnd engine(settings, view_, loop_);
+  engine.LoadList();
+  engine.MainFormShow();
+  EXPECT_TRUE(view_.boxes.empty());
+  TDownloadList& list = engine.md().DownloadList();
+  ASSERT_TRUE(engine.md().AddTask("http://127.0.0.1:1/new", "/nonexistent/new.mtd", false, 0, ""));
+  engine.md().Schedule();
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.Items(1)->State(), KReady) << "held, though the new task was scheduled";
+  EXPECT_NE(list.Items(2)->State(), KReady);
+  ASSERT_TRUE(engine.SaveList());
+  EXPECT_EQ(ParseSavedList(ReadFile(CommonDir() + "downloadlist.sav")).size(), 3u);
+
+  engine.SetMainWindow([] { return std::string("Main"); });
+  view_.answer = {kResultCancel, false};
+  engine.MainFormShow();
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Key(0), "http://127.0.0.1:1/new");
+}
+
+// A remembered answer needs no window: it holds at once, before the window exists.
+TEST_F(EngineListTest, TheRememberedAnswerHoldsWithoutAWindow) {
+  for (const auto& [remembered, count, started] :
+       {std::tuple{kResultOk, 2, true}, {kResultCancel, 0, false}}) {
+    SCOPED_TRACE(remembered);
+    SaveList({Task("a", KFinished), Task("b", KReady)});
+    TSettings settings(Folders());
+    ASSERT_TRUE(settings.SelectSettingsScope(true));
+    ASSERT_TRUE(settings.SetShowAgain(kShowAgainContinueLastTask, false));
+    ASSERT_TRUE(settings.SetShowAgainResult(kShowAgainContinueLastTask, remembered));
+    TfrmEngineWnd engine(settings, view_, loop_);
+    engine.LoadList();
+    EXPECT_TRUE(view_.boxes.empty());
+    EXPECT_FALSE(engine.ContinueQuestionPending());
+    const TDownloadList& list = engine.md().DownloadList();
+    ASSERT_EQ(list.Count(), count);
+    if (started) EXPECT_NE(list.Items(1)->State(), KReady);
+  }
 }
 
 TEST_F(EngineListTest, CancelEmptiesTheListAndTheFileFollows) {
@@ -304,6 +361,7 @@ TEST_F(EngineListTest, CancelEmptiesTheListAndTheFileFollows) {
   engine.SetMainWindow([] { return std::string("Main"); });
   view_.answer = {kResultCancel, false};
   engine.LoadList();
+  engine.MainFormShow();
   EXPECT_EQ(engine.md().DownloadList().Count(), 0);
   // Written within about a second, without waiting for the exit.
   ASSERT_TRUE(loop_.RunUntil(
@@ -342,8 +400,12 @@ TEST_F(EngineListTest, AnUnreadableListIsKeptAsideAndTold) {
   TfrmEngineWnd engine(settings, view_, loop_);
   engine.SetMainWindow([] { return std::string("Main"); });
   engine.LoadList();
+  EXPECT_TRUE(view_.boxes.empty()) << "told over the shown window";
+  engine.MainFormShow();
   ASSERT_EQ(view_.boxes.size(), 1u);
-  EXPECT_EQ(view_.boxes[0].text, langkey::MSGBOX_ListUnreadable);
+  EXPECT_NE(view_.boxes[0].text.find(CommonDir() + "downloadlist.sav.unreadable"),
+            std::string::npos)
+      << view_.boxes[0].text;
   EXPECT_EQ(ReadFile(CommonDir() + "downloadlist.sav.unreadable"), junk);
   EXPECT_EQ(engine.md().DownloadList().Count(), 0);
   ASSERT_TRUE(engine.md().AddTask("http://127.0.0.1:1/new", "/nonexistent/new.mtd", false, 0, ""));
@@ -423,7 +485,7 @@ TEST_F(MainFormLifeTest, CloseNeedsAnExitRequestAndConfirmsRunningTasks) {
     EXPECT_EQ(engine_.MainFormCloseQuery(c.exitRequested), c.closes);
     ASSERT_EQ(view_.boxes.size(), c.asked ? 1u : 0u);
     if (c.asked) {
-      EXPECT_EQ(view_.boxes[0].text, langkey::MSGBOX_TerminateDown);
+      EXPECT_EQ(view_.boxes[0].text, engine_.GetLangText(langkey::MSGBOX_TerminateDown));
       EXPECT_EQ(view_.boxes[0].kind, MessageKind::Confirmation);
       EXPECT_FALSE(view_.boxes[0].showAgainText.has_value());
     }

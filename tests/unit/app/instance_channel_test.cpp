@@ -79,8 +79,7 @@ TEST_F(InstanceChannelTest, WithoutARuntimeFolderTheChannelIsInAFolderOfOurOwn) 
 }
 
 TEST_F(InstanceChannelTest, AnInstanceOfAnotherUserIsNotTalkedTo) {
-  // A server of another user needs root to start, as the test suite runs.
-  ASSERT_EQ(::getuid(), 0u) << "run the tests as root";
+  if (::getuid() != 0) GTEST_SKIP() << "a server of another user needs root to start";
   // A listener that answers every request with our App.ID, as the user "nobody".
   ASSERT_EQ(::chmod(dir_.Path().c_str(), 0777), 0);
   test::ChildProcess impostor(

@@ -68,10 +68,15 @@ TEST_F(MessageBoxesTest, BoxCarriesTheTextCaptionKindAndButtons) {
   EXPECT_EQ(view_.boxes.back().buttons[0].caption, "&OK");
 }
 
-TEST_F(MessageBoxesTest, WithoutMainWindowNothingIsShown) {
+TEST_F(MessageBoxesTest, WithoutMainWindowNothingIsShownButARememberedAnswerHolds) {
   boxes_.SetMainWindow({});
   EXPECT_EQ(AskContinue(kResultOk), kResultNone);
   boxes_.ShowErrorMessage(7, "x");
+  EXPECT_TRUE(view_.boxes.empty());
+
+  ASSERT_TRUE(settings_.SetShowAgain(kShowAgainContinueLastTask, false));
+  ASSERT_TRUE(settings_.SetShowAgainResult(kShowAgainContinueLastTask, kResultCancel));
+  EXPECT_EQ(AskContinue(), kResultCancel);
   EXPECT_TRUE(view_.boxes.empty());
 }
 
