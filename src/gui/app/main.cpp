@@ -16,6 +16,8 @@
 #include "gui/app/logging.h"
 #include "gui/app/qt_dispatcher.h"
 #include "gui/app/web_engine_setup.h"
+#include "gui/desktop/app_id.h"
+#include "gui/desktop/window_desktop.h"
 #include "gui/forms/main_form.h"
 #include "gui/forms/qt_message_box_view.h"
 
@@ -74,12 +76,14 @@ int main(int argc, char** argv) {
         PrepareWebEngine();
         QApplication app(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
+        QGuiApplication::setDesktopFileName(QString::fromLatin1(kAppId));
         QtDispatcher dispatcher(&app);
         QtMessageBoxView messageBoxView;
         TfrmEngineWnd engine(*Settings(), messageBoxView, dispatcher);
         SetEngineWnd(&engine);
         {
           TfrmMainForm mainForm(*Settings(), engine, dispatcher);
+          const auto desktop = AttachDesktopServices(engine, mainForm);
           // Set up before the instance can be found, so that no end of the
           // session can slip in between.
           EndSessionWatcher endSession;
