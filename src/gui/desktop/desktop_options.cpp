@@ -12,7 +12,7 @@ DesktopOptions::DesktopOptions(QWidget* page, TSettings& settings)
     : settings_(settings),
       cbNotify_(MakeCheckBox(page, "cbNotify", "Notify me when songs are saved", {10, 57})),
       cbPreventSleep_(
-          MakeCheckBox(page, "cbPreventSleep", "No sleep while downloading", {212, 143})) {
+          MakeCheckBox(page, "cbPreventSleep", "No sleep while downloading", {9, 164})) {
   cbNotify_->setChecked(Read(settings_, key::DesktopNotifications));
   cbPreventSleep_->setChecked(Read(settings_, key::PreventSleep));
 }
