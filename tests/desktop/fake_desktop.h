@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 #include <QObject>
 #include <QStringList>
@@ -70,6 +71,17 @@ class FakeLogin1 : public QObject {
 
  private:
   int readEnd_ = -1;
+};
+
+// Keeps the signals a connection was told to watch.
+class SignalRecorder : public QObject {
+  Q_OBJECT
+
+ public:
+  std::vector<QDBusMessage> signals_;
+
+ public slots:
+  void Record(const QDBusMessage& signal) { signals_.push_back(signal); }
 };
 
 // Owns the services' names on a connection of its own.

@@ -81,6 +81,10 @@ class MprisPlayerTest : public testing::Test {
 };
 
 TEST_F(MprisPlayerTest, PlayPauseAndNextDriveThePlayerAndItsStateReadsBack) {
+  test::SignalRecorder changes;
+  ASSERT_TRUE(remote_.connect(QString(), "/org/mpris/MediaPlayer2",
+                              "org.freedesktop.DBus.Properties", "PropertiesChanged", &changes,
+                              SLOT(Record(QDBusMessage))));
   MprisPlayer mpris(QDBusConnection::sessionBus(), player_, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return mpris.Serving(); }));
   EXPECT_EQ(Status(), "Stopped");
@@ -92,6 +96,17 @@ TEST_F(MprisPlayerTest, PlayPauseAndNextDriveThePlayerAndItsStateReadsBack) {
   ASSERT_TRUE(WaitUntil([&] { return player_.State() == PlayerState::kPlaying; }));
   EXPECT_EQ(Status(), "Playing");
   EXPECT_EQ(Metadata().value("xesam:title").toString(), kTitles[0]);
+  // The sound menu hears of it without asking.
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const QDBusMessage& signal : changes.signals_) {
+      const QVariantMap changed = qdbus_cast<QVariantMap>(signal.arguments().value(1));
+      if (signal.arguments().value(0) == "org.mpris.MediaPlayer2.Player" &&
+          changed.value("PlaybackStatus") == "Playing") {
+        return true;
+      }
+    }
+    return false;
+  }));
 
   Call("Next");
   ASSERT_TRUE(WaitUntil([&] {
