@@ -56,11 +56,12 @@ for size in "${sizes[@]}"; do
 done
 
 for program in tunevale tunevale-cli; do
-  page=$root/share/man/man1/$program.1
+  page=$root/share/man/man1/$program.1.gz
   [ -f "$page" ] || fail "no manual page for $program"
-  grep -q '^\.TH' "$page" || fail "$page is not a manual page"
-  grep -q '^\.SH SYNOPSIS' "$page" || fail "$page lacks the usage"
-  grep -q 'version' "$page" || fail "$page lacks the options"
+  zcat "$page" >"$work/page"
+  grep -q '^\.TH' "$work/page" || fail "$page is not a manual page"
+  grep -q '^\.SH SYNOPSIS' "$work/page" || fail "$page lacks the usage"
+  grep -q 'version' "$work/page" || fail "$page lacks the options"
 done
 
 # The installed programs, with a home of their own.
