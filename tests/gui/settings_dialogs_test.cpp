@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "config/key_access.h"
+#include "gui/desktop/desktop_settings.h"
 #include "gui/forms/about_form.h"
 #include "gui/forms/download_settings_form.h"
 #include "gui/forms/option_form.h"
@@ -81,6 +82,36 @@ TEST_F(SettingsDialogsTest, OkOnAFreshInstallationWritesEveryOption) {
   again.cbAutoRun->setChecked(false);
   again.btnOk->click();
   EXPECT_FALSE(FileExists(AutostartEntryPath("Tunevale")));
+}
+
+TEST_F(SettingsDialogsTest, TheDesktopSwitchesAreOnByDefaultAndStoredOnOk) {
+  {
+    TfrmOptionForm options(nullptr, engine_, picker_, {});
+    auto* notify = options.findChild<QCheckBox*>("cbNotify");
+    auto* preventSleep = options.findChild<QCheckBox*>("cbPreventSleep");
+    ASSERT_TRUE(notify && preventSleep);
+    EXPECT_TRUE(notify->isChecked());
+    EXPECT_TRUE(preventSleep->isChecked());
+    // Neither covers another visible part of the page, nor leaves it.
+    for (QCheckBox* added : {notify, preventSleep}) {
+      EXPECT_TRUE(options.tsGeneral->rect().contains(added->geometry()));
+      for (QWidget* other :
+           options.tsGeneral->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (other == added || other->isHidden()) continue;
+        EXPECT_FALSE(added->geometry().intersects(other->geometry()))
+            << added->objectName().toStdString() << " " << other->objectName().toStdString();
+      }
+    }
+    notify->setChecked(false);
+    options.btnOk->click();
+  }
+  EXPECT_FALSE(Read(settings_, key::DesktopNotifications));
+  EXPECT_TRUE(settings_.ReadSettingBool("PreventSleep", false)) << "written, not defaulted";
+  TfrmOptionForm again(nullptr, engine_, picker_, {});
+  EXPECT_FALSE(again.findChild<QCheckBox*>("cbNotify")->isChecked());
+  again.findChild<QCheckBox*>("cbPreventSleep")->setChecked(false);
+  again.btnCancel->click();
+  EXPECT_TRUE(Read(settings_, key::PreventSleep));
 }
 
 TEST_F(SettingsDialogsTest, ClearShowAgainActsAtOnceEvenWhenCancelled) {

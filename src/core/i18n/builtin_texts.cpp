@@ -113,6 +113,8 @@ constexpr std::array kOptionFormTexts{
     Text{kOptions, "btnClearShowAgainFlag.Caption", "Clear Show Again Flag"},
     Text{kOptions, "btnOk.Caption", "&OK"},
     Text{kOptions, "btnCancel.Caption", "Cancel"},
+    Text{kOptions, "cbNotify.Caption", "Notify me when songs are saved"},
+    Text{kOptions, "cbPreventSleep.Caption", "No sleep while downloading"},
 };
 
 constexpr std::string_view kDownloadSettings = window::TfrmDownloadSettings;

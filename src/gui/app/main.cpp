@@ -17,6 +17,8 @@
 #include "gui/app/qt_dispatcher.h"
 #include "gui/app/start_refusal.h"
 #include "gui/app/web_engine_setup.h"
+#include "gui/desktop/app_id.h"
+#include "gui/desktop/window_desktop.h"
 #include "gui/forms/main_form.h"
 #include "gui/forms/qt_message_box_view.h"
 
@@ -82,6 +84,7 @@ int main(int argc, char** argv) {
         PrepareWebEngine();
         QApplication app(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
+        QGuiApplication::setDesktopFileName(QString::fromLatin1(kAppId));
         QtDispatcher dispatcher(&app);
         QtMessageBoxView messageBoxView;
         TfrmEngineWnd engine(*Settings(), messageBoxView, dispatcher);
@@ -89,6 +92,7 @@ int main(int argc, char** argv) {
         {
           TfrmMainForm mainForm(*Settings(), engine, dispatcher);
           messageBoxView.SetOwner(&mainForm);
+          const auto desktop = AttachDesktopServices(engine, mainForm);
           // Set up before the instance can be found, so that no end of the
           // session can slip in between.
           EndSessionWatcher endSession;

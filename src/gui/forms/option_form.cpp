@@ -83,6 +83,7 @@ TfrmOptionForm::TfrmOptionForm(QWidget* owner, TfrmEngineWnd& engine,
 
   btnClearShowAgainFlag = MakeButton(tsGeneral, "btnClearShowAgainFlag", "Clear Show Again Flag",
                                      {8, 185, kClearButtonWidth, 25});
+  desktopOptions_.emplace(tsGeneral, engine_.Settings());
 
   auto* pnButton = new QWidget(this);
   pnButton->setObjectName(QStringLiteral("pnButton"));
@@ -138,6 +139,7 @@ void TfrmOptionForm::SaveOptions() {
   static_cast<void>(SaveDownloadPreferences(
       engine_.Settings(), engine_.md(),
       {cbRestart->isChecked(), cbShowAddTask->isChecked(), edtMaxTasks->value()}));
+  desktopOptions_->Save();
 }
 
 void TfrmOptionForm::btnOkClick() {

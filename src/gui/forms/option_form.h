@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/engine_wnd.h"
+#include "gui/desktop/desktop_options.h"
 #include "gui/i18n/language_component.h"
 #include "views/folder_picker_view.h"
 
@@ -61,6 +62,7 @@ class TfrmOptionForm final : public QDialog {
   FolderPickerView& folderPicker_;
   std::function<void(bool)> restartWithScope_;
   bool loading_ = false;
+  std::optional<DesktopOptions> desktopOptions_;
   std::optional<LanguageComponent> smLanguage_;
 };
 

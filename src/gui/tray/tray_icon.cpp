@@ -11,7 +11,7 @@ namespace tunevale {
 TrayIcon::TrayIcon(QMenu& pmTrayIcon, QObject* parent)
     : QObject(parent), spTrayIcon_(new QSystemTrayIcon(AppIcon(), this)) {
   spTrayIcon_->setObjectName("spTrayIcon");
-  spTrayIcon_->setToolTip(QString::fromUtf8(kAppName.data(), kAppName.size()));
+  SetProgress({});
   spTrayIcon_->setContextMenu(&pmTrayIcon);
   connect(spTrayIcon_, &QSystemTrayIcon::activated, this,
           [this](QSystemTrayIcon::ActivationReason reason) {
@@ -23,5 +23,15 @@ TrayIcon::TrayIcon(QMenu& pmTrayIcon, QObject* parent)
 }
 
 bool TrayIcon::Available() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+void TrayIcon::SetProgress(const QString& progress) {
+  const QString hint = QString::fromUtf8(kAppName.data(), kAppName.size());
+  spTrayIcon_->setToolTip(progress.isEmpty() ? hint : hint + '\n' + progress);
+}
+
+void TrayIcon::ShowBalloon(const QString& title, const QString& text) {
+  if (!Available() || !QSystemTrayIcon::supportsMessages()) return;
+  spTrayIcon_->showMessage(title, text, AppIcon());
+}
 
 }  // namespace tunevale

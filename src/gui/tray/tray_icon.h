@@ -18,6 +18,11 @@ class TrayIcon final : public QObject {
   // Whether the desktop shows tray icons at all; without one a hidden window is lost.
   static bool Available();
 
+  // The hint, followed by the queue's progress while it runs (empty otherwise).
+  void SetProgress(const QString& progress);
+  // A message beside the icon, where the desktop shows such messages.
+  void ShowBalloon(const QString& title, const QString& text);
+
  signals:
   void openRequested();
 

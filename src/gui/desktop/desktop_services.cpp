@@ -1,0 +1,52 @@
+#include "gui/desktop/desktop_services.h"
+
+#include "config/key_access.h"
+#include "gui/desktop/desktop_settings.h"
+#include "gui/i18n/qt_text.h"
+#include "platform/process.h"
+#include "util/text.h"
+
+namespace tunevale {
+
+DesktopServices::DesktopServices(TMultiDownloader& md, TSettings& settings, TPreviewPlayer& player,
+                                 QueueNotifier::LangText text, QObject* parent,
+                                 const QDBusConnection& sessionBus,
+                                 const QDBusConnection& systemBus)
+    : QObject(parent),
+      settings_(settings),
+      text_(std::move(text)),
+      run_(md),
+      notifications_(new DesktopNotifications(sessionBus, this)),
+      notifier_(new QueueNotifier(
+          run_, *notifications_, text_,
+          [this] { return Read(settings_, key::DesktopNotifications); }, this)),
+      inhibitor_(new SleepInhibitor(systemBus, sessionBus, this)),
+      mpris_(new MprisPlayer(sessionBus, player, this)) {
+  notifications_->OpenFolderText = ToQString(text_("MSG_NOTIFY_OPEN_FOLDER"));
+  notifications_->OpenFolder = [](const QString& folder) { ShellOpenFile(folder.toStdString()); };
+  started_ = run_.OnStarted.Subscribe([this] { QueueStarted(); });
+  ended_ = run_.OnEnded.Subscribe([this](int, int) { inhibitor_->Release(); });
+  progressed_ = run_.OnProgress.Subscribe([this] {
+    const QString progress = ProgressText();
+    if (progress == progress_) return;
+    progress_ = progress;
+    emit progressChanged(progress_);
+  });
+  if (run_.Running()) QueueStarted();
+}
+
+QString DesktopServices::ProgressText() const {
+  if (!run_.Running()) return {};
+  const QueueRun::Progress progress = run_.CurrentProgress();
+  return ToQString(FormatPlaceholders(
+      text_("MSG_TRAY_PROGRESS"), {std::to_string(progress.made), std::to_string(progress.total),
+                                   std::to_string(progress.percent)}));
+}
+
+void DesktopServices::QueueStarted() {
+  if (Read(settings_, key::PreventSleep)) {
+    inhibitor_->Hold(ToQString(text_("MSG_INHIBIT_REASON")));
+  }
+}
+
+}  // namespace tunevale

@@ -1,0 +1,93 @@
+#include "gui/desktop/queue_run.h"
+
+#include <algorithm>
+
+#include "download/task_params.h"
+
+namespace tunevale {
+
+namespace {
+
+bool Active(EDownloadState state) {
+  switch (state) {
+    case KReady:
+    case KRedirecting:
+    case KBeforeConnecting:
+    case KDownloading:
+    case KConverting: return true;
+    default: return false;
+  }
+}
+
+bool Ended(EDownloadState state) { return state == KFinished || state == KFailed; }
+
+}  // namespace
+
+QueueRun::QueueRun(TMultiDownloader& md) : md_(md) {
+  stateChanged_ = md_.OnStateChanged.Subscribe(
+      [this](TDownloadList&, int index, EDownloadState state) { StateChanged(index, state); });
+  progress_ = md_.OnProgress.Subscribe([this](TDownloadList&, int, uint64_t, uint64_t) {
+    if (running_) OnProgress();
+  });
+  listChanged_ = md_.OnListChanged.Subscribe([this] { Update(); });
+  Update();
+}
+
+void QueueRun::StateChanged(int index, EDownloadState state) {
+  const TDownloadItem* item = md_.DownloadList().Items(index);
+  // The run's counts first, so that its end, which this change may bring, includes them.
+  if (item && running_ && taskIds_.contains(item->Id())) {
+    const std::string title = Read(item->Comment, taskparam::Title);
+    if (state == KFinished) {
+      ++made_;
+      OnMade(title, Read(item->Comment, taskparam::SavePath));
+    } else if (state == KFailed) {
+      ++failed_;
+      OnFailed(title, item->FailReason);
+    }
+  }
+  Update();
+}
+
+void QueueRun::Update() {
+  const TDownloadList& list = md_.DownloadList();
+  bool anyActive = false;
+  for (int i = 0; i < list.Count(); ++i) {
+    if (Active(list.Items(i)->State())) anyActive = true;
+  }
+  if (anyActive && !running_) {
+    running_ = true;
+    taskIds_.clear();
+    made_ = failed_ = 0;
+    OnStarted();
+  }
+  if (running_) {
+    for (int i = 0; i < list.Count(); ++i) {
+      const TDownloadItem& item = *list.Items(i);
+      if (Active(item.State())) taskIds_.insert(item.Id());
+    }
+  }
+  if (!anyActive && running_) {
+    running_ = false;
+    OnEnded(made_, failed_);
+  }
+  OnProgress();
+}
+
+QueueRun::Progress QueueRun::CurrentProgress() const {
+  Progress progress;
+  int percentSum = 0;
+  const TDownloadList& list = md_.DownloadList();
+  for (uint64_t id : taskIds_) {
+    const TDownloadItem* item = list.FindById(id);
+    if (!item) continue;
+    ++progress.total;
+    if (item->State() == KFinished) ++progress.made;
+    percentSum +=
+        Ended(item->State()) ? 100 : static_cast<int>(std::min<uint32_t>(item->Percent, 100));
+  }
+  if (progress.total > 0) progress.percent = percentSum / progress.total;
+  return progress;
+}
+
+}  // namespace tunevale

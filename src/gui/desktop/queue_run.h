@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "download/multi_downloader.h"
+#include "util/event.h"
+#include "util/subscription.h"
+
+namespace tunevale {
+
+// A run of the queue: from the moment some task waits or works until none does. Follows the
+// queue's own events and tells what the desktop wants to know about it.
+class QueueRun {
+ public:
+  struct Progress {
+    int made = 0;     // tasks of this run whose file is in place
+    int total = 0;    // tasks that took part in this run
+    int percent = 0;  // over those tasks; an ended task counts whole
+  };
+
+  explicit QueueRun(TMultiDownloader& md);
+  QueueRun(const QueueRun&) = delete;
+  QueueRun& operator=(const QueueRun&) = delete;
+
+  bool Running() const { return running_; }
+  Progress CurrentProgress() const;
+
+  Event<> OnStarted;
+  // A task's file is in place.
+  Event<const std::string& /*title*/, const std::string& /*savePath*/> OnMade;
+  Event<const std::string& /*title*/, const std::string& /*reason*/> OnFailed;
+  Event<int /*made*/, int /*failed*/> OnEnded;
+  // Progress or the set of tasks changed.
+  Event<> OnProgress;
+
+ private:
+  void StateChanged(int index, EDownloadState state);
+  void Update();
+
+  TMultiDownloader& md_;
+  bool running_ = false;
+  std::set<uint64_t> taskIds_;
+  int made_ = 0;
+  int failed_ = 0;
+  Subscription stateChanged_;
+  Subscription progress_;
+  Subscription listChanged_;
+};
+
+}  // namespace tunevale

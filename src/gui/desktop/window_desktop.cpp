@@ -1,0 +1,26 @@
+#include "gui/desktop/window_desktop.h"
+
+#include "app/engine_wnd.h"
+#include "gui/forms/main_form.h"
+#include "gui/tray/tray_icon.h"
+#include "gui/widgets/player_strip.h"
+
+namespace tunevale {
+
+std::unique_ptr<DesktopServices> AttachDesktopServices(TfrmEngineWnd& engine,
+                                                       TfrmMainForm& mainForm) {
+  auto* player = mainForm.findChild<PlayerStrip*>(QStringLiteral("Player"));
+  auto* tray = mainForm.findChild<TrayIcon*>();
+  if (!player || !tray) return nullptr;
+  auto desktop = std::make_unique<DesktopServices>(
+      engine.md(), engine.Settings(), player->Player(),
+      [&engine](std::string_view key) { return engine.GetLangText(key); }, nullptr);
+  QObject::connect(desktop.get(), &DesktopServices::progressChanged, tray, &TrayIcon::SetProgress);
+  desktop->Notifications().Fallback = [tray](const QString& title, const QString& text) {
+    tray->ShowBalloon(title, text);
+  };
+  desktop->Mpris().OnRaise = [&mainForm] { mainForm.Open1Click(); };
+  return desktop;
+}
+
+}  // namespace tunevale
