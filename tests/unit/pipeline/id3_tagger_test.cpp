@@ -27,7 +27,7 @@ class Id3TaggerTest : public testing::Test {
   std::optional<test::Id3Tag> Tagged(const std::string& title, const std::string& artist,
                                      const std::string& album) {
     const std::string file = dir_.Path("song.mp3");
-    test::WriteFile(file, RenderID3Tag(title, artist, album, "Lavf-test") + audio_);
+    test::WriteFile(file, RenderID3Tag({title, artist, album, "Lavf-test"}, 4) + audio_);
     return test::ReadId3(file);
   }
 
