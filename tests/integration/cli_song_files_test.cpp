@@ -16,20 +16,6 @@ namespace {
 
 using SongFilesTest = test::CliSiteTest;
 
-// The names of the top-level boxes of an MP4 file, in file order.
-std::vector<std::string> TopLevelBoxes(const std::string& path) {
-  const std::string bytes = test::ReadFile(path);
-  std::vector<std::string> boxes;
-  for (size_t at = 0; at + 8 <= bytes.size();) {
-    uint64_t size = 0;
-    for (int i = 0; i < 4; ++i) size = size << 8 | static_cast<unsigned char>(bytes[at + i]);
-    boxes.push_back(bytes.substr(at + 4, 4));
-    if (size < 8) break;
-    at += size;
-  }
-  return boxes;
-}
-
 double Decibels(const std::string& text) { return std::stod(text); }
 
 // A cover as players want it: present, square, at most 500 pixels, and cut from the picture's
@@ -90,7 +76,7 @@ TEST_F(SongFilesTest, EveryFormatCarriesItsTagsCoverAndReplayGain) {
       EXPECT_NEAR(Decibels(tag->texts[c.gain]), -18.0 - *loudness, 0.5);
     }
     if (c.format == "m4a") {
-      const std::vector<std::string> boxes = TopLevelBoxes(file);
+      const std::vector<std::string> boxes = test::Mp4TopLevelBoxes(file);
       const auto moov = std::find(boxes.begin(), boxes.end(), "moov");
       const auto mdat = std::find(boxes.begin(), boxes.end(), "mdat");
       ASSERT_NE(mdat, boxes.end());

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "child_process.h"
+#include "temp_dir.h"
 #include "util/text.h"
 
 namespace tunevale::test {
@@ -181,6 +182,19 @@ std::optional<PictureInfo> ProbePicture(const std::string& path) {
   info.cornerGreen = static_cast<unsigned char>(corner.stdoutText[1]);
   info.cornerBlue = static_cast<unsigned char>(corner.stdoutText[2]);
   return info;
+}
+
+std::vector<std::string> Mp4TopLevelBoxes(const std::string& path) {
+  const std::string bytes = ReadFile(path);
+  std::vector<std::string> boxes;
+  for (size_t at = 0; at + 8 <= bytes.size();) {
+    uint64_t size = 0;
+    for (int i = 0; i < 4; ++i) size = size << 8 | static_cast<unsigned char>(bytes[at + i]);
+    boxes.push_back(bytes.substr(at + 4, 4));
+    if (size < 8) break;
+    at += size;
+  }
+  return boxes;
 }
 
 std::string Id3v2List(const std::string& path) {

@@ -64,6 +64,9 @@ struct PictureInfo {
 };
 std::optional<PictureInfo> ProbePicture(const std::string& path);
 
+// The names of the top-level boxes of an MP4 file, in file order ("ftyp", "moov", ...).
+std::vector<std::string> Mp4TopLevelBoxes(const std::string& path);
+
 // What the id3v2 program (id3lib, a reader of ID3v2.3) lists for the file.
 std::string Id3v2List(const std::string& path);
 

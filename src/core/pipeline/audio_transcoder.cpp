@@ -150,7 +150,8 @@ class Transcoder {
   bool Named(const char* name) const { return std::strcmp(format_->name, name) == 0; }
 
   // Audio already in the asked format, rate and channels at no more than the asked bit rate is
-  // copied: re-encoding would only take time and lose quality.
+  // copied: re-encoding would only take time and lose quality. The encoder is the one asked
+  // for this container, so the container takes the codec.
   bool CanCopy() const {
     const AVCodecParameters* in = input_context_->streams[audio_stream_]->codecpar;
     const AVCodec* encoder = Encoder();
@@ -159,10 +160,7 @@ class Transcoder {
     if (output_.audioChannels > 0 && in->ch_layout.nb_channels != output_.audioChannels) {
       return false;
     }
-    if (output_.audioBitrate > 0 && (in->bit_rate <= 0 || in->bit_rate > output_.audioBitrate)) {
-      return false;
-    }
-    return avformat_query_codec(format_, in->codec_id, FF_COMPLIANCE_NORMAL) == 1;
+    return output_.audioBitrate == 0 || (in->bit_rate > 0 && in->bit_rate <= output_.audioBitrate);
   }
 
   // A copy decodes only to measure the loudness.
