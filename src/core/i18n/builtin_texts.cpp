@@ -86,7 +86,7 @@ constexpr std::array kPrepareDownloadTexts{
     Text{kPrepare, "lbSaveTo.Caption", "Save Location"},
     Text{kPrepare, "btnBrowse.Caption", "..."},
     Text{kPrepare, "lbType.Caption", "Format"},
-    Text{kPrepare, "cbType.Items", "mp3\r\naac\r\n"},
+    Text{kPrepare, "cbType.Items", "mp3\r\naac\r\nm4a\r\n"},
     Text{kPrepare, "lbTitle.Caption", "Title"},
     Text{kPrepare, "lbArtist.Caption", "Artist"},
     Text{kPrepare, "lbAlbum.Caption", "Album"},
@@ -111,6 +111,9 @@ constexpr std::array kOptionFormTexts{
     Text{kOptions, "btnBrowse.Caption", "&Browse..."},
     Text{kOptions, "spSkinStdLabel1.Caption", "Max simultaneous jobs"},
     Text{kOptions, "btnClearShowAgainFlag.Caption", "Clear Show Again Flag"},
+    Text{kOptions, "tsSongs.Caption", "Songs"},
+    Text{kOptions, "lbID3Version.Caption", "ID3 version"},
+    Text{kOptions, "cbReplayGain.Caption", "Write ReplayGain (even loudness)"},
     Text{kOptions, "btnOk.Caption", "&OK"},
     Text{kOptions, "btnCancel.Caption", "Cancel"},
 };
