@@ -52,7 +52,7 @@ constexpr auto kIdleMeterTime = std::chrono::seconds(10);
 class BenchQueue : public ConversionQueuePort {
  public:
   std::optional<SongTags> TagsOf(uint64_t) override {
-    return SongTags{"Bench Song – Ωραία", "Bench Artist", "Bench Album"};
+    return SongTags{"Bench Song – Ωραία", "Bench Artist", "Bench Album", ""};
   }
   void ConversionEnded(const ConversionReport& report) override {
     ++ended;
