@@ -89,6 +89,11 @@ void ConversionController::Convert(uint64_t taskId, TOutputOptions output) {
   const auto task = std::find(taskIds_.begin(), taskIds_.end(), taskId);
   if (task == taskIds_.end()) return;
   converter_.SetOutput(static_cast<int>(task - taskIds_.begin()), output);
+  // Conversions start in the order their downloads ended: a song waits for the picture of one
+  // before it, whose arrival starts both.
+  for (auto earlier = taskIds_.begin(); earlier != task; ++earlier) {
+    if (pictureFetches_.contains(*earlier)) return;
+  }
   converter_.Start();
 }
 
