@@ -5,8 +5,11 @@
 // ffmpeg program runs at the converter's nice value, so that both get the same share of a busy
 // machine. Then: the longest time the UI thread could not answer while two conversions ran at
 // once and ended (their whole end included: the report to the queue and its scheduling), and
-// what running conversions at once gains over one at a time. An argument "mp3" or "aac"
-// measures that format alone (for profiling).
+// what running conversions at once gains over one at a time. Then what the song's extras cost:
+// ReplayGain (the loudness measured while converting) against a conversion without it, the
+// cover made from a 640 x 360 picture against a conversion, and the time a copy of audio
+// already as asked (128 kbit/s MP3 asked of a 128 kbit/s MP3) saves against encoding it again.
+// An argument "mp3" or "aac" measures that format alone (for profiling), "songs" the extras.
 
 #include <algorithm>
 #include <cstdio>
@@ -18,9 +21,12 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "config/key_access.h"
 #include "config/settings.h"
+#include "net/network_thread.h"
 #include "pipeline/conversion_controller.h"
 #include "pipeline/converter.h"
+#include "pipeline/cover_art.h"
 #include "platform/thread_priority.h"
 #include "util/event_loop.h"
 #include "util/files.h"
@@ -46,7 +52,7 @@ constexpr auto kIdleMeterTime = std::chrono::seconds(10);
 class BenchQueue : public ConversionQueuePort {
  public:
   std::optional<SongTags> TagsOf(uint64_t) override {
-    return SongTags{"Bench Song – Ωραία", "Bench Artist", "Bench Album"};
+    return SongTags{"Bench Song – Ωραία", "Bench Artist", "Bench Album", ""};
   }
   void ConversionEnded(const ConversionReport& report) override {
     ++ended;
@@ -74,7 +80,8 @@ ConverterRun RunConverter(const TSettings& settings, const std::string& input,
   EventLoop loop;
   TCCAVConverter converter(loop);
   BenchQueue queue;
-  ConversionController controller(converter, settings, queue);
+  NetworkThread network(loop);  // unused: the bench's songs name no video, so have no picture
+  ConversionController controller(converter, settings, queue, network);
   converter.SetMaxConversions(atOnce);
   std::optional<bench::StallMeter> meter;
   if (metered) meter.emplace(loop);
@@ -106,7 +113,7 @@ struct FfmpegRun {
 };
 
 FfmpegRun RunFfmpeg(const std::string& input, const std::string& codec, const std::string& output,
-                    const std::string& log) {
+                    const std::string& log, int bitrateKbps = kBitrateKbps) {
   const bench::ProgramRun process = bench::RunProgram({"nice",
                                                        "-n",
                                                        std::to_string(kWorkerNiceness),
@@ -126,7 +133,7 @@ FfmpegRun RunFfmpeg(const std::string& input, const std::string& codec, const st
                                                        "-ac",
                                                        "2",
                                                        "-b:a",
-                                                       std::to_string(kBitrateKbps) + "k",
+                                                       std::to_string(bitrateKbps) + "k",
                                                        output},
                                                       log);
   const std::string text = ReadFileBytes(log).value_or("");
@@ -174,6 +181,70 @@ bool MakeInput(const std::string& input, const std::string& log) {
       .ok;
 }
 
+// The processor time of one conversion, median of kRounds, with ReplayGain on and off in
+// alternating runs; then the cover's making against a conversion; then a copy against the
+// ffmpeg program encoding the same audio at the same bit rate.
+bool MeasureSongExtras(const std::string& dir, const std::string& input, const std::string& log) {
+  TSettings settings({dir + "/program", dir + "/data", dir + "/common"});
+  std::vector<double> with, without, ratios;
+  for (int round = 0; round < kRounds; ++round) {
+    static_cast<void>(Write(settings, key::ReplayGain, true));
+    const ConverterRun on = RunConverter(settings, input, dir + "/rg-on", "mp3", 1, 1, false);
+    static_cast<void>(Write(settings, key::ReplayGain, false));
+    const ConverterRun off = RunConverter(settings, input, dir + "/rg-off", "mp3", 1, 1, false);
+    if (!on.ok || !off.ok) return false;
+    with.push_back(on.cpuSeconds);
+    without.push_back(off.cpuSeconds);
+    ratios.push_back(on.cpuSeconds / off.cpuSeconds);
+  }
+  char goal[16];
+  std::snprintf(goal, sizeof goal, "<= %.2f", kCpuRatioGoal);
+  bench::PrintFigure({"ReplayGain, mp3 conversion processor (with / without)",
+                      FormatNumber(Median(with), "s", 3), FormatNumber(Median(without), "s", 3),
+                      Median(ratios), goal, Median(ratios) <= kCpuRatioGoal});
+
+  const std::string picture = dir + "/picture.jpg";
+  if (!bench::RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                          "testsrc=size=640x360", "-frames:v", "1", picture},
+                         log)
+           .ok) {
+    return false;
+  }
+  const std::string bytes = ReadFileBytes(picture).value_or("");
+  std::vector<double> covers;
+  for (int round = 0; round < kRounds; ++round) {
+    const double start = bench::ProcessCpuSeconds();
+    if (!MakeCoverArt(bytes).status) return false;
+    covers.push_back(bench::ProcessCpuSeconds() - start);
+  }
+  const double coverRatio = 1.0 + Median(covers) / Median(without);
+  bench::PrintFigure({"cover from a 640x360 picture, mp3 conversion processor (with / without)",
+                      FormatNumber(Median(without) + Median(covers), "s", 3),
+                      FormatNumber(Median(without), "s", 3), coverRatio, goal,
+                      coverRatio <= kCpuRatioGoal});
+
+  // 128 kbit/s asked of the input's 128 kbit/s MP3: copied.
+  std::filesystem::create_directories(dir + "/copy");
+  if (!WriteFileAtomically(dir + "/copy/const.dat", "[const]\nConvertOptions.AudioBitrate=128\n")) {
+    return false;
+  }
+  TSettings copying({dir + "/copy", dir + "/data", dir + "/common"});
+  std::vector<double> copies, encodes;
+  for (int round = 0; round < kRounds; ++round) {
+    const ConverterRun copy = RunConverter(copying, input, dir + "/copy", "mp3", 1, 1, false);
+    const FfmpegRun ffmpeg = RunFfmpeg(input, "libmp3lame", dir + "/ffmpeg128.mp3", log, 128);
+    if (!copy.ok || !ffmpeg.ok) return false;
+    copies.push_back(copy.cpuSeconds);
+    encodes.push_back(ffmpeg.cpuSeconds);
+  }
+  bench::PrintFigure(
+      {"mp3 at 128 kbit/s from a 128 kbit/s stream, processor (our copy / ffmpeg "
+       "encoding)",
+       FormatNumber(Median(copies), "s", 3), FormatNumber(Median(encodes), "s", 3),
+       Median(copies) / Median(encodes), "", std::nullopt});
+  return true;
+}
+
 int Main(const std::string& only) {
   bench::PrintLoad("conversion");
   const std::string dir = std::filesystem::temp_directory_path() / "tunevale-conversion-bench";
@@ -191,6 +262,11 @@ int Main(const std::string& only) {
     const char* type;
     const char* codec;
   };
+  if (only == "songs") {
+    const bool ok = MeasureSongExtras(dir, input, log);
+    std::filesystem::remove_all(dir);
+    return ok ? 0 : 1;
+  }
   bool allOk = true;
   for (const Format format : {Format{"mp3", "libmp3lame"}, Format{"aac", "aac"}}) {
     const std::string type = format.type;
@@ -274,6 +350,7 @@ int Main(const std::string& only) {
            parallel.seconds / serial.seconds, "", std::nullopt});
     }
   }
+  if (allOk && only.empty()) allOk = MeasureSongExtras(dir, input, log);
   std::filesystem::remove_all(dir);
   return allOk ? 0 : 1;
 }

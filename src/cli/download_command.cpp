@@ -55,7 +55,7 @@ std::optional<DownloadOptions> ParseDownloadOptions(const std::vector<std::strin
       if (name == "--seconds") song.seconds = ParseDecimalInt(value).value_or(-1);
       if (name == "--entry") song.entry = ParseDecimalInt(value).value_or(-1);
       if (song.seconds < 0) return std::nullopt;
-    } else if (name == "--format" && (value == "mp3" || value == "aac")) {
+    } else if (name == "--format" && IsConvertType(value)) {
       options.preset.format = value;
     } else if (name == "--to") {
       // The queue is saved and may be resumed (or run by the window) from another folder.
@@ -191,11 +191,14 @@ int HandToWindow(const DownloadOptions& options, TSettings& settings, RunningIns
   return allQueued ? 0 : 1;
 }
 
-// Prints the path of every file made, as it is made, and keeps the task: a later task for
-// the same song may take its place in the queue.
+// Prints the path of every file made, as it is made (what it lacks on standard error), and
+// keeps the task: a later task for the same song may take its place in the queue.
 Subscription PrintMadeFiles(TfrmEngineWnd& engine, std::set<uint64_t>& made) {
   return engine.OnConversionEnded.Subscribe([&made](const ConversionReport& report) {
     if (!report.status) return;
+    if (!report.note.empty()) {
+      std::fprintf(stderr, "tunevale-cli: %s: %s\n", report.savePath.c_str(), report.note.c_str());
+    }
     made.insert(report.taskId);
     std::printf("%s\n", report.savePath.c_str());
     std::fflush(stdout);
@@ -227,7 +230,7 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
   const auto options = ParseDownloadOptions(args);
   if (!options) {
     std::fputs(
-        "Usage: tunevale-cli download [--format mp3|aac] [--to DIR] [--artist A] "
+        "Usage: tunevale-cli download [--format mp3|aac|m4a] [--to DIR] [--artist A] "
         "[--album B] [--jobs N] [--convert-jobs N]\n"
         "         (--id ID --title T [--seconds S] | --search KEYWORDS --entry N)...\n",
         stderr);

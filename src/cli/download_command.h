@@ -7,7 +7,7 @@
 
 namespace tunevale {
 
-// tunevale-cli download [--format mp3|aac] [--to DIR] [--artist A] [--album B] [--jobs N]
+// tunevale-cli download [--format mp3|aac|m4a] [--to DIR] [--artist A] [--album B] [--jobs N]
 //   (--id ID --title T [--seconds S] | --search KEYWORDS --entry N)...
 // Queues the songs as the download command of a result page does, runs the queue, converts
 // and tags, prints the path of every finished file. 0 only when every file was made.

@@ -28,7 +28,7 @@ constexpr const char* kUsage =
     "                   search and list the result page's entries: entry number, video id,\n"
     "                   length and title (with --json: an array of objects with entry, id,\n"
     "                   title, seconds, runtime, popularity and suggested)\n"
-    "  download [--format mp3|aac] [--to DIR] [--artist A] [--album B] [--jobs N]\n"
+    "  download [--format mp3|aac|m4a] [--to DIR] [--artist A] [--album B] [--jobs N]\n"
     "           [--convert-jobs N]\n"
     "           (--id ID --title T [--seconds S] | --search KEYWORDS --entry N)...\n"
     "                   queue songs (by video id, or by entry number of a search's result\n"

@@ -114,7 +114,8 @@ std::string ConstantsFile(const std::string& base) {
          Line("URL.HomeURL", base + "/hot") + Line("URL.InfoURL", base + "/info") +
          Line("URL.Categories", base + "/categories") + Line("URL.help", base + "/web/help") +
          Line("URL.home", base + "/web/home") + Line("URL.Redirect", base + "/web/redirect") +
-         Line("URL.UpdateURL", base + "/update/?") + Line("URL.VideoSite", base);
+         Line("URL.UpdateURL", base + "/update/?") + Line("URL.VideoSite", base) +
+         Line("URL.PictureURL", base + "/vi/%YT_ID%/hqdefault.jpg");
 }
 
 }  // namespace tunevale::site

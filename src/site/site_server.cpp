@@ -70,7 +70,8 @@ std::string Garbage() {
 SiteServer::SiteServer(const SiteOptions& options)
     : options_(options),
       catalogue_(options.songs),
-      streams_(options.cacheDir, options.streamSeconds) {
+      streams_(options.cacheDir, options.streamSeconds),
+      pictures_(options.cacheDir) {
   for (const auto& [target, fault] : options.faults) faults_.Set(target, fault);
   server_.set_logger([](const httplib::Request& request, const httplib::Response& response) {
     std::fprintf(stderr, "%s %s%s%s -> %d\n", request.method.c_str(), request.path.c_str(),
@@ -170,6 +171,10 @@ void SiteServer::Route() {
   server_.Get("/get_video", [this](const Request& request, Response& response) {
     ServeStream(request, response);
   });
+  server_.Get(R"(/vi/([A-Za-z0-9_-]+)/hqdefault\.jpg)",
+              [this](const Request& request, Response& response) {
+                ServePicture(request.matches[1], response);
+              });
   server_.Get("/client/download.php", [this](const Request& request, Response& response) {
     if (ApplyServiceFault("redirect", response)) return;
     response.set_content(RedirectAnswer(catalogue_, base_, Param(request, "ID")), kText);
@@ -204,6 +209,25 @@ void SiteServer::Route() {
     faults_.Set(target, fault);
     response.set_content("ok\n", kText);
   });
+}
+
+void SiteServer::ServePicture(const std::string& id, httplib::Response& response) {
+  if (ApplyServiceFault("picture", response)) return;
+  constexpr const char* kJpeg = "image/jpeg";
+  constexpr size_t kOversized = 50 * 1024 * 1024;
+  if (faults_.For("picture") == Fault::Huge) {
+    response.set_content(OversizedPicture(kOversized), kJpeg);
+    return;
+  }
+  const Song* song = catalogue_.Find(id);
+  std::string error;
+  const auto picture = song ? pictures_.Picture(*song, error) : std::nullopt;
+  if (!picture) {
+    response.status = song ? 500 : 404;
+    response.set_content(song ? error : "No such video", kText);
+    return;
+  }
+  response.set_content(*picture, kJpeg);
 }
 
 void SiteServer::ServeStream(const httplib::Request& request, httplib::Response& response) {

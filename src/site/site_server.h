@@ -6,6 +6,7 @@
 
 #include "catalogue.h"
 #include "faults.h"
+#include "pictures.h"
 #include "site_options.h"
 #include "stream_cache.h"
 
@@ -24,12 +25,15 @@ class SiteServer {
  private:
   void Route();
   void ServeStream(const httplib::Request& request, httplib::Response& response);
+  // The video's picture; the fault "picture" breaks every one ("huge": 50 MB that are none).
+  void ServePicture(const std::string& id, httplib::Response& response);
   // Answers for a service whose fault says so; true when the fault took over the answer.
   bool ApplyServiceFault(const std::string& target, httplib::Response& response);
 
   SiteOptions options_;
   Catalogue catalogue_;
   StreamCache streams_;
+  PictureCache pictures_;
   FaultTable faults_;
   std::string base_;
   httplib::Server server_;

@@ -139,6 +139,23 @@ TEST_F(PrepareDownloadFormTest, OkQueuesTheTargetWithoutForbiddenCharacters) {
   EXPECT_EQ(Read(settings_, key::MusicSaveTo), folder);
 }
 
+// The format is offered in the dialog; the choice names the file, the task and the next default.
+TEST_F(PrepareDownloadFormTest, TheChosenFormatMakesTheTaskAndIsRemembered) {
+  const std::string folder = dir_.Path("music");
+  const BeginDownloadResult result = Download("Night Train", [&](TfrmPrepareDownload& dialog) {
+    EXPECT_FALSE(dialog.cbType->isHidden());
+    EXPECT_EQ(dialog.cbType->count(), 3);
+    dialog.cbType->setCurrentIndex(dialog.cbType->findText(QStringLiteral("m4a")));
+    EXPECT_EQ(dialog.edtFileName->text(), QStringLiteral("Night Train.m4a"));
+    dialog.cbSaveto->setEditText(QString::fromStdString(folder));
+    dialog.btnDownload->click();
+  });
+  ASSERT_EQ(result.outcome, BeginDownloadOutcome::kQueued);
+  EXPECT_EQ(result.record.ConvertType, "m4a");
+  EXPECT_EQ(result.record.SavePath, folder + "/Night Train.m4a");
+  EXPECT_EQ(Read(settings_, key::MusicConvertingType), 2);
+}
+
 TEST_F(PrepareDownloadFormTest, OkStaysOpenOnAnEmptyNameOrFolderOrAFolderThatCannotBeMade) {
   std::vector<std::string> focus;
   size_t boxesSeen = 0;

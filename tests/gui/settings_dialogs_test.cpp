@@ -138,6 +138,23 @@ TEST_F(SettingsDialogsTest, CancelWritesNothing) {
   EXPECT_TRUE(Read(settings_, key::DownloadListShowListWhenAddTask));
 }
 
+// The songs' page shows today's files by default (ID3v2.4, ReplayGain on) and keeps a choice.
+TEST_F(SettingsDialogsTest, TheSongsPageChoosesTheTagVersionAndReplayGain) {
+  {
+    TfrmOptionForm options(nullptr, engine_, picker_, {});
+    EXPECT_EQ(options.cbID3Version->currentText(), QStringLiteral("2.4"));
+    EXPECT_TRUE(options.cbReplayGain->isChecked());
+    options.cbID3Version->setCurrentIndex(options.cbID3Version->findText(QStringLiteral("2.3")));
+    options.cbReplayGain->setChecked(false);
+    options.btnOk->click();
+  }
+  EXPECT_EQ(Read(settings_, key::ID3Version), 3);
+  EXPECT_FALSE(Read(settings_, key::ReplayGain));
+  TfrmOptionForm again(nullptr, engine_, picker_, {});
+  EXPECT_EQ(again.cbID3Version->currentText(), QStringLiteral("2.3"));
+  EXPECT_FALSE(again.cbReplayGain->isChecked());
+}
+
 TEST_F(SettingsDialogsTest, ChoosingTheSettingsScopeAsksAndRestarts) {
   std::vector<bool> restarts;
   TfrmOptionForm options(nullptr, engine_, picker_,

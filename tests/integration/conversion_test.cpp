@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "encoding.h"
+#include "support/child_process.h"
 #include "support/conversion_rig.h"
 #include "support/media_tools.h"
 #include "support/site_process.h"
@@ -135,6 +136,126 @@ TEST_F(ConversionWithSiteTest, SiteSongsBecomeTaggedMp3AndAacFiles) {
     EXPECT_EQ(tag->frames.at("TALB").text, songs[i].tags.album);
   }
   EXPECT_EQ(test::FolderEntries(music).size(), std::size(cases));
+}
+
+// The audio packets of a file as they are stored, not decoded.
+std::string PacketsMd5(const std::string& path) {
+  return test::RunToEnd({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:a", "-c",
+                         "copy", "-f", "md5", "-"})
+      .stdoutText;
+}
+
+// Audio already as asked is copied; the loudness of every song is measured, silence has none,
+// a clipping song peaks at full scale, a variable bit rate comes out whole.
+TEST_F(ConversionWithSiteTest, EverySongGivesAValidFileWithItsLoudness) {
+  test::ConversionRig rig(128);
+  const std::string music = rig.dir.Path("Music/");
+  const std::string inputs = rig.dir.Path("in/");
+  std::filesystem::create_directories(music);
+  std::filesystem::create_directories(inputs);
+  const std::vector<std::string> ids = Results("");
+  const SiteSong mp3Song = Song(ids[0]);
+  const SiteSong aacSong = Song(ids[9]);  // every tenth song of the catalogue has AAC audio
+  test::WriteFile(inputs + "mp3.flv", Body(mp3Song.streamPath));
+  test::WriteFile(inputs + "aac.flv", Body(aacSong.streamPath));
+  ASSERT_EQ(test::MakeFlv(inputs + "silence.flv", 3,
+                          {"-af", "volume=0", "-c:a", "libmp3lame", "-b:a", "128k", "-ar", "44100",
+                           "-ac", "2"}),
+            "");
+  ASSERT_EQ(test::MakeFlv(inputs + "clipping.flv", 3,
+                          {"-af", "volume=30dB", "-c:a", "pcm_s16le", "-ar", "44100", "-ac", "2"}),
+            "");
+  ASSERT_EQ(test::MakeFlv(inputs + "vbr.flv", 5,
+                          {"-c:a", "libmp3lame", "-q:a", "0", "-ar", "44100", "-ac", "2"}),
+            "");
+
+  const struct {
+    std::string input, type;
+    int lengthSeconds;
+    bool copied;
+    bool silent;
+    double minPeak;
+  } cases[] = {
+      {"mp3", "mp3", 0, true, false, 0.3},        {"aac", "mp3", 0, false, false, 0.3},
+      {"mp3", "m4a", 2, false, false, 0.3},       {"silence", "mp3", 0, true, true, 0},
+      {"clipping", "aac", 0, false, false, 0.99}, {"vbr", "mp3", 3, true, false, 0.08},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    ASSERT_TRUE(rig.Start(inputs + c.input + ".flv", music + std::to_string(i) + "." + c.type,
+                          c.type, c.lengthSeconds, {"Song " + c.input, "", "", ""}));
+  }
+  ASSERT_TRUE(rig.WaitForReports(std::size(cases)));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    const std::string file = music + std::to_string(i) + "." + c.type;
+    SCOPED_TRACE(c.input + " to " + c.type);
+    ASSERT_TRUE(rig.queue.reports[i].status) << rig.queue.reports[i].status.error;
+    const auto audio = test::ProbeAudio(file);
+    const auto source = test::ProbeAudio(inputs + c.input + ".flv");
+    ASSERT_TRUE(audio && source);
+    EXPECT_EQ(audio->codec, c.type == "m4a" ? "aac" : c.type);
+    if (c.lengthSeconds == 0) {
+      EXPECT_EQ(PacketsMd5(file) == PacketsMd5(inputs + c.input + ".flv"), c.copied)
+          << "copied, not encoded again";
+    } else {
+      EXPECT_LE(audio->seconds, c.lengthSeconds);
+    }
+    EXPECT_GT(audio->seconds, (c.lengthSeconds ? c.lengthSeconds : source->seconds) - 0.2);
+
+    test::SongTagInfo tag = *test::ReadSongTag(file, rig.dir.Path("cover.jpg"));
+    const bool mp4 = c.type == "m4a";
+    EXPECT_EQ(tag.texts[mp4 ? "\xC2\xA9nam" : "TIT2"], "Song " + c.input);
+    const std::string gainKey =
+        mp4 ? "----:com.apple.iTunes:replaygain_track_gain" : "TXXX:REPLAYGAIN_TRACK_GAIN";
+    const std::string peakKey =
+        mp4 ? "----:com.apple.iTunes:replaygain_track_peak" : "TXXX:REPLAYGAIN_TRACK_PEAK";
+    if (c.silent) {
+      EXPECT_FALSE(tag.texts.count(gainKey)) << "silence has no gain";
+      continue;
+    }
+    ASSERT_TRUE(tag.texts.count(gainKey) && tag.texts.count(peakKey));
+    EXPECT_GE(std::stod(tag.texts[peakKey]), c.minPeak);
+    // Measured on what goes to the encoder: the file's audio when copied, the stream's when
+    // encoded (an encoder may change the loudness a little).
+    const auto loudness =
+        test::IntegratedLoudness(c.copied || mp4 ? file : inputs + c.input + ".flv");
+    ASSERT_TRUE(loudness);
+    if (c.lengthSeconds == 0) {
+      EXPECT_NEAR(std::stod(tag.texts[gainKey]), -18.0 - *loudness, 0.5);
+    }
+  }
+}
+
+// An hour of AAC at 128 kbit/s (ten seconds joined 360 times) becomes an M4A whose index comes
+// first, so that a player starts it at once.
+TEST(ConversionTest, AnHourLongM4aHasItsIndexFirst) {
+  test::ConversionRig rig(128);
+  const std::string ten = rig.dir.Path("ten.flv");
+  const std::string hour = rig.dir.Path("hour.flv");
+  ASSERT_EQ(test::MakeFlv(ten, 10, {"-c:a", "aac", "-b:a", "128k", "-ar", "44100", "-ac", "2"}),
+            "");
+  std::string list;
+  for (int i = 0; i < 360; ++i) list += "file '" + ten + "'\n";
+  test::WriteFile(rig.dir.Path("hour.txt"), list);
+  ASSERT_EQ(test::RunFfmpeg({"-f", "concat", "-safe", "0", "-i", rig.dir.Path("hour.txt"), "-c",
+                             "copy", "-f", "flv"},
+                            hour),
+            "");
+  const std::string file = rig.dir.Path("hour.m4a");
+  ASSERT_TRUE(rig.Start(hour, file, "m4a", 0, {"Hour", "", "", ""}));
+  ASSERT_TRUE(rig.WaitForReports(1));
+  ASSERT_TRUE(rig.queue.reports[0].status) << rig.queue.reports[0].status.error;
+  const std::vector<std::string> boxes = test::Mp4TopLevelBoxes(file);
+  const auto moov = std::find(boxes.begin(), boxes.end(), "moov");
+  ASSERT_NE(moov, boxes.end());
+  EXPECT_LT(moov, std::find(boxes.begin(), boxes.end(), "mdat"));
+  const test::RunResult probe = test::RunToEnd(
+      {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file});
+  EXPECT_NEAR(std::stod(probe.stdoutText), 3600.0, 10.0);
+  test::SongTagInfo tag = *test::ReadSongTag(file, rig.dir.Path("cover.jpg"));
+  EXPECT_EQ(tag.texts["\xC2\xA9nam"], "Hour");
+  EXPECT_TRUE(tag.texts.count("----:com.apple.iTunes:replaygain_track_gain"));
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST_F(SiteTest, ConstantsPointTheServicesAtTheSite) {
   const std::string text = Body("/const.dat");
   for (const char* key :
        {"URL.SearchURL", "URL.DownloadURL", "URL.HomeURL", "URL.InfoURL", "URL.Categories",
-        "URL.help", "URL.home", "URL.Redirect", "URL.UpdateURL"}) {
+        "URL.help", "URL.home", "URL.Redirect", "URL.UpdateURL", "URL.PictureURL"}) {
     EXPECT_NE(text.find(std::string(key) + "=" + site_.Base() + "/"), std::string::npos) << key;
   }
   EXPECT_NE(text.find("URL.VideoSite=" + site_.Base() + "\r\n"), std::string::npos);

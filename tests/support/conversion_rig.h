@@ -45,7 +45,8 @@ class ConversionRig {
   TSettings settings;
   TCCAVConverter converter{loop};
   RecordingQueue queue;
-  ConversionController controller{converter, settings, queue};
+  NetworkThread network{loop};
+  ConversionController controller{converter, settings, queue, network};
 };
 
 // The names in the folder, for finding leftovers.

@@ -1,8 +1,10 @@
 #include "media_tools.h"
 
+#include <cstdio>
 #include <sstream>
 
 #include "child_process.h"
+#include "temp_dir.h"
 #include "util/text.h"
 
 namespace tunevale::test {
@@ -23,9 +25,36 @@ print("version 2.%d" % tag.version[1])
 for frame in tag.values():
     if hasattr(frame, "text") and hasattr(frame, "encoding"):
         text = "/".join(str(t) for t in frame.text)
-        print("frame %s %d %s" % (frame.FrameID, int(frame.encoding), text.encode().hex()))
+        print("frame %s %d %s" % (frame.HashKey, int(frame.encoding), text.encode().hex()))
     else:
-        print("frame %s -1 " % frame.FrameID)
+        print("frame %s -1 " % frame.HashKey)
+)";
+
+constexpr char kReadSongTag[] = R"(
+import sys, mutagen
+from mutagen.id3 import ID3
+from mutagen.mp4 import MP4
+path, cover = sys.argv[1], sys.argv[2]
+if path.endswith(".m4a"):
+    tag = MP4(path).tags or {}
+    print("version mp4")
+    for key, value in tag.items():
+        if key == "covr":
+            open(cover, "wb").write(bytes(value[0]))
+            print("cover")
+        else:
+            text = "/".join(v.decode() if isinstance(v, bytes) else str(v) for v in value)
+            print("text %s %s" % (key.encode().hex(), text.encode().hex()))
+else:
+    tag = ID3(path)
+    print("version 2.%d" % tag.version[1])
+    for key, frame in tag.items():
+        if frame.FrameID == "APIC":
+            open(cover, "wb").write(frame.data)
+            print("cover")
+        elif hasattr(frame, "text"):
+            text = "/".join(str(t) for t in frame.text)
+            print("text %s %s" % (key.encode().hex(), text.encode().hex()))
 )";
 
 std::string FromHex(const std::string& hex) {
@@ -108,6 +137,68 @@ std::optional<Id3Tag> ReadId3(const std::string& path) {
     tag.frames[id] = {encoding, FromHex(hex)};
   }
   return tag;
+}
+
+std::optional<SongTagInfo> ReadSongTag(const std::string& path, const std::string& coverPath) {
+  const RunResult result = RunToEnd({kPython, "-c", kReadSongTag, path, coverPath});
+  if (result.exitCode != 0) return std::nullopt;
+  SongTagInfo tag;
+  for (const std::string& line : SplitLines(result.stdoutText)) {
+    std::istringstream fields(line);
+    std::string kind, key, text;
+    fields >> kind;
+    if (kind == "version") fields >> tag.version;
+    if (kind == "cover") tag.hasCover = true;
+    if (kind != "text") continue;
+    fields >> key >> text;
+    tag.texts[FromHex(key)] = FromHex(text);
+  }
+  return tag;
+}
+
+std::optional<double> IntegratedLoudness(const std::string& path) {
+  const RunResult result = RunToEnd({"ffmpeg", "-nostdin", "-nostats", "-i", path, "-map", "0:a",
+                                     "-af", "ebur128", "-f", "null", "-"});
+  const size_t summary = result.output.find("Integrated loudness:");
+  const size_t at = result.output.find("I:", summary);
+  if (result.exitCode != 0 || summary == std::string::npos || at == std::string::npos) {
+    return std::nullopt;
+  }
+  return std::stod(result.output.substr(at + 2));
+}
+
+std::optional<PictureInfo> ProbePicture(const std::string& path) {
+  const RunResult size = RunToEnd({"ffprobe", "-v", "error", "-show_entries", "stream=width,height",
+                                   "-of", "csv=p=0:s=x", path});
+  const RunResult corner =
+      RunToEnd({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-vf", "format=rgb24,crop=1:1:0:0",
+                "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+  PictureInfo info;
+  if (size.exitCode != 0 || corner.exitCode != 0 || corner.stdoutText.size() != 3 ||
+      std::sscanf(size.stdoutText.c_str(), "%dx%d", &info.width, &info.height) != 2) {
+    return std::nullopt;
+  }
+  info.cornerRed = static_cast<unsigned char>(corner.stdoutText[0]);
+  info.cornerGreen = static_cast<unsigned char>(corner.stdoutText[1]);
+  info.cornerBlue = static_cast<unsigned char>(corner.stdoutText[2]);
+  return info;
+}
+
+std::vector<std::string> Mp4TopLevelBoxes(const std::string& path) {
+  const std::string bytes = ReadFile(path);
+  std::vector<std::string> boxes;
+  for (size_t at = 0; at + 8 <= bytes.size();) {
+    uint64_t size = 0;
+    for (int i = 0; i < 4; ++i) size = size << 8 | static_cast<unsigned char>(bytes[at + i]);
+    boxes.push_back(bytes.substr(at + 4, 4));
+    if (size < 8) break;
+    at += size;
+  }
+  return boxes;
+}
+
+std::string Id3v2List(const std::string& path) {
+  return RunToEnd({"id3v2", "-l", path}).stdoutText;
 }
 
 }  // namespace tunevale::test

@@ -39,7 +39,35 @@ struct Id3Tag {
   std::string version;  // "2.3", "2.4"
   std::map<std::string, Id3Frame> frames;
 };
-// The ID3v2 tag at the start of the file as mutagen reads it; nothing without one.
+// The ID3v2 tag at the start of the file as mutagen reads it; nothing without one. Frames are
+// keyed as mutagen keys them ("TIT2", "TXXX:REPLAYGAIN_TRACK_GAIN", "APIC:").
 std::optional<Id3Tag> ReadId3(const std::string& path);
+
+// The tag of an MP3, ADTS or M4A file as mutagen reads it, in one shape: texts by their ID3
+// frame or MP4 atom name ("TIT2", "\xA9nam", "----:com.apple.iTunes:replaygain_track_gain"),
+// and the front cover written to coverPath (left alone when there is none).
+struct SongTagInfo {
+  std::string version;  // "2.3", "2.4"; "mp4" for MP4 atoms
+  std::map<std::string, std::string> texts;
+  bool hasCover = false;
+};
+std::optional<SongTagInfo> ReadSongTag(const std::string& path, const std::string& coverPath);
+
+// The integrated loudness (LUFS) of the file's audio as the ffmpeg program's ebur128 filter
+// measures it.
+std::optional<double> IntegratedLoudness(const std::string& path);
+
+struct PictureInfo {
+  int width = 0;
+  int height = 0;
+  int cornerRed = 0, cornerGreen = 0, cornerBlue = 0;  // of the top left pixel
+};
+std::optional<PictureInfo> ProbePicture(const std::string& path);
+
+// The names of the top-level boxes of an MP4 file, in file order ("ftyp", "moov", ...).
+std::vector<std::string> Mp4TopLevelBoxes(const std::string& path);
+
+// What the id3v2 program (id3lib, a reader of ID3v2.3) lists for the file.
+std::string Id3v2List(const std::string& path);
 
 }  // namespace tunevale::test

@@ -68,7 +68,7 @@ TfrmEngineWnd::TfrmEngineWnd(TSettings& settings, MessageBoxView& messageBoxView
       update_(settings, network_, dlgMessage_, [this] { return BuildQueryParams(); }),
       search_(settings, network_, [this](std::string_view key) { return GetLangText(key); }),
       CCAVC_(dispatcher),
-      conversion_(CCAVC_, settings, *this),
+      conversion_(CCAVC_, settings, *this, network_),
       events_(
           md_, [this](const ConversionJob& job) { StartConversion(job); },
           [this](std::string_view key) { return GetLangText(key); }) {
@@ -184,7 +184,7 @@ void TfrmEngineWnd::StartConversion(const ConversionJob& job) {
   ++conversionsPending_;
   const Status started = conversion_.StartConversion(job.taskId, job.fileName, job.savePath,
                                                      job.convertType, job.seconds);
-  if (!started) ConversionEnded({job.taskId, job.savePath, started});
+  if (!started) ConversionEnded({job.taskId, job.savePath, started, {}});
 }
 
 std::optional<SongTags> TfrmEngineWnd::TagsOf(uint64_t taskId) {
@@ -192,7 +192,7 @@ std::optional<SongTags> TfrmEngineWnd::TagsOf(uint64_t taskId) {
   if (!item) return std::nullopt;
   const NameValueList& comment = item->Comment;
   return SongTags{Read(comment, taskparam::Title), Read(comment, taskparam::Artist),
-                  Read(comment, taskparam::Album)};
+                  Read(comment, taskparam::Album), Read(comment, taskparam::Id)};
 }
 
 void TfrmEngineWnd::ConversionEnded(const ConversionReport& report) {

@@ -1,5 +1,6 @@
 #include "app/handed_download.h"
 
+#include "pipeline/prepare_download.h"
 #include "util/text.h"
 #include "util/url.h"
 
@@ -57,7 +58,7 @@ std::optional<HandedDownload> DecodeHandedDownload(const std::string& text) {
     if (name == kArtist) preset.artist = *value;
     if (name == kAlbum) preset.album = *value;
   }
-  if (song.Id.empty() || (preset.format != "mp3" && preset.format != "aac")) return std::nullopt;
+  if (song.Id.empty() || !IsConvertType(preset.format)) return std::nullopt;
   song.Action = kActionDownload;
   // The entry is on none of the window's pages.
   song.PId = -1;

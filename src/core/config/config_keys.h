@@ -87,6 +87,9 @@ inline constexpr ConstText URLHomeURL{"URL.HomeURL", ""};
 // The video site's base address; a preview fetches its watch pages below it.
 inline constexpr ConstText URLVideoSite{"URL.VideoSite", "http://127.0.0.1:8080"};
 inline constexpr ConstText URLInfoURL{"URL.InfoURL", ""};
+// A video's picture; %YT_ID% stands for the video id.
+inline constexpr ConstText URLPictureURL{"URL.PictureURL",
+                                         "http://127.0.0.1:8080/vi/%YT_ID%/hqdefault.jpg"};
 inline constexpr ConstText URLRedirect{"URL.Redirect", ""};
 inline constexpr ConstText URLHelp{"URL.help", ""};
 inline constexpr ConstText URLHome{"URL.home", ""};
@@ -135,6 +138,10 @@ inline constexpr SettingList Albums{"Album", {"AlbumCount", 0}};
 inline constexpr SettingInt MusicConvertingType{"MusicConvertingType", 0};
 inline constexpr SettingBool AutoRename{"AutoRename", true};
 inline constexpr SettingBool ShowMp3TagEdit{"ShowMp3TagEdit", false};
+// The ID3v2 version of the tags written: 3 or 4.
+inline constexpr SettingInt ID3Version{"ID3Version", 4};
+// Whether the songs' loudness is measured and written as ReplayGain.
+inline constexpr SettingBool ReplayGain{"ReplayGain", true};
 
 // UserFlag.ini: which folder holds Setting.dat (absent: not chosen yet, reads as all users).
 inline constexpr UserFlagBool AllUsers{"AllUsers", true};

@@ -15,10 +15,13 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "pipeline/cover_art.h"
 #include "pipeline/ffmpeg_handles.h"
 #include "pipeline/flv_layout.h"
 #include "pipeline/frame_resampler.h"
 #include "pipeline/id3_tagger.h"
+#include "pipeline/loudness_meter.h"
+#include "pipeline/mp4_tagger.h"
 #include "util/files.h"
 
 namespace tunevale {
@@ -62,32 +65,49 @@ class Transcoder {
  public:
   Transcoder(const TInputOptions& input, const TOutputOptions& output,
              const std::atomic<bool>& cancel)
-      : input_(input), output_(output), cancel_(cancel) {}
+      : input_(input), output_(output), cancel_(cancel) {
+    tag_.title = output_.title;
+    tag_.artist = output_.author;
+    tag_.album = output_.album;
+    tag_.software = LIBAVFORMAT_IDENT;
+  }
   ~Transcoder() = default;
   Transcoder(const Transcoder&) = delete;
   Transcoder& operator=(const Transcoder&) = delete;
 
   Status Run() {
     if (Status status = OpenInput(); !status) return status;
-    if (Status status = OpenEncoder(); !status) return status;
+    format_ = av_guess_format(nullptr, output_.fileName.c_str(), nullptr);
+    if (!format_) return Status::Error("No audio format is known for " + output_.fileName);
+    copy_ = CanCopy();
+    if (Status status = copy_ ? OpenCopyDecoding() : OpenEncoder(); !status) return status;
+    MakeCover();
     std::string tempPath;
     if (Status status = CreateFileBeside(output_.fileName, tempPath); !status) return status;
     TempFileGuard guard(tempPath);
     if (Status status = OpenOutput(tempPath); !status) return status;
-    if (Status status = Pump(); !status) return status;
+    if (Status status = copy_ ? Copy() : Pump(); !status) return status;
     if (int code = av_write_trailer(output_context_.get()); code < 0) {
       return Failure("Cannot finish " + output_.fileName, code);
     }
+    if (meter_) tag_.replayGain = meter_->Result();
+    if (Status status = FinishId3Tag(); !status) return status;
     // A write that failed on the way (a full disk) is only remembered by the output.
     const int writeError = output_context_->pb->error;
     const int closed = avio_closep(&output_context_->pb);
     if (writeError < 0 || closed < 0) {
       return Failure("Cannot write " + output_.fileName, writeError < 0 ? writeError : closed);
     }
+    if (Mp4()) {
+      if (Status status = WriteMp4Tag(tempPath, tag_); !status) return status;
+    }
     Status replaced = ReplaceWithFile(tempPath, output_.fileName);
     if (replaced) guard.Release();
     return replaced;
   }
+
+  // What the file lacks, for the log; empty when nothing.
+  const std::string& Note() const { return note_; }
 
  private:
   Status OpenInput() {
@@ -121,12 +141,54 @@ class Transcoder {
     return code < 0 ? Failure("Cannot decode the audio of " + input_.fileName, code) : Status::Ok();
   }
 
+  const AVCodec* Encoder() const {
+    return output_.audioCodec.empty() ? avcodec_find_encoder(format_->audio_codec)
+                                      : avcodec_find_encoder_by_name(output_.audioCodec.c_str());
+  }
+
+  bool Mp4() const { return std::strcmp(format_->name, "ipod") == 0 || Named("mp4"); }
+  bool Named(const char* name) const { return std::strcmp(format_->name, name) == 0; }
+
+  // Audio already in the asked format, rate and channels at no more than the asked bit rate is
+  // copied: re-encoding would only take time and lose quality. The encoder is the one asked
+  // for this container, so the container takes the codec.
+  bool CanCopy() const {
+    const AVCodecParameters* in = input_context_->streams[audio_stream_]->codecpar;
+    const AVCodec* encoder = Encoder();
+    if (!encoder || encoder->id != in->codec_id) return false;
+    if (output_.audioSampleRate > 0 && in->sample_rate != output_.audioSampleRate) return false;
+    if (output_.audioChannels > 0 && in->ch_layout.nb_channels != output_.audioChannels) {
+      return false;
+    }
+    return output_.audioBitrate == 0 || (in->bit_rate > 0 && in->bit_rate <= output_.audioBitrate);
+  }
+
+  // A copy decodes only to measure the loudness.
+  Status OpenCopyDecoding() {
+    packet_.reset(av_packet_alloc());
+    if (!packet_) return Status::Error("Out of memory");
+    if (output_.replayGain) {
+      meter_ =
+          std::make_unique<LoudnessMeter>(decoder_->ch_layout.nb_channels, decoder_->sample_rate);
+    }
+    return Status::Ok();
+  }
+
+  void MakeCover() {
+    if (output_.picture.empty()) {
+      if (!output_.pictureProblem.empty()) note_ = "no cover: " + output_.pictureProblem;
+      return;
+    }
+    CoverArt cover = MakeCoverArt(output_.picture);
+    if (cover.status) {
+      tag_.coverJpeg = std::move(cover.jpeg);
+    } else {
+      note_ = "no cover: " + cover.status.error;
+    }
+  }
+
   Status OpenEncoder() {
-    format_ = av_guess_format(nullptr, output_.fileName.c_str(), nullptr);
-    if (!format_) return Status::Error("No audio format is known for " + output_.fileName);
-    const AVCodec* encoder = output_.audioCodec.empty()
-                                 ? avcodec_find_encoder(format_->audio_codec)
-                                 : avcodec_find_encoder_by_name(output_.audioCodec.c_str());
+    const AVCodec* encoder = Encoder();
     if (!encoder || encoder->type != AVMEDIA_TYPE_AUDIO) {
       return Status::Error("No audio encoder \"" + output_.audioCodec + "\" for " +
                            output_.fileName);
@@ -152,6 +214,9 @@ class Transcoder {
     if (output_.durationLimitMs > 0) {
       sample_limit_ = av_rescale(output_.durationLimitMs, context->sample_rate, 1000);
     }
+    if (output_.replayGain) {
+      meter_ = std::make_unique<LoudnessMeter>(channels, context->sample_rate);
+    }
     fifo_.reset(av_audio_fifo_alloc(context->sample_fmt, channels, frame_samples_));
     encoder_frame_.reset(av_frame_alloc());
     resampled_.reset(av_frame_alloc());
@@ -176,23 +241,34 @@ class Transcoder {
     output_context_.reset(raw);
     AVStream* stream = avformat_new_stream(raw, nullptr);
     if (!stream) return Status::Error("Out of memory");
-    stream->time_base = encoder_->time_base;
-    if ((code = avcodec_parameters_from_context(stream->codecpar, encoder_.get())) < 0) {
-      return Failure("Cannot write " + output_.fileName, code);
+    if (copy_) {
+      const AVStream* in = input_context_->streams[audio_stream_];
+      stream->time_base = in->time_base;
+      code = avcodec_parameters_copy(stream->codecpar, in->codecpar);
+      stream->codecpar->codec_tag = 0;
+    } else {
+      stream->time_base = encoder_->time_base;
+      code = avcodec_parameters_from_context(stream->codecpar, encoder_.get());
     }
+    if (code < 0) return Failure("Cannot write " + output_.fileName, code);
     if ((code = avio_open(&raw->pb, tempPath.c_str(), AVIO_FLAG_WRITE)) < 0) {
       return Failure("Cannot write " + output_.fileName, code);
     }
     // MP3 and ADTS files begin with our own tag, written as the file is made so that nobody
-    // rewrites the whole file to tag it; the muxers' own would store every text as UTF-8.
+    // rewrites the whole file to tag it; the muxers' own would store every text as UTF-8. Its
+    // room holds the loudness, which is known only at the end and written in place then.
     AVDictionary* options = nullptr;
-    const bool mp3 = std::strcmp(format_->name, "mp3") == 0;
-    if (mp3 || std::strcmp(format_->name, "adts") == 0) {
-      const std::string tag =
-          RenderID3Tag(output_.title, output_.author, output_.album, LIBAVFORMAT_IDENT);
+    if (Named("mp3") || Named("adts")) {
+      SongTagContent reserved = tag_;
+      if (output_.replayGain) reserved.replayGain = kWidestReplayGain;
+      const std::string tag = RenderID3Tag(reserved, output_.id3Version);
+      id3Size_ = tag.size();
       avio_write(raw->pb, reinterpret_cast<const unsigned char*>(tag.data()),
                  static_cast<int>(tag.size()));
-      if (mp3) av_dict_set(&options, "id3v2_version", "0", 0);
+      if (Named("mp3")) av_dict_set(&options, "id3v2_version", "0", 0);
+    } else if (Mp4()) {
+      // Players read the song's index first; the tag goes in once the file is complete.
+      av_dict_set(&options, "movflags", "+faststart", 0);
     } else {
       const std::pair<const char*, const std::string&> texts[] = {
           {"title", output_.title}, {"artist", output_.author}, {"album", output_.album}};
@@ -203,6 +279,75 @@ class Transcoder {
     code = avformat_write_header(raw, &options);
     av_dict_free(&options);
     return code < 0 ? Failure("Cannot write " + output_.fileName, code) : Status::Ok();
+  }
+
+  Status FinishId3Tag() {
+    if (id3Size_ == 0) return Status::Ok();
+    const std::string tag = RenderID3TagOfSize(tag_, output_.id3Version, id3Size_);
+    if (tag.empty()) return Status::Error("The tag of " + output_.fileName + " outgrew its room");
+    AVIOContext* pb = output_context_->pb;
+    if (int64_t code = avio_seek(pb, 0, SEEK_SET); code < 0) {
+      return Failure("Cannot write " + output_.fileName, static_cast<int>(code));
+    }
+    avio_write(pb, reinterpret_cast<const unsigned char*>(tag.data()),
+               static_cast<int>(tag.size()));
+    avio_flush(pb);
+    return Status::Ok();
+  }
+
+  // The length of an input packet in its stream's time base.
+  int64_t PacketDuration(const AVPacket& packet, const AVStream& stream) const {
+    if (packet.duration > 0) return packet.duration;
+    const int samples = av_get_audio_frame_duration2(stream.codecpar, packet.size);
+    return av_rescale_q(samples, {1, stream.codecpar->sample_rate}, stream.time_base);
+  }
+
+  // Copies the audio packets as they are, within the duration limit, decoding them only for
+  // the loudness.
+  Status Copy() {
+    ffmpeg::Frame decoded(av_frame_alloc());
+    if (!decoded) return Status::Error("Out of memory");
+    const AVStream& in = *input_context_->streams[audio_stream_];
+    AVStream* out = output_context_->streams[0];
+    AVPacket* packet = packet_.get();
+    int64_t start = AV_NOPTS_VALUE;
+    bool copied = false;
+    int code = 0;
+    while ((code = av_read_frame(input_context_.get(), packet)) >= 0) {
+      std::unique_ptr<AVPacket, decltype(&av_packet_unref)> unref(packet, &av_packet_unref);
+      if (cancel_) return Status::Error("The conversion of " + input_.fileName + " was cancelled");
+      if (packet->stream_index != audio_stream_) continue;
+      if (packet->flags & AV_PKT_FLAG_CORRUPT) {
+        return Status::Error("The file " + input_.fileName + " is truncated or damaged");
+      }
+      if (start == AV_NOPTS_VALUE) start = packet->pts != AV_NOPTS_VALUE ? packet->pts : 0;
+      if (packet->pts == AV_NOPTS_VALUE) packet->pts = packet->dts;
+      const int64_t end = packet->pts - start + PacketDuration(*packet, in);
+      if (output_.durationLimitMs > 0 &&
+          av_rescale_q(end, in.time_base, {1, 1000}) > output_.durationLimitMs) {
+        break;
+      }
+      if (meter_) {
+        if (avcodec_send_packet(decoder_.get(), packet) >= 0) {
+          while (avcodec_receive_frame(decoder_.get(), decoded.get()) >= 0) {
+            meter_->Add(*decoded);
+            av_frame_unref(decoded.get());
+          }
+        }
+      }
+      packet->pts -= start;
+      packet->dts = packet->dts == AV_NOPTS_VALUE ? packet->pts : packet->dts - start;
+      av_packet_rescale_ts(packet, in.time_base, out->time_base);
+      packet->stream_index = 0;
+      packet->pos = -1;
+      if ((code = av_write_frame(output_context_.get(), packet)) < 0) {
+        return Failure("Cannot write " + output_.fileName, code);
+      }
+      copied = true;
+    }
+    if (code < 0 && code != AVERROR_EOF) return Failure("Cannot read " + input_.fileName, code);
+    if (!copied) return Status::Error("The file " + input_.fileName + " has no audio");
+    return Status::Ok();
   }
 
   // Reads, decodes, resamples and encodes until the input or the duration limit ends.
@@ -346,6 +491,7 @@ class Transcoder {
   // Sends a frame (nullptr: the end) and writes the packets that come out, as long as the
   // file stays within the duration limit, the encoder's lead-in counted.
   Status Encode(const AVFrame* frame) {
+    if (frame && meter_) meter_->Add(*frame);
     int code = avcodec_send_frame(encoder_.get(), frame);
     if (code < 0) return Failure("Cannot encode " + output_.fileName, code);
     AVFormatContext* output = output_context_.get();
@@ -390,6 +536,11 @@ class Transcoder {
   int64_t sample_limit_ = std::numeric_limits<int64_t>::max();
   int64_t fed_samples_ = 0;
   int64_t written_samples_ = 0;
+  bool copy_ = false;
+  std::unique_ptr<LoudnessMeter> meter_;
+  SongTagContent tag_;
+  size_t id3Size_ = 0;  // the room of the tag at the start of the file; 0: none
+  std::string note_;
 };
 
 }  // namespace
@@ -397,8 +548,8 @@ class Transcoder {
 bool LoadConverterLibraries() {
   av_log_set_level(AV_LOG_ERROR);
   return av_find_input_format("flv") && av_guess_format("mp3", nullptr, nullptr) &&
-         av_guess_format("adts", nullptr, nullptr) && avcodec_find_encoder_by_name("libmp3lame") &&
-         avcodec_find_encoder_by_name("aac");
+         av_guess_format("adts", nullptr, nullptr) && av_guess_format("ipod", nullptr, nullptr) &&
+         avcodec_find_encoder_by_name("libmp3lame") && avcodec_find_encoder_by_name("aac");
 }
 
 Status CheckInputFormat(const TInputOptions& input) {
@@ -422,8 +573,11 @@ Status CheckInputFormat(const TInputOptions& input) {
 }
 
 Status TranscodeAudio(const TInputOptions& input, const TOutputOptions& output,
-                      const std::atomic<bool>& cancel) {
-  return Transcoder(input, output, cancel).Run();
+                      const std::atomic<bool>& cancel, std::string& note) {
+  Transcoder transcoder(input, output, cancel);
+  Status status = transcoder.Run();
+  note = transcoder.Note();
+  return status;
 }
 
 }  // namespace tunevale

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 
 #include "pipeline/converter_options.h"
 #include "util/status.h"
@@ -11,20 +12,23 @@ namespace tunevale {
 // converter thread may run them.
 
 // Whether the linked libraries can do what the program asks of them: read FLV and write MP3
-// with libmp3lame and ADTS AAC with FFmpeg's own AAC encoder. Their own messages are limited
-// to errors from then on: how a conversion went comes back as its Status.
+// with libmp3lame, and ADTS AAC and M4A with FFmpeg's own AAC encoder. Their own messages are
+// limited to errors from then on: how a conversion went comes back as its Status.
 bool LoadConverterLibraries();
 
 // Whether the file is in the input's container format, judged from its first bytes only, so
 // that the UI thread may ask.
 Status CheckInputFormat(const TInputOptions& input);
 
-// Decodes the input's audio, resamples it and encodes it as the output options say, with the
-// options' texts in its tag (an ID3v2.4 tag at the start of MP3 and ADTS files). The file
-// is written beside its name and renamed into place only once complete, so a failure never
-// leaves a partial file there. An FLV that ends inside a tag, an input without audio, or a
-// cancel request ends the conversion with an error.
+// Decodes the input's audio, resamples it and encodes it as the output options say; audio
+// already as asked is copied instead. The options' texts, the cover made from the picture and
+// the measured ReplayGain go into its tag: an ID3v2 tag of the asked version at the start of
+// MP3 and ADTS files, iTunes atoms in M4A (whose index comes first). The file is written
+// beside its name and renamed into place only once complete, so a failure never leaves a
+// partial file there. An FLV that ends inside a tag, an input without audio, or a cancel
+// request ends the conversion with an error; a picture that gives no cover does not, and note
+// tells why the file has none.
 Status TranscodeAudio(const TInputOptions& input, const TOutputOptions& output,
-                      const std::atomic<bool>& cancel);
+                      const std::atomic<bool>& cancel, std::string& note);
 
 }  // namespace tunevale

@@ -1,6 +1,10 @@
 #include "pipeline/conversion_controller.h"
 
+#include <algorithm>
+
 #include "config/key_access.h"
+#include "util/text.h"
+#include "util/url.h"
 
 namespace tunevale {
 
@@ -9,15 +13,31 @@ namespace {
 constexpr int kChannels = 2;
 constexpr int kSampleRate = 44100;
 
+// A picture is a few dozen kilobytes; one that takes longer or is far larger is not one.
+HttpRequest PictureRequest(const std::string& url) {
+  HttpRequest request;
+  request.url = url;
+  request.limits.connectTimeout = std::chrono::seconds(10);
+  request.limits.lowSpeedTime = std::chrono::seconds(10);
+  request.limits.pageTimeout = std::chrono::seconds(10);
+  request.limits.maxMemoryBody = 8 * 1024 * 1024;
+  return request;
+}
+
 }  // namespace
 
 ConversionController::ConversionController(TCCAVConverter& converter, const TSettings& settings,
-                                           ConversionQueuePort& queue)
+                                           ConversionQueuePort& queue, NetworkThread& network)
     : converter_(converter),
       settings_(settings),
       queue_(queue),
+      network_(network),
       terminated_(converter_.OnTerminate.Subscribe(
           [this](int index, bool finished) { CCAVCTerminate(index, finished); })) {}
+
+ConversionController::~ConversionController() {
+  for (const auto& [task, transfer] : pictureFetches_) network_.Cancel(transfer);
+}
 
 bool ConversionController::LoadConverter() { return converter_.LoadLibraries(); }
 
@@ -31,14 +51,50 @@ Status ConversionController::StartConversion(uint64_t taskId, const std::string&
   taskIds_.resize(converter_.TaskCount(), 0);
   taskIds_[index] = taskId;
   TOutputOptions output = BuildOutputOptions(savePath, convertType, lengthSeconds);
-  if (const std::optional<SongTags> tags = queue_.TagsOf(taskId)) {
-    output.title = tags->title;
-    output.author = tags->artist;
-    output.album = tags->album;
+  const std::optional<SongTags> tags = queue_.TagsOf(taskId);
+  if (!tags) {
+    Convert(taskId, std::move(output));
+    return Status::Ok();
   }
-  converter_.SetOutput(index, output);
-  converter_.Start();
+  output.title = tags->title;
+  output.author = tags->artist;
+  output.album = tags->album;
+  FetchPicture(taskId, tags->videoId, std::move(output));
   return Status::Ok();
+}
+
+void ConversionController::FetchPicture(uint64_t taskId, const std::string& videoId,
+                                        TOutputOptions output) {
+  const std::string address = Read(settings_, key::URLPictureURL);
+  if (videoId.empty() || address.empty()) {
+    output.pictureProblem = videoId.empty() ? "the task names no video" : "no picture address";
+    Convert(taskId, std::move(output));
+    return;
+  }
+  const std::string url = ReplaceAll(address, "%YT_ID%", EncodeUrlComponent(videoId));
+  auto ended = [this, taskId, url, output = std::move(output)](HttpResult result) mutable {
+    pictureFetches_.erase(taskId);
+    const std::string error = UnusableAnswer(url, result, true);
+    if (error.empty()) {
+      output.picture = std::move(result.body);
+    } else {
+      output.pictureProblem = error;
+    }
+    Convert(taskId, std::move(output));
+  };
+  pictureFetches_[taskId] = network_.Start(PictureRequest(url), {nullptr, std::move(ended)});
+}
+
+void ConversionController::Convert(uint64_t taskId, TOutputOptions output) {
+  const auto task = std::find(taskIds_.begin(), taskIds_.end(), taskId);
+  if (task == taskIds_.end()) return;
+  converter_.SetOutput(static_cast<int>(task - taskIds_.begin()), output);
+  // Conversions start in the order their downloads ended: a song waits for the picture of one
+  // before it, whose arrival starts both.
+  for (auto earlier = taskIds_.begin(); earlier != task; ++earlier) {
+    if (pictureFetches_.contains(*earlier)) return;
+  }
+  converter_.Start();
 }
 
 TOutputOptions ConversionController::BuildOutputOptions(const std::string& savePath,
@@ -51,7 +107,10 @@ TOutputOptions ConversionController::BuildOutputOptions(const std::string& saveP
   options.audioChannels = kChannels;
   options.audioSampleRate = kSampleRate;
   options.audioBitrate = int64_t{Read(settings_, key::ConvertOptionsAudioBitrate)} * 1000;
+  if (convertType == "m4a") options.audioCodec = "aac";
   if (lengthSeconds > 0) options.durationLimitMs = int64_t{lengthSeconds} * 1000;
+  options.id3Version = Read(settings_, key::ID3Version) == 3 ? 3 : 4;
+  options.replayGain = Read(settings_, key::ReplayGain);
   return options;
 }
 
@@ -64,8 +123,9 @@ void ConversionController::CCAVCTerminate(int index, bool finished) {
     taskId = taskIds_[index];
     taskIds_.erase(taskIds_.begin() + index);
   }
+  const std::string note = converter_.LastNote(index);
   converter_.DeleteTask(index);
-  queue_.ConversionEnded({taskId, output->fileName, status});
+  queue_.ConversionEnded({taskId, output->fileName, status, note});
   queue_.Schedule();
 }
 

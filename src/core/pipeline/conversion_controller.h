@@ -1,21 +1,24 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "config/settings.h"
+#include "net/network_thread.h"
 #include "pipeline/converter.h"
 #include "util/status.h"
 
 namespace tunevale {
 
-// The tag texts of one queued song.
+// The tag texts of one queued song, and its video, whose picture becomes the cover.
 struct SongTags {
   std::string title;
   std::string artist;
   std::string album;
+  std::string videoId;
 };
 
 // How the conversion of one task's file ended: ok once converted with its tag, else why not.
@@ -23,6 +26,7 @@ struct ConversionReport {
   uint64_t taskId = 0;  // TDownloadItem::Id
   std::string savePath;
   Status status;
+  std::string note;  // what a made file lacks and why (no cover), for the log
 };
 
 // What the conversion side needs of the download queue; the queue-events code implements it.
@@ -37,7 +41,9 @@ class ConversionQueuePort {
 };
 
 // The engine's side of conversion: a finished download goes to the converter with the task's
-// tags, which the converter writes as it makes the file, and each end of a conversion is
+// tags and its video's picture (fetched first; a picture that cannot be had gives a file
+// without a cover, never a failed task), which the converter writes as it makes the file, and
+// each end of a conversion is
 // reported for the task it was started for and lets the queue go on. Everything runs on the
 // UI thread; the converter does all file work on its own threads.
 //
@@ -52,22 +58,33 @@ class ConversionController {
  public:
   // Listens to the converter's OnTerminate while it lives.
   ConversionController(TCCAVConverter& converter, const TSettings& settings,
-                       ConversionQueuePort& queue);
+                       ConversionQueuePort& queue, NetworkThread& network);
+  // Ends the picture requests still running.
+  ~ConversionController();
+  ConversionController(const ConversionController&) = delete;
+  ConversionController& operator=(const ConversionController&) = delete;
 
   bool LoadConverter();
   Status StartConversion(uint64_t taskId, const std::string& inputFile, const std::string& savePath,
                          const std::string& convertType, int lengthSeconds);
-  // MP3 with libmp3lame for "mp3", ADTS AAC with FFmpeg's AAC encoder for "aac" (letter case
-  // as given), any other type as FFmpeg chooses for the file's extension; always 44100 Hz
-  // stereo at the configured bit rate, no longer than lengthSeconds unless that is 0.
+  // MP3 with libmp3lame for "mp3", ADTS AAC with FFmpeg's AAC encoder for "aac" and AAC in
+  // MP4 for "m4a" (letter case as given), any other type as FFmpeg chooses for the file's
+  // extension; always 44100 Hz stereo at the configured bit rate, no longer than lengthSeconds
+  // unless that is 0; the ID3 version and ReplayGain as the settings say.
   TOutputOptions BuildOutputOptions(const std::string& savePath, const std::string& convertType,
                                     int lengthSeconds) const;
   void CCAVCTerminate(int index, bool finished);
 
  private:
+  void FetchPicture(uint64_t taskId, const std::string& videoId, TOutputOptions output);
+  // Gives the converter the output of the task's conversion and lets it run.
+  void Convert(uint64_t taskId, TOutputOptions output);
+
   TCCAVConverter& converter_;
   const TSettings& settings_;
   ConversionQueuePort& queue_;
+  NetworkThread& network_;
+  std::map<uint64_t, NetworkThread::TransferId> pictureFetches_;  // by task
   // The task of each of the converter's conversions, index for index.
   std::vector<uint64_t> taskIds_;
   Subscription terminated_;

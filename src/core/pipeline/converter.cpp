@@ -40,7 +40,8 @@ int TCCAVConverter::AddInput(const TInputOptions& input, std::string* error) {
     if (error) *error = status.error;
     return -1;
   }
-  tasks_.push_back({nextId_++, input, std::nullopt, TaskState::kWaiting, std::string()});
+  tasks_.push_back(
+      {nextId_++, input, std::nullopt, TaskState::kWaiting, std::string(), std::string()});
   return TaskCount() - 1;
 }
 
@@ -62,6 +63,11 @@ std::optional<TOutputOptions> TCCAVConverter::OutputOptions(int index) const {
 std::string TCCAVConverter::LastError(int index) const {
   const Task* task = Find(index);
   return task ? task->error : std::string();
+}
+
+std::string TCCAVConverter::LastNote(int index) const {
+  const Task* task = Find(index);
+  return task ? task->note : std::string();
 }
 
 bool TCCAVConverter::DeleteTask(int index) {
@@ -101,13 +107,14 @@ void TCCAVConverter::RunNext() {
   }
 }
 
-void TCCAVConverter::Ended(uint64_t id, const Status& status) {
+void TCCAVConverter::Ended(uint64_t id, const Status& status, const std::string& note) {
   --running_;
   for (int index = 0; index < TaskCount(); ++index) {
     Task& task = tasks_[index];
     if (task.id != id) continue;
     task.state = status ? TaskState::kFinished : TaskState::kFailed;
     task.error = status.error;
+    task.note = note;
     OnTerminate(index, status.ok);
     break;
   }
@@ -123,9 +130,10 @@ void TCCAVConverter::Work() {
     const Job job = std::move(jobs_.front());
     jobs_.pop_front();
     lock.unlock();
-    const Status status = TranscodeAudio(job.input, job.output, cancel_);
-    ui_.Post([this, alive = std::weak_ptr<bool>(alive_), id = job.id, status] {
-      if (alive.lock()) Ended(id, status);
+    std::string note;
+    const Status status = TranscodeAudio(job.input, job.output, cancel_, note);
+    ui_.Post([this, alive = std::weak_ptr<bool>(alive_), id = job.id, status, note] {
+      if (alive.lock()) Ended(id, status, note);
     });
     lock.lock();
   }

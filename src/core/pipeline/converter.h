@@ -52,6 +52,8 @@ class TCCAVConverter {
   std::optional<TOutputOptions> OutputOptions(int index) const;
   // Why the task's last conversion failed; empty when it did not.
   std::string LastError(int index) const;
+  // What the task's last made file lacks and why (no cover); empty when nothing.
+  std::string LastNote(int index) const;
   // The task leaves the list; later tasks move up one index. A running conversion of it goes
   // on, but its end is not reported.
   bool DeleteTask(int index);
@@ -67,6 +69,7 @@ class TCCAVConverter {
     std::optional<TOutputOptions> output;
     TaskState state = TaskState::kWaiting;
     std::string error;
+    std::string note;
   };
   struct Job {
     uint64_t id = 0;
@@ -77,7 +80,7 @@ class TCCAVConverter {
   const Task* Find(int index) const;
   int ConversionLimit() const;
   void RunNext();
-  void Ended(uint64_t id, const Status& status);
+  void Ended(uint64_t id, const Status& status, const std::string& note);
   void Work();
 
   Dispatcher& ui_;

@@ -25,6 +25,12 @@ struct TOutputOptions {
   std::string title;
   std::string author;
   std::string album;
+  // The video's picture as fetched (any image format), made into the cover; empty: no cover,
+  // for the reason in pictureProblem.
+  std::string picture;
+  std::string pictureProblem;
+  int id3Version = 4;  // 3 or 4
+  bool replayGain = false;
 };
 
 }  // namespace tunevale

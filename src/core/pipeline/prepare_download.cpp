@@ -14,6 +14,10 @@
 
 namespace tunevale {
 
+bool IsConvertType(std::string_view type) {
+  return std::find(kConvertTypes.begin(), kConvertTypes.end(), type) != kConvertTypes.end();
+}
+
 namespace {
 
 // A count edited by hand into the billions must not stall the dialog.

@@ -19,7 +19,8 @@ namespace tunevale {
 // "AlbumCount", "Album0"...) and "ShowMp3TagEdit".
 
 // The formats by their "MusicConvertingType" index.
-inline constexpr std::array<std::string_view, 2> kConvertTypes{"mp3", "aac"};
+inline constexpr std::array<std::string_view, 3> kConvertTypes{"mp3", "aac", "m4a"};
+bool IsConvertType(std::string_view type);
 inline constexpr size_t kMaxRecentFolders = 10;
 
 // At creation: the settings (the desktop as the default folder) and the song's proposed title

@@ -85,6 +85,8 @@ TfrmOptionForm::TfrmOptionForm(QWidget* owner, TfrmEngineWnd& engine,
                                      {8, 185, kClearButtonWidth, 25});
   desktopOptions_.emplace(tsGeneral, engine_.Settings());
 
+  MakeSongsPage();
+
   auto* pnButton = new QWidget(this);
   pnButton->setObjectName(QStringLiteral("pnButton"));
   pnButton->setGeometry(0, height() - 39, width(), 39);
@@ -125,6 +127,7 @@ void TfrmOptionForm::LoadOptions() {
   cbShowAddTask->setChecked(download.showListWhenAddTask);
   cbRestart->setChecked(download.restartIncomplete);
   edtMaxTasks->setValue(download.maxTasks);
+  LoadSongOptions();
   loading_ = false;
 }
 
@@ -140,6 +143,7 @@ void TfrmOptionForm::SaveOptions() {
       engine_.Settings(), engine_.md(),
       {cbRestart->isChecked(), cbShowAddTask->isChecked(), edtMaxTasks->value()}));
   desktopOptions_->Save();
+  SaveSongOptions();
 }
 
 void TfrmOptionForm::btnOkClick() {
@@ -164,6 +168,31 @@ void TfrmOptionForm::cbAllUsersChange(int index) {
   QTimer::singleShot(0, [restart = restartWithScope_, allUsers] {
     if (restart) restart(allUsers);
   });
+}
+
+void TfrmOptionForm::MakeSongsPage() {
+  tsSongs = new QWidget;
+  tsSongs->setObjectName(QStringLiteral("tsSongs"));
+  pcSetting->addTab(tsSongs, QStringLiteral("Songs"));
+  QLabel* versionLabel = MakeLabel(tsSongs, "lbID3Version", "ID3 version", {10, 20});
+  cbID3Version = new QComboBox(tsSongs);
+  cbID3Version->setObjectName(QStringLiteral("cbID3Version"));
+  cbID3Version->addItems({QStringLiteral("2.3"), QStringLiteral("2.4")});
+  cbID3Version->setGeometry(132, 16, 60, 22);
+  versionLabel->setBuddy(cbID3Version);
+  cbReplayGain = MakeCheckBox(tsSongs, "cbReplayGain", "Write ReplayGain (even loudness)", {9, 50});
+}
+
+void TfrmOptionForm::LoadSongOptions() {
+  cbID3Version->setCurrentIndex(Read(engine_.Settings(), key::ID3Version) == 3 ? 0 : 1);
+  cbReplayGain->setChecked(Read(engine_.Settings(), key::ReplayGain));
+}
+
+void TfrmOptionForm::SaveSongOptions() {
+  // A failed write keeps the value in memory; it goes out with the next write.
+  static_cast<void>(
+      Write(engine_.Settings(), key::ID3Version, cbID3Version->currentIndex() == 0 ? 3 : 4));
+  static_cast<void>(Write(engine_.Settings(), key::ReplayGain, cbReplayGain->isChecked()));
 }
 
 void TfrmOptionForm::btnBrowseClick() {

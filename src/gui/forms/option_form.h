@@ -21,8 +21,9 @@
 namespace tunevale {
 
 // The options dialog (`TfrmOptionForm`, Tools, Options): start at log-on, the update check,
-// the download list preferences and the job limit (1 to 10, 5 when none is stored). Values are
-// written on OK only; "Clear Show Again Flag" acts at once.
+// the download list preferences and the job limit (1 to 10, 5 when none is stored); on a page of
+// their own, the ID3 version of the tags and ReplayGain. Values are written on OK only; "Clear
+// Show Again Flag" acts at once.
 class TfrmOptionForm final : public QDialog {
   Q_OBJECT
 
@@ -45,6 +46,10 @@ class TfrmOptionForm final : public QDialog {
   QPushButton* btnBrowse = nullptr;
   QSpinBox* edtMaxTasks = nullptr;
   QPushButton* btnClearShowAgainFlag = nullptr;
+  // The "Songs" page: what the made files carry.
+  QWidget* tsSongs = nullptr;
+  QComboBox* cbID3Version = nullptr;  // "2.3", "2.4"
+  QCheckBox* cbReplayGain = nullptr;
   QPushButton* btnOk = nullptr;
   QPushButton* btnCancel = nullptr;
 
@@ -57,6 +62,9 @@ class TfrmOptionForm final : public QDialog {
   void FormCreate();
   void LoadOptions();
   void SaveOptions();
+  void MakeSongsPage();
+  void LoadSongOptions();
+  void SaveSongOptions();
 
   TfrmEngineWnd& engine_;
   FolderPickerView& folderPicker_;

@@ -13,7 +13,8 @@ namespace {
 
 constexpr int kClientWidth = 457;
 // With the tag section closed: the file name and folder rows above the bottom row.
-constexpr int kClosedHeight = 112;
+// The format row below the separator makes the dialog 28 pixels taller than the rows above.
+constexpr int kClosedHeight = 140;
 constexpr int kTagSectionHeight = 90;
 constexpr int kFieldHeight = 22;
 constexpr int kBottomRowOffset = 33;
@@ -93,16 +94,16 @@ TfrmPrepareDownload::TfrmPrepareDownload(QWidget* owner, TfrmEngineWnd& engine)
 
   cbType = MakeField<QComboBox>(this, "cbType", {105, 69, 102, kFieldHeight});
   for (std::string_view type : kConvertTypes) cbType->addItem(ToQString(type));
-  lbType = BoldLabel(this, "lbType", "Format", {16, 71}, cbType);
-  cbType->hide();
-  lbType->hide();
+  // Shown, so that a song can be made as MP3, AAC or M4A without a trip to the settings.
+  cbType->move(105, 78);
+  lbType = BoldLabel(this, "lbType", "Format", {16, 80}, cbType);
 
-  edtTitle = MakeField<QLineEdit>(this, "edtTitle", {105, 78, 337, kFieldHeight});
-  lbTitle = BoldLabel(this, "lbTitle", "Title", {16, 80}, edtTitle);
-  cbArtist = MakeHistoryCombo(this, "cbArtist", {105, 104, 335, kFieldHeight});
-  lbArtist = BoldLabel(this, "lbArtist", "Artist", {16, 106}, cbArtist);
-  cbAlbum = MakeHistoryCombo(this, "cbAlbum", {105, 132, 335, kFieldHeight});
-  lbAlbum = BoldLabel(this, "lbAlbum", "Album", {16, 134}, cbAlbum);
+  edtTitle = MakeField<QLineEdit>(this, "edtTitle", {105, 106, 337, kFieldHeight});
+  lbTitle = BoldLabel(this, "lbTitle", "Title", {16, 108}, edtTitle);
+  cbArtist = MakeHistoryCombo(this, "cbArtist", {105, 132, 335, kFieldHeight});
+  lbArtist = BoldLabel(this, "lbArtist", "Artist", {16, 134}, cbArtist);
+  cbAlbum = MakeHistoryCombo(this, "cbAlbum", {105, 160, 335, kFieldHeight});
+  lbAlbum = BoldLabel(this, "lbAlbum", "Album", {16, 162}, cbAlbum);
   for (QWidget* part :
        std::initializer_list<QWidget*>{lbTitle, edtTitle, lbArtist, cbArtist, lbAlbum, cbAlbum}) {
     part->hide();
@@ -123,6 +124,7 @@ TfrmPrepareDownload::TfrmPrepareDownload(QWidget* owner, TfrmEngineWnd& engine)
   connect(edtFileName, &QLineEdit::textEdited, this, [this] { nameEdited_ = true; });
   connect(edtTitle, &QLineEdit::textChanged, this, &TfrmPrepareDownload::edtTitleChange);
   connect(cbArtist, &QComboBox::editTextChanged, this, &TfrmPrepareDownload::edtTitleChange);
+  connect(cbType, &QComboBox::currentTextChanged, this, &TfrmPrepareDownload::edtTitleChange);
   connect(cbAutoRename, &QCheckBox::toggled, this, &TfrmPrepareDownload::cbAutoRenameClick);
   connect(btnBrowse, &QPushButton::clicked, this, &TfrmPrepareDownload::btnBrowseClick);
   connect(btnDownload, &QPushButton::clicked, this, &TfrmPrepareDownload::btnDownloadClick);

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "config/key_access.h"
+#include "gui/app/logging.h"
 #include "gui/forms/download_settings_form.h"
 #include "i18n/lang_keys.h"
 
@@ -40,7 +41,12 @@ DownloadListPanel::DownloadListPanel(TfrmEngineWnd& engine, QWidget* parent,
       engine_(engine),
       model_(engine.md().DownloadList(),
              [&engine] { return engine.GetLangText(langkey::MSG_STATUS_CONVERTING); }),
-      actions_(engine.md(), engine.MessageBoxes(), model_) {
+      actions_(engine.md(), engine.MessageBoxes(), model_),
+      conversionNotes_(engine.OnConversionEnded.Subscribe([](const ConversionReport& report) {
+        if (!report.note.empty()) {
+          qCWarning(lcDownload, "%s: %s", report.savePath.c_str(), report.note.c_str());
+        }
+      })) {
   setObjectName(QStringLiteral("pnDownloadList"));
   actOpenFile =
       MakeAction("actOpenFile", "&Open Destination File", &DownloadListPanel::actOpenFileExecute);

@@ -84,6 +84,8 @@ class DownloadListPanel final : public QWidget {
   TfrmEngineWnd& engine_;
   DownloadListModel model_;
   TDownloadListActions actions_;
+  // What a made file lacks (no cover) goes to the log.
+  Subscription conversionNotes_;
   QWidget* host_ = this;
   QTreeView* lvDL_ = nullptr;
   QMenu* pmDL_ = nullptr;

@@ -27,7 +27,7 @@ class Id3TaggerTest : public testing::Test {
   std::optional<test::Id3Tag> Tagged(const std::string& title, const std::string& artist,
                                      const std::string& album) {
     const std::string file = dir_.Path("song.mp3");
-    test::WriteFile(file, RenderID3Tag(title, artist, album, "Lavf-test") + audio_);
+    test::WriteFile(file, RenderID3Tag({title, artist, album, "Lavf-test"}, 4) + audio_);
     return test::ReadId3(file);
   }
 
@@ -76,6 +76,35 @@ TEST_F(Id3TaggerTest, AnEmptyTextHasNoFrame) {
   tag = Tagged("", "", "");
   ASSERT_TRUE(tag);
   EXPECT_EQ(tag->frames.size(), 1u);  // the software's frame alone
+}
+
+// The tag at the start of a file is written before the loudness is known and again, in the
+// same room, once it is: the second tag fits the first's room whatever the measurement.
+TEST_F(Id3TaggerTest, TheFinalTagFillsTheRoomReservedForIt) {
+  SongTagContent content{"Ωραία 🎵", "Zoë", "Album", "Lavf-test", "", kWidestReplayGain};
+  for (const int version : {3, 4}) {
+    SCOPED_TRACE(version);
+    const size_t room = RenderID3Tag(content, version).size();
+    for (const ReplayGainValues gain : {ReplayGainValues{-7.5, 0.4}, ReplayGainValues{123.0, 40.0},
+                                        ReplayGainValues{-0.004, 1.0}}) {
+      content.replayGain = gain;
+      const std::string tag = RenderID3TagOfSize(content, version, room);
+      ASSERT_EQ(tag.size(), room);
+      const std::string file = dir_.Path("song.mp3");
+      test::WriteFile(file, tag + audio_);
+      const auto read = test::ReadId3(file);
+      ASSERT_TRUE(read);
+      EXPECT_EQ(read->version, "2." + std::to_string(version));
+      EXPECT_EQ(read->frames.at("TIT2").text, "Ωραία 🎵");
+      EXPECT_EQ(read->frames.at("TIT2").encoding, version == 3 ? 1 : 3);
+      EXPECT_EQ(read->frames.at("TXXX:REPLAYGAIN_TRACK_GAIN").text, ReplayGainText(gain.gainDb));
+      EXPECT_EQ(read->frames.at("TXXX:REPLAYGAIN_TRACK_PEAK").text, ReplayPeakText(gain.peak));
+    }
+    content.replayGain = kWidestReplayGain;
+  }
+  // Texts that grew cannot go in; the caller says so instead of cutting the audio.
+  content.title += " and more";
+  EXPECT_EQ(RenderID3TagOfSize(content, 4, RenderID3Tag({"x"}, 4).size()), "");
 }
 
 }  // namespace
