@@ -58,7 +58,7 @@ TfrmEngineWnd::TfrmEngineWnd(TSettings& settings, MessageBoxView& messageBoxView
                              Dispatcher& dispatcher)
     : settings_(settings),
       messageBoxView_(messageBoxView),
-      smLanguage_(BuiltInLangData(), TLangData()),
+      smLanguage_(BuiltInEnglish(), TLangData()),
       spResourceStrData_(BuiltInSkinTexts()),
       dlgMessage_(settings, smLanguage_, spResourceStrData_, messageBoxView),
       system_(CurrentSystemIdentity(settings)),
@@ -130,11 +130,9 @@ void TfrmEngineWnd::GetLangStrings(std::string_view section, NameValueList& list
 
 void TfrmEngineWnd::SetLanguage(const std::string& name) {
   currentLanguage_ = name;
-  std::optional<TLangData> data;
   if (const auto path = LanguageFilePath(settings_.ProgramDir(), name); path && FileExists(*path)) {
-    data = TLangData::LoadFromFile(*path);
+    if (auto data = TLangData::LoadFromFile(*path)) smLanguage_.Load(std::move(*data));
   }
-  smLanguage_.Load(data ? std::move(*data) : BuiltInEnglish());
   // A settings write that fails is kept in memory and goes out with the next one.
   static_cast<void>(Write(settings_, key::Language, name));
 }

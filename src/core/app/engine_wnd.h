@@ -58,8 +58,9 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   const std::string& CurrentLanguage() const { return currentLanguage_; }
   std::string GetLangText(std::string_view key) const;
   void GetLangStrings(std::string_view section, NameValueList& list) const;
-  // Loads langs/NAME.lan (every open window takes its texts), the built-in English texts when
-  // it is missing or unreadable, and stores the name as the chosen language in any case.
+  // Loads langs/NAME.lan when there is one (every open window takes its texts) and stores
+  // the name as the chosen language in any case. Until a file is loaded the texts are the
+  // built-in English ones.
   void SetLanguage(const std::string& name);
   int GetLanguageList(std::vector<std::string>& names, std::vector<std::string>& captions) const;
 

@@ -4,8 +4,8 @@
 
 namespace tunevale {
 
-// The shipped English language file, built into the program: what the texts fall back to
-// when the chosen language's file is missing or unreadable, so that message boxes and the
+// The shipped English language file, built into the program: the texts in force until a
+// language file is loaded, so that with a missing or unreadable one message boxes and the
 // template files named by language keys keep working.
 TLangData BuiltInEnglish();
 

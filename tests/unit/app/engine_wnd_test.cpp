@@ -161,7 +161,7 @@ TEST_F(EngineLanguageTest, LanguageWithoutFileFallsBackToTheBuiltInEnglishButIsS
   engine.SetLanguage("German");
   engine.SetLanguage("../escape");
   EXPECT_EQ(engine.CurrentLanguage(), "../escape");
-  EXPECT_EQ(engine.GetLangText(langkey::strAppName), "Tunevale")
+  EXPECT_EQ(engine.GetLangText(langkey::strAppName), "Tunevale DE")
       << "no file outside langs/ is read";
   EXPECT_EQ(StoredLanguage(settings), "../escape");
 }
@@ -177,7 +177,10 @@ TEST_F(EngineLanguageTest, FileExtensionInAnyCaseLoadsWhatTheMenuLists) {
   EXPECT_EQ(engine.GetLangText(langkey::strAppName), "Tunevale FR");
   // The name itself keeps its case: another language's name does not pick this file.
   engine.SetLanguage("francais");
-  EXPECT_EQ(engine.GetLangText(langkey::strAppName), "Tunevale") << "the built-in English";
+  EXPECT_EQ(engine.GetLangText(langkey::strAppName), "Tunevale FR") << "nothing new was loaded";
+  engine.SetLanguage("German");
+  engine.SetLanguage("francais");
+  EXPECT_EQ(engine.GetLangText(langkey::strAppName), "Tunevale DE");
 }
 
 // A Setting.dat the user made read-only stays as it is; the user hears of it once, however
