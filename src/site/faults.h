@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace tunevale::site {
@@ -24,19 +25,29 @@ enum class Fault {
   Huge,         // a result page of several MB
   Cut,          // every answer of the stream breaks off after a third of it; ranges are served
   Trickle,      // the stream, or a service's answer, comes at a few bytes a second
+  BadRange,     // a whole answer breaks off after a third; a range is answered with the
+                // whole stream as a 206 that says it starts at byte 0
+  RangeRefused,  // a whole answer breaks off after a third; a range is answered 416
 };
 
 std::optional<Fault> ParseFault(const std::string& name);
 const char* FaultName(Fault fault);
 
+// Why the fault cannot be set on the target (a song's id when isSong), or empty when it can:
+// an unknown target, or a kind that would do nothing there.
+std::string FaultRefusal(const std::string& target, bool isSong, Fault fault);
+
 class FaultTable {
  public:
   void Set(const std::string& target, std::optional<Fault> fault);
   std::optional<Fault> For(const std::string& target) const;
+  // True the first time it is asked for the key since a fault was last set.
+  bool TakeFirst(const std::string& key);
 
  private:
   mutable std::mutex mutex_;
   std::map<std::string, Fault> faults_;
+  std::set<std::string> taken_;
 };
 
 }  // namespace tunevale::site

@@ -132,12 +132,29 @@ bool TSettings::CanWriteCommonConfigDir() const {
          CanAccessFolder(FolderAccess::Write, commonConfigDir_);
 }
 
+namespace {
+
+// Something other than blanks, but no section: not a settings file (binary junk, another
+// format), or one with a NUL, which no text editor writes.
+bool IsUnreadableSettings(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) return true;
+  return !Trim(WithoutByteOrderMark(text)).empty() && IniFile::Parse(text).SectionNames().empty();
+}
+
+}  // namespace
+
 Status TSettings::SelectSettingsScope(bool allUsers) {
   std::string folder = allUsers ? commonConfigDir_ : userConfigDir_;
   ForceDirectories(folder);
   settingsDir_ = IncludeTrailingSlash(GetLongPath(folder));
   settingDat_.reset();
+  setAside_.clear();
   const std::string path = settingsDir_ + std::string(kSettingFile);
+  RemoveStrayWriteFiles(path);
+  if (const auto text = ReadFileBytes(path); text && IsUnreadableSettings(*text)) {
+    // Written over, the user's settings would be gone for good.
+    setAside_ = SetAsideUnreadableFile(path).value_or("");
+  }
   Status created = Status::Ok();
   if (!FileExists(path)) created = SaveTextToFile(" ", path);
   settingDat_ = IniFile::Load(path);
