@@ -7,6 +7,7 @@
 
 #include "download/saved_list.h"
 #include "support/cli_site_test.h"
+#include "support/conversion_rig.h"
 #include "support/media_tools.h"
 #include "support/temp_dir.h"
 #include "util/text.h"
@@ -50,23 +51,18 @@ TEST_F(CliHostileTest, AWrongOrRefusedRangeStartsTheFileOver) {
   }
 }
 
-// A failed task leaves no partial file, so the same song queued again keeps its name rather
-// than becoming "(1)Song.mp3".
+// A failed task leaves no partial file in the temporary folder: queued again in the same
+// run of the window, the song would otherwise get "(1)Song.mp3.mtd".
 TEST_F(CliHostileTest, AFailedTaskLeavesNoPartialFile) {
   const auto songs = Catalogue();
-  const std::string music = dir_.Path("music");
   Fault(songs[0].first, "drop");
   const test::RunResult dropped =
-      Run({"download", "--to", music, "--id", songs[0].first, "--title", "Song"});
+      Run({"download", "--to", dir_.Path("music"), "--id", songs[0].first, "--title", "Song"});
   EXPECT_EQ(dropped.exitCode, 1) << dropped.output;
+  EXPECT_NE(dropped.output.find("Song.mp3 was not made"), std::string::npos) << dropped.output;
   for (const std::string& name : test::FolderEntries(Temp(""))) {
     EXPECT_EQ(name, ".tunevale-temporary-folder") << "left in the temporary folder";
   }
-  Fault(songs[0].first, "none");
-  const test::RunResult again =
-      Run({"download", "--to", music, "--id", songs[0].first, "--title", "Song"});
-  ASSERT_EQ(again.exitCode, 0) << again.output;
-  EXPECT_EQ(again.stdoutText, music + "/Song.mp3\n");
 }
 
 // A stream beyond the cap (lowered here to 1 MiB by the setting) fails with its reason and

@@ -136,9 +136,10 @@ namespace {
 
 // Something other than blanks, but no section: not a settings file (binary junk, another
 // format), or one with a NUL, which no text editor writes.
-bool IsUnreadableSettings(std::string_view text) {
+bool IsUnreadableSettings(std::string_view text, const IniFile& parsed) {
   if (text.find('\0') != std::string_view::npos) return true;
-  return !Trim(WithoutByteOrderMark(text)).empty() && IniFile::Parse(text).SectionNames().empty();
+  const bool blank = WithoutByteOrderMark(text).find_first_not_of(" \t\r\n") == std::string::npos;
+  return !blank && parsed.SectionNames().empty();
 }
 
 }  // namespace
@@ -151,13 +152,19 @@ Status TSettings::SelectSettingsScope(bool allUsers) {
   setAside_.clear();
   const std::string path = settingsDir_ + std::string(kSettingFile);
   RemoveStrayWriteFiles(path);
-  if (const auto text = ReadFileBytes(path); text && IsUnreadableSettings(*text)) {
-    // Written over, the user's settings would be gone for good.
-    setAside_ = SetAsideUnreadableFile(path).value_or("");
+  const std::optional<std::string> text = ReadFileBytes(path);
+  IniFile parsed = text ? IniFile::Parse(*text) : IniFile();
+  if (text && IsUnreadableSettings(*text, parsed)) {
+    // Written over, the user's settings would be gone for good; kept where it is, it is not
+    // written at all.
+    const std::optional<std::string> aside = SetAsideUnreadableFile(path);
+    if (!aside) return Status::Error("cannot keep the unreadable " + path + " aside");
+    setAside_ = *aside;
+    parsed = IniFile();
   }
   Status created = Status::Ok();
   if (!FileExists(path)) created = SaveTextToFile(" ", path);
-  settingDat_ = IniFile::Load(path);
+  settingDat_ = std::move(parsed);
   return created;
 }
 
