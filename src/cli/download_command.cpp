@@ -217,8 +217,8 @@ bool ReportFailures(const TDownloadList& list, const std::vector<uint64_t>& task
     allMade = false;
     const std::string what = item ? Read(item->Comment, taskparam::SavePath) : "a removed task";
     const std::string why = item && !item->FailReason.empty() ? item->FailReason : "not finished";
-    std::fprintf(stderr, "tunevale-cli: %s was not made: %s\n", ReplaceControlCharacters(what).c_str(),
-                 ReplaceControlCharacters(why).c_str());
+    std::fprintf(stderr, "tunevale-cli: %s was not made: %s\n",
+                 ReplaceControlCharacters(what).c_str(), ReplaceControlCharacters(why).c_str());
   }
   return allMade;
 }

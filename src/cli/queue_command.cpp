@@ -99,7 +99,8 @@ int RunQueueCommand(const std::vector<std::string>& args, const TSettings& setti
       const std::string reason =
           tasks[i].failReason.empty() ? "" : "  (last try failed: " + tasks[i].failReason + ")";
       std::printf("%zu  %-10s  %6s  %s  %s%s\n", i, state, PlayTime(seconds).c_str(),
-                  ReplaceControlCharacters(title).c_str(), ReplaceControlCharacters(savePath).c_str(),
+                  ReplaceControlCharacters(title).c_str(),
+                  ReplaceControlCharacters(savePath).c_str(),
                   ReplaceControlCharacters(reason).c_str());
     }
   }

@@ -5,11 +5,21 @@ namespace tunevale::site {
 namespace {
 
 constexpr std::pair<const char*, Fault> kNames[] = {
-    {"slow", Fault::Slow},       {"drop", Fault::Drop},         {"short", Fault::ShortBody},
-    {"long", Fault::LongBody},   {"nolength", Fault::NoLength}, {"404", Fault::NotFound},
-    {"500", Fault::ServerError}, {"empty", Fault::Empty},       {"garbage", Fault::Garbage},
-    {"notoken", Fault::NoToken}, {"huge", Fault::Huge},         {"cut", Fault::Cut},
-    {"trickle", Fault::Trickle}, {"badrange", Fault::BadRange}, {"rangerefused", Fault::RangeRefused},
+    {"slow", Fault::Slow},
+    {"drop", Fault::Drop},
+    {"short", Fault::ShortBody},
+    {"long", Fault::LongBody},
+    {"nolength", Fault::NoLength},
+    {"404", Fault::NotFound},
+    {"500", Fault::ServerError},
+    {"empty", Fault::Empty},
+    {"garbage", Fault::Garbage},
+    {"notoken", Fault::NoToken},
+    {"huge", Fault::Huge},
+    {"cut", Fault::Cut},
+    {"trickle", Fault::Trickle},
+    {"badrange", Fault::BadRange},
+    {"rangerefused", Fault::RangeRefused},
 };
 
 // Every answer can fail these ways.
@@ -54,7 +64,8 @@ std::string FaultRefusal(const std::string& target, bool isSong, Fault fault) {
              target == "redirect" || target == "update") {
     applies = IsAnswerFault(fault);
   } else {
-    return "no such target: " + target + " (a video id, or search, results, categories, browse, "
+    return "no such target: " + target +
+           " (a video id, or search, results, categories, browse, "
            "redirect, watch, update, stream)";
   }
   if (applies) return {};

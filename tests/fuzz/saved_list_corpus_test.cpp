@@ -12,8 +12,7 @@ namespace {
 TEST(SavedListFuzzCorpus, EveryCaseRoundTrips) {
   size_t cases = 0;
   for (const auto& entry : std::filesystem::directory_iterator(TUNEVALE_FUZZ_CORPUS)) {
-    EXPECT_TRUE(test::SavedListRoundTrips(test::ReadFile(entry.path().string())))
-        << entry.path();
+    EXPECT_TRUE(test::SavedListRoundTrips(test::ReadFile(entry.path().string()))) << entry.path();
     ++cases;
   }
   EXPECT_GT(cases, 0u);

@@ -74,9 +74,9 @@ TEST_F(CliHostileTest, AStreamBeyondTheCapFails) {
   test::WriteFile(Machine("Setting.dat"), "[setting]\r\nMaxStreamMiB=1\r\n");
   const auto songs = Catalogue();
   const std::string music = dir_.Path("music");
-  const test::RunResult run = test::RunToEnd(
-      Cli({"download", "--to", music, "--id", songs[0].first, "--title", "Long"}), env,
-      std::chrono::seconds(120));
+  const test::RunResult run =
+      test::RunToEnd(Cli({"download", "--to", music, "--id", songs[0].first, "--title", "Long"}),
+                     env, std::chrono::seconds(120));
   EXPECT_EQ(run.exitCode, 1) << run.output;
   EXPECT_NE(run.output.find("the stream is larger than 1 MiB"), std::string::npos) << run.output;
   for (const std::string& name : test::FolderEntries(Temp(""))) {
@@ -131,48 +131,42 @@ TEST_F(CliHostileTest, TasksOfTheSavedListWriteOnlyWhereTheProgramWould) {
   EXPECT_NE(run.output.find("is not a place where Tunevale saves songs"), std::string::npos);
 }
 
-// An all-users folder that others can write to is not used: its list and settings are not
-// ours. The user is told once; the next start says nothing.
-TEST_F(CliHostileTest, AnAllUsersFolderOthersCanWriteIsNotUsed) {
-  const auto songs = Catalogue();
-  const std::string profile = dir_.Path("home/.profile");
-  test::WriteFile(profile, "# mine\n");
-  test::WriteFile(Machine("downloadlist.sav"),
-                  SerializeSavedList({{Service(songs[0].first),
-                                       profile,
-                                       "",
-                                       {"Title=t", "SavePath=" + dir_.Path("music/t.mp3")},
-                                       KReady,
-                                       {true, 2, ""}}}));
+// An all-users folder that another user can change is not used: a saved list there that
+// would write over the user's .profile is never read. The user is told once.
+class CliAllUsersFolderTest : public CliHostileTest {
+ protected:
+  void ExpectNotUsed() {
+    const std::string profile = dir_.Path("home/.profile");
+    test::WriteFile(profile, "# mine\n");
+    test::WriteFile(Machine("downloadlist.sav"),
+                    SerializeSavedList({{Service(Catalogue()[0].first),
+                                         profile,
+                                         "",
+                                         {"Title=t", "SavePath=" + dir_.Path("music/t.mp3")},
+                                         KReady,
+                                         {true, 2, ""}}}));
+    const test::RunResult run = Run({"queue", "--run"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("can be changed by other users"), std::string::npos) << run.output;
+    EXPECT_EQ(test::ReadFile(profile), "# mine\n");
+    const test::RunResult again = Run({"queue", "--run"});
+    EXPECT_EQ(again.output.find("other users"), std::string::npos) << again.output;
+    EXPECT_EQ(Run({"queue"}).stdoutText, "");
+  }
+};
+
+TEST_F(CliAllUsersFolderTest, OneOthersCanWriteIsNotUsed) {
+  std::filesystem::create_directories(Machine());
   ASSERT_EQ(::chmod(Machine().c_str(), 0777), 0);
-  const test::RunResult run = Run({"queue", "--run"});
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find("can be changed by other users"), std::string::npos) << run.output;
-  EXPECT_EQ(test::ReadFile(profile), "# mine\n");
-  const test::RunResult listed = Run({"queue"});
-  EXPECT_EQ(listed.stdoutText, "") << listed.output;
-  EXPECT_EQ(listed.output.find("other users"), std::string::npos) << listed.output;
+  ExpectNotUsed();
 }
 
-// The same with a folder of another user that only its owner can write: needs root to make.
-TEST_F(CliHostileTest, AnAllUsersFolderOfAnotherUserIsNotUsed) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to another user";
-  const auto songs = Catalogue();
-  const std::string profile = dir_.Path("home/.profile");
-  test::WriteFile(profile, "# mine\n");
-  test::WriteFile(Machine("downloadlist.sav"),
-                  SerializeSavedList({{Service(songs[0].first),
-                                       profile,
-                                       "",
-                                       {"Title=t", "SavePath=" + dir_.Path("music/t.mp3")},
-                                       KReady,
-                                       {true, 2, ""}}}));
+TEST_F(CliAllUsersFolderTest, OneOfAnotherUserIsNotUsed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the folder to another user";
+  std::filesystem::create_directories(Machine());
   ASSERT_EQ(::chown(Machine().c_str(), 65534, 65534), 0);
   ASSERT_EQ(::chmod(Machine().c_str(), 0755), 0);
-  const test::RunResult run = Run({"queue", "--run"});
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find("can be changed by other users"), std::string::npos) << run.output;
-  EXPECT_EQ(test::ReadFile(profile), "# mine\n");
+  ExpectNotUsed();
 }
 
 // A lock file that cannot be made stops the command; it never runs the queue beside another.
@@ -222,7 +216,8 @@ TEST_F(CliHostileTest, ControlCharactersAndDotsOfTitles) {
   EXPECT_EQ(run.output.find('\x07'), std::string::npos);
   EXPECT_EQ(run.output.find("\x1b]"), std::string::npos);
   EXPECT_EQ(run.output.find("\x1b[2J"), std::string::npos);
-  EXPECT_EQ(test::FolderEntries(music), (std::vector<std::string>{"Dots.mp3", "]0;ownedSun[2Jgs.mp3"}));
+  EXPECT_EQ(test::FolderEntries(music),
+            (std::vector<std::string>{"Dots.mp3", "]0;ownedSun[2Jgs.mp3"}));
   for (const char* title : {".", "..", "///"}) {
     const test::RunResult hidden =
         Run({"download", "--to", music, "--id", songs[2].first, "--title", title});

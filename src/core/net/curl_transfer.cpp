@@ -223,9 +223,9 @@ bool CurlTransfer::ResumeFits(long status) {
           : std::nullopt;
   resumedAt_ = wanted;
   if (start == wanted) return true;
-  Fail(HttpFailure::RangeMismatch,
-       shownUrl_ + ": the server sent another part than the rest from byte " +
-           std::to_string(wanted));
+  Fail(HttpFailure::RangeMismatch, shownUrl_ +
+                                       ": the server sent another part than the rest from byte " +
+                                       std::to_string(wanted));
   return false;
 }
 

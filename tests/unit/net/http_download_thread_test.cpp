@@ -274,17 +274,15 @@ TEST_F(HttpDownloadThreadTest, AResumeContinuesOnlyWhereTheFileEnds) {
   constexpr std::uint64_t kSize = 100000;
   const std::string rest = test::PatternBytes(30000, kSize - 30000);
   const ScriptedReply broken = {.patternBytes = kSize, .closeAfter = 30000};
-  const ScriptedReply fromStart = {.status = 206,
-                                   .headers = {"Content-Range: bytes 0-99999/100000"},
-                                   .patternBytes = kSize};
+  const ScriptedReply fromStart = {
+      .status = 206, .headers = {"Content-Range: bytes 0-99999/100000"}, .patternBytes = kSize};
   const ScriptedReply refused = {.status = 416, .body = "Range Not Satisfiable"};
   const ScriptedReply nothing = {.status = 206,
                                  .headers = {"Content-Range: bytes 30000-99999/100000"},
                                  .body = rest,
                                  .closeAfter = 0};
-  const ScriptedReply theRest = {.status = 206,
-                                 .headers = {"Content-Range: bytes 30000-99999/100000"},
-                                 .body = rest};
+  const ScriptedReply theRest = {
+      .status = 206, .headers = {"Content-Range: bytes 30000-99999/100000"}, .body = rest};
   struct Case {
     std::string name;
     std::vector<ScriptedReply> later;  // the answers after the first, one per try

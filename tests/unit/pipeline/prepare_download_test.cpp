@@ -51,7 +51,7 @@ TEST(PrepareDownloadRules, TargetPathCleansTheNameAndAddsTheExtensionOnce) {
       {"/m", "mp3", ".mp3", "/m/mp3.mp3"},
       {"/m", " AC/DC-T.N.T.:Live|\"x\" ", ".mp3", "/m/ACDC-T.N.T.Livex.mp3"},
       {"/m/", "../up.mp3", ".mp3", "/m/up.mp3"},  // one separator; no way out of the folder
-      {"/m", "..mp3", ".mp3", "/m/"},               // nothing but the extension: refused
+      {"/m", "..mp3", ".mp3", "/m/"},             // nothing but the extension: refused
       {"/m", ".hidden.mp3", ".mp3", "/m/hidden.mp3"},
   };
   for (const Case& c : cases) {
