@@ -135,16 +135,26 @@ TEST_F(CliHostileTest, TasksOfTheSavedListWriteOnlyWhereTheProgramWould) {
 // would write over the user's .profile is never read. The user is told once.
 class CliAllUsersFolderTest : public CliHostileTest {
  protected:
-  void ExpectNotUsed() {
+  // The list is written by another user (nobody) when the test runs as root.
+  void ExpectNotUsed(bool byAnotherUser = false) {
     const std::string profile = dir_.Path("home/.profile");
     test::WriteFile(profile, "# mine\n");
-    test::WriteFile(Machine("downloadlist.sav"),
-                    SerializeSavedList({{Service(Catalogue()[0].first),
-                                         profile,
-                                         "",
-                                         {"Title=t", "SavePath=" + dir_.Path("music/t.mp3")},
-                                         KReady,
-                                         {true, 2, ""}}}));
+    const std::string list =
+        SerializeSavedList({{Service(Catalogue()[0].first),
+                             profile,
+                             "",
+                             {"Title=t", "SavePath=" + dir_.Path("music/t.mp3")},
+                             KReady,
+                             {true, 2, ""}}});
+    if (byAnotherUser) {
+      ASSERT_EQ(::chmod(dir_.Path().c_str(), 0755), 0);
+      const test::RunResult written =
+          test::RunToEnd({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
+                          "printf %s \"$1\" > \"$0\"", Machine("downloadlist.sav"), list});
+      ASSERT_EQ(written.exitCode, 0) << written.output;
+    } else {
+      test::WriteFile(Machine("downloadlist.sav"), list);
+    }
     const test::RunResult run = Run({"queue", "--run"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("can be changed by other users"), std::string::npos) << run.output;
@@ -159,6 +169,13 @@ TEST_F(CliAllUsersFolderTest, OneOthersCanWriteIsNotUsed) {
   std::filesystem::create_directories(Machine());
   ASSERT_EQ(::chmod(Machine().c_str(), 0777), 0);
   ExpectNotUsed();
+}
+
+TEST_F(CliAllUsersFolderTest, OneWhereAnotherUserPutAListIsNotUsed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user (setpriv)";
+  std::filesystem::create_directories(Machine());
+  ASSERT_EQ(::chmod(Machine().c_str(), 0777), 0);
+  ExpectNotUsed(true);
 }
 
 TEST_F(CliAllUsersFolderTest, OneOfAnotherUserIsNotUsed) {
