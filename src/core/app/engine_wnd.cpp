@@ -109,7 +109,7 @@ void TfrmEngineWnd::FormCreate() {
   RemoveStrayWriteFiles(SavedListPath(settings_));
   const int maxStreamMiB = Read(settings_, key::MaxStreamMiB);
   md_.DownloadList().MaxStreamBytes =
-      uint64_t(maxStreamMiB >= 1 ? maxStreamMiB : key::MaxStreamMiB.fallback) << 20;
+      static_cast<uint64_t>(maxStreamMiB >= 1 ? maxStreamMiB : key::MaxStreamMiB.fallback) << 20;
   const std::string forced = Read(settings_, key::LanguageForce);
   SetLanguage(forced.empty() ? Read(settings_, key::Language) : forced);
 }
