@@ -185,8 +185,9 @@ int HandToWindow(const DownloadOptions& options, TSettings& settings, RunningIns
                                 ? "the running Tunevale window could not read the request"
                                 : "the running Tunevale window refused it: " +
                                       OutcomeReason(static_cast<BeginDownloadOutcome>(*answer));
-    std::fprintf(stderr, "tunevale-cli: '%s' was not queued: %s\n", record->Title.c_str(),
-                 why.c_str());
+    std::fprintf(stderr, "tunevale-cli: '%s' was not queued: %s\n",
+                 ReplaceControlCharacters(record->Title).c_str(),
+                 ReplaceControlCharacters(why).c_str());
   }
   return allQueued ? 0 : 1;
 }
@@ -219,7 +220,8 @@ bool ReportFailures(const TDownloadList& list, const std::vector<uint64_t>& task
     allMade = false;
     const std::string what = item ? Read(item->Comment, taskparam::SavePath) : "a removed task";
     const std::string why = item && !item->FailReason.empty() ? item->FailReason : "not finished";
-    std::fprintf(stderr, "tunevale-cli: %s was not made: %s\n", what.c_str(), why.c_str());
+    std::fprintf(stderr, "tunevale-cli: %s was not made: %s\n",
+                 ReplaceControlCharacters(what).c_str(), ReplaceControlCharacters(why).c_str());
   }
   return allMade;
 }
@@ -263,8 +265,9 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
       wanted.push_back(list.Items(list.Count() - 1)->Id());
     } else {
       allQueued = false;
-      std::fprintf(stderr, "tunevale-cli: '%s' was not queued: %s\n", record->Title.c_str(),
-                   NotQueuedReason(result, list).c_str());
+      std::fprintf(stderr, "tunevale-cli: '%s' was not queued: %s\n",
+                   ReplaceControlCharacters(record->Title).c_str(),
+                   ReplaceControlCharacters(NotQueuedReason(result, list)).c_str());
     }
   }
 

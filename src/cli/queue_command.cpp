@@ -53,7 +53,8 @@ int EditQueue(const std::vector<std::string>& args, const TSettings& settings) {
                        : ("the tasks are 0-" + std::to_string(tasks->size() - 1)).c_str());
       return 1;
     }
-    std::printf("Removed task %d ('%s')\n", index, Title((*tasks)[index]).c_str());
+    std::printf("Removed task %d ('%s')\n", index,
+                ReplaceControlCharacters(Title((*tasks)[index])).c_str());
     tasks->erase(tasks->begin() + index);
   }
   if (tasks->size() == before) return 0;
@@ -97,8 +98,10 @@ int RunQueueCommand(const std::vector<std::string>& args, const TSettings& setti
     } else {
       const std::string reason =
           tasks[i].failReason.empty() ? "" : "  (last try failed: " + tasks[i].failReason + ")";
-      std::printf("%zu  %-10s  %6s  %s  %s%s\n", i, state, PlayTime(seconds).c_str(), title.c_str(),
-                  savePath.c_str(), reason.c_str());
+      std::printf("%zu  %-10s  %6s  %s  %s%s\n", i, state, PlayTime(seconds).c_str(),
+                  ReplaceControlCharacters(title).c_str(),
+                  ReplaceControlCharacters(savePath).c_str(),
+                  ReplaceControlCharacters(reason).c_str());
     }
   }
   if (json) std::fputs(tasks.empty() ? "]\n" : "\n]\n", stdout);

@@ -25,6 +25,10 @@ QueueLock TakeQueueLock(const TSettings& settings) {
   for (;;) {
     queue.lock = CreateUniqueMutex(channel.lockPath);
     if (queue.lock.Created()) return queue;
+    if (!queue.lock.Error().empty()) {
+      queue.error = queue.lock.Error();
+      return queue;
+    }
     // The window answers once it listens; a tunevale-cli never does.
     queue.window = FindRunningInstance(channel, appId);
     if (queue.window) return queue;

@@ -14,7 +14,7 @@ namespace tunevale {
 struct QueueLock {
   UniqueMutex lock;                       // held: the queue is ours
   std::optional<RunningInstance> window;  // else the window that owns it
-  std::string error;                      // neither: the lock's folder is not safe
+  std::string error;  // neither: the lock's folder is not safe, or the lock cannot be made
 };
 
 // Takes the instance lock. While another tunevale-cli holds it, says so once on standard error

@@ -68,7 +68,7 @@ int RunSearchCommand(const std::vector<std::string>& args, TSettings& settings) 
   const SearchOutcome outcome = RunSearch(session, options->keyword, options->page);
   if (!outcome.status) {
     std::fprintf(stderr, "tunevale-cli: the search for '%s' failed: %s\n", options->keyword.c_str(),
-                 outcome.status.error.c_str());
+                 ReplaceControlCharacters(outcome.status.error).c_str());
     return 1;
   }
   if (options->json) {
@@ -76,7 +76,8 @@ int RunSearchCommand(const std::vector<std::string>& args, TSettings& settings) 
   } else {
     for (const ResultEntry& entry : outcome.entries) {
       std::printf("%3d  %-11s  %6s  %s\n", entry.entry, entry.id.c_str(),
-                  PlayTime(entry.Seconds()).c_str(), entry.PlainTitle().c_str());
+                  PlayTime(entry.Seconds()).c_str(),
+                  ReplaceControlCharacters(entry.PlainTitle()).c_str());
     }
   }
   if (!options->json && outcome.entries.empty()) {

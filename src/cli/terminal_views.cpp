@@ -16,12 +16,12 @@ std::string PlayTime(int seconds) {
 }
 
 MessageBoxAnswer TerminalMessageBoxView::ShowMessageBox(const MessageBoxRequest& request) {
-  std::fprintf(stderr, "%s\n", request.text.c_str());
+  std::fprintf(stderr, "%s\n", ReplaceControlCharacters(request.text).c_str());
   return {request.buttons.empty() ? kResultOk : request.buttons.front().result, false};
 }
 
 void TerminalMessageBoxView::ShowPlainMessage(const std::string&, const std::string& text) {
-  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fprintf(stderr, "%s\n", ReplaceControlCharacters(text).c_str());
 }
 
 TerminalListView::TerminalListView(const TDownloadList& list, std::FILE* out)
@@ -29,12 +29,15 @@ TerminalListView::TerminalListView(const TDownloadList& list, std::FILE* out)
 
 std::string TerminalListView::Title(int row) const {
   const TDownloadItem* item = list_.Items(row);
-  return item ? Read(item->Comment, taskparam::Title) : std::string();
+  // Titles come from pages: nothing in them may drive the terminal.
+  return item ? ReplaceControlCharacters(Read(item->Comment, taskparam::Title)) : std::string();
 }
 
 std::string TerminalListView::Hint(uint64_t task) const {
   const auto hint = hints_.find(task);
-  return hint == hints_.end() || hint->second.empty() ? std::string() : " (" + hint->second + ")";
+  return hint == hints_.end() || hint->second.empty()
+             ? std::string()
+             : " (" + ReplaceControlCharacters(hint->second) + ")";
 }
 
 void TerminalListView::SetHint(int row, const std::string& text) {

@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace tunevale::site {
@@ -11,32 +12,42 @@ namespace tunevale::site {
 // service ("search", "results", "categories", "browse", "redirect", "watch", "update", and
 // "stream" for every song's stream but not its watch page).
 enum class Fault {
-  Slow,         // the stream trickles
-  Drop,         // the line is dropped halfway through the stream
-  ShortBody,    // fewer bytes than the Content-Length says, then the line is dropped
-  LongBody,     // more bytes than the Content-Length says
-  NoLength,     // no Content-Length (chunked)
-  NotFound,     // 404
-  ServerError,  // 500
-  Empty,        // 200 with an empty body
-  Garbage,      // 200 with binary junk
-  NoToken,      // a watch page without "t"
-  Huge,         // a result page of several MB
-  Cut,          // every answer of the stream breaks off after a third of it; ranges are served
-  Trickle,      // the stream, or a service's answer, comes at a few bytes a second
+  Slow,          // the stream trickles
+  Drop,          // the line is dropped halfway through the stream
+  ShortBody,     // fewer bytes than the Content-Length says, then the line is dropped
+  LongBody,      // more bytes than the Content-Length says
+  NoLength,      // no Content-Length (chunked)
+  NotFound,      // 404
+  ServerError,   // 500
+  Empty,         // 200 with an empty body
+  Garbage,       // 200 with binary junk
+  NoToken,       // a watch page without "t"
+  Huge,          // a result page of several MB
+  Cut,           // every answer of the stream breaks off after a third of it; ranges are served
+  Trickle,       // the stream, or a service's answer, comes at a few bytes a second
+  BadRange,      // the first whole answer breaks off after a third, later ones come whole; a
+                 // range is answered with the whole stream as a 206 from byte 0
+  RangeRefused,  // the same, but a range is answered 416
 };
 
 std::optional<Fault> ParseFault(const std::string& name);
 const char* FaultName(Fault fault);
 
+// Why the fault cannot be set on the target (a song's id when isSong), or empty when it can:
+// an unknown target, or a kind that would do nothing there.
+std::string FaultRefusal(const std::string& target, bool isSong, Fault fault);
+
 class FaultTable {
  public:
   void Set(const std::string& target, std::optional<Fault> fault);
   std::optional<Fault> For(const std::string& target) const;
+  // True the first time it is asked for the key since a fault was last set.
+  bool TakeFirst(const std::string& key);
 
  private:
   mutable std::mutex mutex_;
   std::map<std::string, Fault> faults_;
+  std::set<std::string> taken_;
 };
 
 }  // namespace tunevale::site

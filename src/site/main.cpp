@@ -24,6 +24,13 @@ int main(int argc, char** argv) {
   }
 
   SiteServer server(*options);
+  for (const auto& [target, fault] : options->faults) {
+    if (const std::string refusal = server.SetFault(target, fault); !refusal.empty()) {
+      std::fprintf(stderr, "tunevale-site: --fault %s=%s: %s\n", target.c_str(), FaultName(fault),
+                   refusal.c_str());
+      return 2;
+    }
+  }
   const int port = server.Bind();
   if (port <= 0) {
     std::fprintf(stderr, "tunevale-site: cannot listen on 127.0.0.1:%d\n", options->port);

@@ -17,12 +17,18 @@ const char* const kSiteUsage =
     "  --stream-seconds S    length of every stream in seconds (default 3)\n"
     "  --cache DIR           where the FLV streams are kept once made\n"
     "                        (default $XDG_CACHE_HOME/tunevale-site or ~/.cache/tunevale-site)\n"
+    "  --cache-limit MIB     room for the long streams of bytes=N together; the oldest go\n"
+    "                        first to make room (default 8192)\n"
     "  --fault TARGET=KIND   make TARGET fail on purpose; repeatable. TARGET is a video id or\n"
     "                        one of search, results, categories, browse, redirect, watch,\n"
     "                        update, stream (every song's stream). KIND is one of slow, drop, "
     "short, long, nolength, 404,\n"
     "                        500, empty, garbage, notoken, huge, cut (every answer breaks off\n"
-    "                        after a third; ranges served), trickle (also for services).\n"
+    "                        after a third; ranges served), trickle (also for services),\n"
+    "                        badrange (the first answer breaks off after a third, a range\n"
+    "                        comes as a 206 of the whole stream from byte 0), rangerefused\n"
+    "                        (the same, a range is answered 416). A kind that does nothing\n"
+    "                        on its target is refused.\n"
     "                        GET /_fault?target=T&kind=K\n"
     "                        does the same while running (kind=none clears it).\n"
     "  --update-result N     the update service's \"Result\" (default 0: no newer version)\n"
@@ -35,7 +41,8 @@ const char* const kSiteUsage =
     "/hot, /info, /info/news.html, /web/NAME. Search keywords with answers of their own:\n"
     "\"news\" (RedirectURL), \"direct hits\" (the answer is the result), \"new layout\"\n"
     "(Pattern. lines and another page markup). /get_video with bytes=N serves a stream of at\n"
-    "least N bytes (up to 8 GiB), the song's frames repeated, made once into the cache.\n";
+    "least N bytes (up to 8 GiB and the cache limit), the song's frames repeated, made once\n"
+    "into the cache. Connections that say nothing for 2 seconds are closed.\n";
 
 namespace {
 
@@ -71,6 +78,7 @@ std::optional<SiteOptions> ParseSiteOptions(int argc, char** argv) {
     if (arg == "--stream-seconds") ok = ParseNumber(value, 1, 3600, options.streamSeconds);
     if (arg == "--update-result") ok = ParseNumber(value, -1000, 1000, options.updateResult);
     if (arg == "--fault") ok = ParseFaultOption(value, options);
+    if (arg == "--cache-limit") ok = ParseNumber(value, 1, 1 << 30, options.cacheLimitMiB);
     if (arg == "--cache") ok = (options.cacheDir = value, !options.cacheDir.empty());
     if (arg == "--magic-word") ok = (options.magicWord = value, true);
     if (!ok) return std::nullopt;

@@ -14,7 +14,8 @@ struct SiteOptions {
   int maxSeconds = 0;  // 0: until stopped
   int songs = 300;
   int streamSeconds = 3;
-  std::string cacheDir;  // empty: $XDG_CACHE_HOME/tunevale-site, else ~/.cache/tunevale-site
+  std::string cacheDir;      // empty: $XDG_CACHE_HOME/tunevale-site, else ~/.cache/tunevale-site
+  int cacheLimitMiB = 8192;  // of the long streams together
   std::vector<std::pair<std::string, Fault>> faults;
   int updateResult = 0;
   std::string magicWord = "tunevale-update";

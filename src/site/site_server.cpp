@@ -24,6 +24,8 @@ constexpr const char* kHtml = "text/html; charset=utf-8";
 constexpr size_t kHugePagePadding = 6 << 20;
 constexpr size_t kStreamPiece = 256 << 10;
 constexpr int64_t kMaxStreamBytes = int64_t{8} << 30;
+constexpr size_t kWorkers = 128;
+constexpr time_t kIdleSeconds = 2;
 
 // A query parameter as a form sends it. cpp-httplib keeps "+" as it is, which would make
 // "a+b" and "a%2Bb" the same, so the raw query is read here.
@@ -70,9 +72,8 @@ std::string Garbage() {
 SiteServer::SiteServer(const SiteOptions& options)
     : options_(options),
       catalogue_(options.songs),
-      streams_(options.cacheDir, options.streamSeconds),
+      streams_(options.cacheDir, options.streamSeconds, int64_t{options.cacheLimitMiB} << 20),
       pictures_(options.cacheDir) {
-  for (const auto& [target, fault] : options.faults) faults_.Set(target, fault);
   server_.set_logger([](const httplib::Request& request, const httplib::Response& response) {
     std::fprintf(stderr, "%s %s%s%s -> %d\n", request.method.c_str(), request.path.c_str(),
                  request.params.empty() ? "" : "?",
@@ -80,6 +81,11 @@ SiteServer::SiteServer(const SiteOptions& options)
   });
   // A small answer goes out at once instead of waiting for the client's acknowledgement.
   server_.set_tcp_nodelay(true);
+  // Each connection holds a worker while it is open: enough workers, and a short wait for
+  // a client that says nothing, so that idle or half-sent requests cannot keep others out.
+  server_.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+  server_.set_read_timeout(kIdleSeconds, 0);
+  server_.set_keep_alive_timeout(kIdleSeconds);
   Route();
 }
 
@@ -93,8 +99,21 @@ int SiteServer::Bind() {
 
 bool SiteServer::ApplyServiceFault(const std::string& target, httplib::Response& response) {
   const auto fault = faults_.For(target);
-  if (!fault) return false;
-  switch (*fault) {
+  if (fault == Fault::Trickle) {
+    // 16 blank lines every 100 ms for a minute: never a stall, no end within a time-out.
+    response.set_content_provider(
+        kTrickledServiceBytes, kText, [](size_t offset, size_t, httplib::DataSink& sink) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          const std::string lines(std::min<size_t>(16, kTrickledServiceBytes - offset), '\n');
+          return sink.write(lines.data(), lines.size());
+        });
+    return true;
+  }
+  return fault && AnswerFault(*fault, response);
+}
+
+bool SiteServer::AnswerFault(Fault fault, httplib::Response& response) {
+  switch (fault) {
     case Fault::NotFound:
       response.status = 404;
       response.set_content("Not Found", kText);
@@ -105,17 +124,17 @@ bool SiteServer::ApplyServiceFault(const std::string& target, httplib::Response&
       return true;
     case Fault::Empty: response.set_content("", kText); return true;
     case Fault::Garbage: response.set_content(Garbage(), "application/octet-stream"); return true;
-    case Fault::Trickle:
-      // 16 blank lines every 100 ms for a minute: never a stall, no end within a time-out.
-      response.set_content_provider(
-          kTrickledServiceBytes, kText, [](size_t offset, size_t, httplib::DataSink& sink) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            const std::string lines(std::min<size_t>(16, kTrickledServiceBytes - offset), '\n');
-            return sink.write(lines.data(), lines.size());
-          });
-      return true;
     default: return false;
   }
+}
+
+std::string SiteServer::SetFault(const std::string& target, std::optional<Fault> fault) {
+  if (fault) {
+    const std::string refusal = FaultRefusal(target, catalogue_.Find(target) != nullptr, *fault);
+    if (!refusal.empty()) return refusal;
+  }
+  faults_.Set(target, fault);
+  return {};
 }
 
 void SiteServer::Route() {
@@ -163,7 +182,8 @@ void SiteServer::Route() {
       response.set_content("No such video", kText);
       return;
     }
-    if (ApplyServiceFault(song->id, response)) return;
+    // A song's trickle is its stream's.
+    if (const auto fault = faults_.For(song->id); fault && AnswerFault(*fault, response)) return;
     const bool withToken =
         faults_.For(song->id) != Fault::NoToken && faults_.For("watch") != Fault::NoToken;
     response.set_content(WatchPage(*song, withToken), kHtml);
@@ -206,7 +226,11 @@ void SiteServer::Route() {
       response.set_content("target and kind please\n", kText);
       return;
     }
-    faults_.Set(target, fault);
+    if (const std::string refusal = SetFault(target, fault); !refusal.empty()) {
+      response.status = 400;
+      response.set_content(refusal + "\n", kText);
+      return;
+    }
     response.set_content("ok\n", kText);
   });
 }
@@ -237,7 +261,10 @@ void SiteServer::ServeStream(const httplib::Request& request, httplib::Response&
     response.set_content(song ? "Forbidden" : "No such video", kText);
     return;
   }
-  if (ApplyServiceFault("stream", response) || ApplyServiceFault(song->id, response)) return;
+  // A song's own fault wins over the one for every stream.
+  std::optional<Fault> fault = faults_.For(song->id);
+  if (!fault) fault = faults_.For("stream");
+  if (fault && AnswerFault(*fault, response)) return;
   // A long stream of about that many bytes, the song repeated: for measuring transfers.
   const int64_t longBytes =
       Param(request, "bytes").empty()
@@ -247,7 +274,6 @@ void SiteServer::ServeStream(const httplib::Request& request, httplib::Response&
   const auto path = longBytes <= kMaxStreamBytes ? streams_.Path(*song, longBytes, error)
                                                  : (error = "too long", std::nullopt);
   constexpr const char* kFlv = "video/x-flv";
-  const auto fault = faults_.For(song->id);
   std::shared_ptr<OpenFile> file = path && !fault ? OpenFile::Open(*path) : nullptr;
   std::optional<std::string> bytes =
       path && fault ? ReadFileBytes(*path) : std::optional<std::string>();
@@ -296,6 +322,29 @@ void SiteServer::ServeStream(const httplib::Request& request, httplib::Response&
                                       return sink.write(body->data(), body->size());
                                     });
       return;
+    case Fault::BadRange:
+    case Fault::RangeRefused:
+      if (request.has_header("Range")) {
+        if (*fault == Fault::RangeRefused) {
+          response.status = 416;
+          response.set_content("Range Not Satisfiable", kText);
+          return;
+        }
+        // The library would cut the body to the asked range and say so; this answer lies.
+        const_cast<httplib::Request&>(request).ranges.clear();
+        response.status = 206;
+        response.set_header("Content-Range", "bytes 0-" + std::to_string(body->size() - 1) + "/" +
+                                                 std::to_string(body->size()));
+        response.set_content(*body, kFlv);
+        return;
+      }
+      // The first whole answer breaks off after a third, so that a resume follows; the
+      // start over after it comes whole.
+      if (!faults_.TakeFirst(song->id)) {
+        response.set_content(*body, kFlv);
+        return;
+      }
+      [[fallthrough]];
     case Fault::Cut: {
       // Each answer, a range too, breaks off a third of the stream after where it began.
       const size_t third = body->size() / 3 + 1;

@@ -21,6 +21,8 @@ class SiteServer {
   int Bind();
   void Listen() { server_.listen_after_bind(); }
   void Stop() { server_.stop(); }
+  // Sets (or with nothing clears) the target's fault; why not, or empty when done.
+  std::string SetFault(const std::string& target, std::optional<Fault> fault);
 
  private:
   void Route();
@@ -29,6 +31,8 @@ class SiteServer {
   void ServePicture(const std::string& id, httplib::Response& response);
   // Answers for a service whose fault says so; true when the fault took over the answer.
   bool ApplyServiceFault(const std::string& target, httplib::Response& response);
+  // The faults that replace any answer: 404, 500, empty, garbage; true when it did.
+  static bool AnswerFault(Fault fault, httplib::Response& response);
 
   SiteOptions options_;
   Catalogue catalogue_;

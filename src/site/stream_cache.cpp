@@ -2,15 +2,49 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "flv_maker.h"
 #include "flv_repeat.h"
 
 namespace tunevale::site {
 
-StreamCache::StreamCache(std::string folder, int seconds)
-    : folder_(std::move(folder)), seconds_(seconds) {}
+namespace {
+
+constexpr std::string_view kLongSuffix = "b.flv";
+
+}  // namespace
+
+StreamCache::StreamCache(std::string folder, int seconds, int64_t longLimit)
+    : folder_(std::move(folder)), seconds_(seconds), longLimit_(longLimit) {}
+
+void StreamCache::MakeRoom(int64_t bytes) {
+  namespace fs = std::filesystem;
+  struct Long {
+    fs::path path;
+    fs::file_time_type written;
+    int64_t size;
+  };
+  std::vector<Long> longs;
+  int64_t total = 0;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder_, error)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.ends_with(kLongSuffix) || !entry.is_regular_file(error)) continue;
+    const auto size = static_cast<int64_t>(entry.file_size(error));
+    longs.push_back({entry.path(), entry.last_write_time(error), size});
+    total += size;
+  }
+  std::sort(longs.begin(), longs.end(),
+            [](const Long& a, const Long& b) { return a.written < b.written; });
+  for (const Long& old : longs) {
+    if (total + bytes <= longLimit_) break;
+    // A stream being served stays readable through its open file.
+    if (fs::remove(old.path, error)) total -= old.size;
+  }
+}
 
 template <typename Make>
 bool StreamCache::MakeOnce(const std::string& path, Make make, std::string& error) {
@@ -33,10 +67,18 @@ std::optional<std::string> StreamCache::Path(const Song& song, int64_t bytes, st
     return std::nullopt;
   }
   if (bytes <= 0) return songPath + ".flv";
-  const std::string longPath = songPath + "-" + std::to_string(bytes) + "b.flv";
+  if (bytes > longLimit_) {
+    error = "a stream of " + std::to_string(bytes) + " bytes is beyond the cache limit of " +
+            std::to_string(longLimit_) + " bytes";
+    return std::nullopt;
+  }
+  const std::string longPath = songPath + "-" + std::to_string(bytes) + std::string(kLongSuffix);
   if (!MakeOnce(
           longPath,
-          [&](const std::string& temp) { return RepeatFlv(songPath + ".flv", bytes, temp); },
+          [&](const std::string& temp) {
+            MakeRoom(bytes);
+            return RepeatFlv(songPath + ".flv", bytes, temp);
+          },
           error)) {
     return std::nullopt;
   }

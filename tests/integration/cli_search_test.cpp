@@ -224,9 +224,10 @@ TEST_F(CliSearchTest, AFailingSearchEndsWithItsReason) {
     const char* keyword;
     const char* reason;
   } cases[] = {
-      {"search", "500", "love", "/search?SC_KEY=love&PAGE=1"},
+      // The address without its query: the keyword is said before it.
+      {"search", "500", "love", "/search: the server answered with status 500"},
       {"search", "empty", "love", "empty"},
-      {"results", "500", "love", "/results?search_query=love&page=1"},
+      {"results", "500", "love", "/results: the server answered with status 500"},
       {"search", "none", "news", "/info/news.html instead of results"},
   };
   for (const auto& failure : cases) {

@@ -35,6 +35,8 @@ constexpr std::string_view kSharedFolderBox = "settings folder shared by all use
 
 class CliServicesTest : public testing::Test {
  protected:
+  // The runtime folder a session has: without it the instance lock cannot be made.
+  void SetUp() override { std::filesystem::create_directories(dir_.Path("run")); }
   std::map<std::string, std::string> Env() const {
     return {{"HOME", dir_.Path("home")},
             {"XDG_DATA_HOME", dir_.Path("data")},

@@ -65,7 +65,7 @@ TEST_F(CliQueueTest, ListsTheSavedTasks) {
   EXPECT_EQ(text.exitCode, 0);
   EXPECT_EQ(text.stdoutText,
             "0  finished      3:45  Rock & Roll  /m/Rock & Roll.mp3\n"
-            "1  ready         0:00  Say \"hi\"\t\xE4  \n"
+            "1  ready         0:00  Say \"hi\"?\xE4  \n"
             "2  converting    0:00  Whole  \n"
             "3  ready         0:00  Cut  \n"
             "4  ready         0:00  Failed    (last try failed: http://h/f: 404)\n");

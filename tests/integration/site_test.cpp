@@ -1,5 +1,11 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "config/config_keys.h"
 #include "support/child_process.h"
@@ -322,6 +328,119 @@ TEST(SiteOptions, HelpDocumentsEverySwitchAndBadOnesAreRefused) {
   EXPECT_EQ(test::RunToEnd({TUNEVALE_SITE, "--port", "x"}).exitCode, 2);
   EXPECT_EQ(test::RunToEnd({TUNEVALE_SITE, "--port", "70000"}).exitCode, 2);
   EXPECT_EQ(test::RunToEnd({TUNEVALE_SITE, "--fault", "x=nonsense"}).exitCode, 2);
+}
+
+// The address of a song's stream, read from its watch page.
+std::string StreamOf(httplib::Client& client, const std::string& id) {
+  const std::string watch = client.Get(("/watch?v=" + id).c_str())->body;
+  const size_t t = watch.find("&t=");
+  return "/get_video?video_id=" + id + "&t=" + watch.substr(t + 3, 16);
+}
+
+std::string FirstSuggestion(httplib::Client& client) {
+  return Lines(client.Get("/search?SC_KEY=love&PAGE=1")->body).Value("Suggest0").substr(0, 11);
+}
+
+// Every stream fault acts on the target "stream" too; a song's own fault wins.
+TEST(SiteFaults, StreamKindsActOnEveryStream) {
+  test::SiteProcess site({"--fault", "stream=drop"});
+  httplib::Client client(site.Base());
+  const std::string id = FirstSuggestion(client);
+  const std::string stream = StreamOf(client, id);
+  EXPECT_FALSE(httplib::Client(site.Base()).Get(stream.c_str()));
+  auto fault = [&](const std::string& target, const char* kind) {
+    EXPECT_EQ(client.Get(("/_fault?target=" + target + "&kind=" + kind).c_str())->status, 200);
+  };
+  fault("stream", "nolength");
+  const auto chunked = httplib::Client(site.Base()).Get(stream.c_str());
+  ASSERT_TRUE(chunked);
+  EXPECT_FALSE(chunked->has_header("Content-Length"));
+  const size_t size = chunked->body.size();
+  fault("stream", "cut");
+  EXPECT_FALSE(httplib::Client(site.Base()).Get(stream.c_str()));
+  fault("stream", "slow");
+  const auto started = std::chrono::steady_clock::now();
+  const auto slow = httplib::Client(site.Base()).Get(stream.c_str());
+  ASSERT_TRUE(slow);
+  EXPECT_EQ(slow->body.size(), size);
+  EXPECT_GT(std::chrono::steady_clock::now() - started, 500ms);
+  fault(id, "long");
+  EXPECT_EQ(httplib::Client(site.Base()).Get(stream.c_str())->body.size(), size / 2);
+  fault(id, "none");
+  fault("stream", "none");
+  EXPECT_EQ(httplib::Client(site.Base()).Get(stream.c_str())->body.size(), size);
+}
+
+// A fault that would do nothing on its target, or a target nobody knows, is refused.
+TEST(SiteFaults, KindsThatDoNothingOnATargetAreRefused) {
+  for (const char* fault : {"search=cut", "stream=huge", "watch=slow", "nosuch=404"}) {
+    const test::RunResult run = test::RunToEnd({TUNEVALE_SITE, "--port", "0", "--fault", fault});
+    EXPECT_EQ(run.exitCode, 2) << fault;
+    EXPECT_NE(run.output.find(std::string("--fault ") + fault + ": "), std::string::npos)
+        << run.output;
+  }
+  test::SiteProcess site;
+  httplib::Client client(site.Base());
+  const std::string id = FirstSuggestion(client);
+  const auto refused = client.Get("/_fault?target=search&kind=slow");
+  EXPECT_EQ(refused->status, 400);
+  EXPECT_EQ(refused->body, "the fault slow does nothing on search\n");
+  EXPECT_EQ(client.Get(("/_fault?target=" + id + "&kind=huge").c_str())->status, 400);
+  for (const std::string& target : {std::string("results"), std::string("stream"), id}) {
+    const char* kind = target == "results" ? "huge" : "badrange";
+    EXPECT_EQ(client.Get(("/_fault?target=" + target + "&kind=" + kind).c_str())->status, 200)
+        << target;
+  }
+}
+
+// Long streams together stay within the cache limit: the oldest make room, and one beyond
+// the limit is refused.
+TEST(SiteCache, LongStreamsStayWithinTheLimit) {
+  test::TempDir cache;
+  test::SiteProcess site({"--cache", cache.Path(), "--cache-limit", "1"});
+  httplib::Client client(site.Base());
+  const std::string stream = StreamOf(client, FirstSuggestion(client));
+  const auto longStreams = [&] {
+    uintmax_t total = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(cache.Path())) {
+      if (entry.path().string().ends_with("b.flv")) total += entry.file_size();
+    }
+    return total;
+  };
+  for (const int bytes : {400000, 450000, 500000}) {
+    const auto answer = client.Get((stream + "&bytes=" + std::to_string(bytes)).c_str());
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_GE(answer->body.size(), static_cast<size_t>(bytes));
+    EXPECT_LE(longStreams(), (1u << 20) + 64 * 1024u) << bytes;
+  }
+  const auto beyond = client.Get((stream + "&bytes=2000000").c_str());
+  EXPECT_EQ(beyond->status, 500);
+  EXPECT_NE(beyond->body.find("beyond the cache limit"), std::string::npos);
+}
+
+// Idle clients that never finish their request neither delay nor stop the site.
+TEST(SiteConnections, HalfSentRequestsDoNotStallIt) {
+  test::SiteProcess site;
+  std::vector<int> sockets;
+  for (int i = 0; i < 64; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(site.Port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string half = "GET /const.dat HTTP/1.1\r\nHost: x\r\n";
+    ASSERT_EQ(::send(fd, half.data(), half.size(), 0), static_cast<ssize_t>(half.size()));
+    sockets.push_back(fd);
+  }
+  const auto started = std::chrono::steady_clock::now();
+  httplib::Client client(site.Base());
+  const auto answer = client.Get("/const.dat");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 200);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+  for (const int fd : sockets) ::close(fd);
 }
 
 TEST(SiteLifetime, StopsByItselfAfterItsTime) {

@@ -18,6 +18,7 @@
 #include "pipeline/partial_outputs.h"
 #include "pipeline/temp_folder.h"
 #include "platform/autostart.h"
+#include "platform/folder_access.h"
 #include "platform/program_files.h"
 #include "util/files.h"
 #include "util/text.h"
@@ -33,6 +34,15 @@ constexpr std::string_view kHaveToCurrentUserText =
     "Tunevale cannot write to the settings folder shared by all users of this computer (%1).\n"
     "Your settings are kept in your own folder (%2) from now on; nothing else changes.";
 
+constexpr std::string_view kCommonFolderOpenText =
+    "The settings folder shared by all users of this computer (%1) can be changed by other "
+    "users, so Tunevale does not use it.\n"
+    "Your settings are kept in your own folder (%2) from now on; nothing else changes.";
+
+constexpr std::string_view kSettingsUnreadableText =
+    "Tunevale could not read its settings file; it was kept as %1 and the settings start from "
+    "their defaults.";
+
 constexpr std::string_view kListNotSavedText =
     "The download list could not be saved to %1 (%2).\n"
     "The downloads of this session will not be offered again at the next start.";
@@ -45,9 +55,11 @@ constexpr std::string_view kSettingsNotSavedText =
 constexpr char kSavedListName[] = "downloadlist.sav";
 
 // The all-users folder is used when it is recorded as the choice (an absent record reads as
-// that choice) and it can be written.
+// that choice), it can be written, and nobody else can put a settings file or a download list
+// there (its list names the files its tasks write).
 bool AllUsersScopeUsable(const TSettings& settings) {
-  return settings.GetAllUsersFlag() && settings.CanWriteCommonConfigDir();
+  return settings.GetAllUsersFlag() && settings.CanWriteCommonConfigDir() &&
+         IsFolderOwnedSafely(settings.CommonConfigDir());
 }
 
 TfrmEngineWnd* theEngine = nullptr;
@@ -73,6 +85,7 @@ TfrmEngineWnd::TfrmEngineWnd(TSettings& settings, MessageBoxView& messageBoxView
           md_, [this](const ConversionJob& job) { StartConversion(job); },
           [this](std::string_view key) { return GetLangText(key); }) {
   smLanguage_.AddTarget(*this);
+  events_.TempDir = [this] { return GetTempDir(settings_); };
   settings_.SetFlushFailureHandler([this](const std::string& error) {
     messageBoxView_.ShowPlainMessage(GetLangText(langkey::strAppName),
                                      FormatPlaceholders(kSettingsNotSavedText, {error}));
@@ -90,6 +103,14 @@ TfrmEngineWnd::~TfrmEngineWnd() {
 
 void TfrmEngineWnd::FormCreate() {
   SetAllUsersMode(DecideSettingsScope());
+  if (const std::string& aside = settings_.SetAsideSettingsFile(); !aside.empty()) {
+    messageBoxView_.ShowPlainMessage(std::string(kAppName),
+                                     FormatPlaceholders(kSettingsUnreadableText, {aside}));
+  }
+  RemoveStrayWriteFiles(SavedListPath(settings_));
+  const int maxStreamMiB = Read(settings_, key::MaxStreamMiB);
+  md_.DownloadList().MaxStreamBytes =
+      static_cast<uint64_t>(maxStreamMiB >= 1 ? maxStreamMiB : key::MaxStreamMiB.fallback) << 20;
   const std::string forced = Read(settings_, key::LanguageForce);
   SetLanguage(forced.empty() ? Read(settings_, key::Language) : forced);
 }
@@ -103,11 +124,12 @@ bool TfrmEngineWnd::DecideSettingsScope() {
   if (settings_.HasAllUsersFlag() && !settings_.GetAllUsersFlag()) return false;
   // A machine-wide folder that does not exist and cannot be made is the usual case for an
   // ordinary user and means nothing to them; one that is there but closed to them is news.
-  if (DirectoryExists(settings_.CommonConfigDir())) {
+  if (const std::string common = settings_.CommonConfigDir(); DirectoryExists(common)) {
+    const bool writable = CanAccessFolder(FolderAccess::Write, common);
     messageBoxView_.ShowPlainMessage(
         std::string(kAppName),
-        FormatPlaceholders(kHaveToCurrentUserText,
-                           {settings_.CommonConfigDir(), settings_.UserConfigDir()}));
+        FormatPlaceholders(writable ? kCommonFolderOpenText : kHaveToCurrentUserText,
+                           {common, settings_.UserConfigDir()}));
   }
   // The per-user folder holds for this run even when UserFlag.ini could not be written.
   static_cast<void>(settings_.SetAllUsersFlag(false));
@@ -216,7 +238,7 @@ void TfrmEngineWnd::LoadList(UnfinishedTasks unfinished) {
   const auto text = ReadFileBytes(path);
   if (exists && (!text || IsUnreadableSavedList(*text))) {
     // Saving over a list that cannot be read would lose every task in it for good.
-    const std::optional<std::string> aside = SetAsideUnreadableList(path);
+    const std::optional<std::string> aside = SetAsideUnreadableFile(path);
     unreadableListNotice_ = aside.value_or(path);
     if (!aside) return;  // this run keeps its list in memory only
   } else if (text) {

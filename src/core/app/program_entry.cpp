@@ -36,6 +36,10 @@ int RunProgramEntry(const std::vector<std::string>& params, const TSettings& set
 
   // Held for the whole life of the process.
   const UniqueMutex mutex = CreateUniqueMutex(channel.lockPath);
+  if (!mutex.Error().empty()) {
+    std::fprintf(stderr, "tunevale: not started, %s\n", mutex.Error().c_str());
+    return 1;
+  }
   if (mutex.Created()) {
     runFirstInstance(switches, channel);
     return 0;

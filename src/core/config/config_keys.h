@@ -123,6 +123,8 @@ inline constexpr SettingInt MaxTasks{"MaxTasks", 5};
 // Conversions at once; 0: one per processor core.
 inline constexpr SettingInt MaxConversions{"MaxConversions", 0};
 inline constexpr SettingText TemporaryDir{"TemporaryDir", ""};
+// The largest stream a task downloads, in MiB; below 1 the default.
+inline constexpr SettingInt MaxStreamMiB{"MaxStreamMiB", 2048};
 inline constexpr SettingBool DownloadListShowListWhenAddTask{"DownloadList.ShowListWhenAddTask",
                                                              true};
 inline constexpr SettingBool DLVisible{"DLVisible", false};

@@ -10,7 +10,7 @@ namespace tunevale {
 IniFile IniFile::Parse(std::string_view text) {
   IniFile ini;
   Section* current = nullptr;
-  for (const std::string& raw : SplitLines(text)) {
+  for (const std::string& raw : SplitLines(WithoutByteOrderMark(text))) {
     const std::string line = Trim(raw);
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {

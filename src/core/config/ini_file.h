@@ -11,7 +11,8 @@
 
 namespace tunevale {
 
-// An INI text held whole in memory. Reading rules: every line is trimmed; empty lines and
+// An INI text held whole in memory. Reading rules: a UTF-8 byte order mark is skipped; every
+// line is trimmed; empty lines and
 // ";" comments are skipped; "[name]" opens a section (a repeated section continues the first);
 // lines before the first section are dropped; "name=value" splits at the first "=", and a line
 // without "=" is a name with no value. Sections and names compare without regard to case, and

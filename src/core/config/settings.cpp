@@ -132,15 +132,39 @@ bool TSettings::CanWriteCommonConfigDir() const {
          CanAccessFolder(FolderAccess::Write, commonConfigDir_);
 }
 
+namespace {
+
+// Something other than blanks, but no section: not a settings file (binary junk, another
+// format), or one with a NUL, which no text editor writes.
+bool IsUnreadableSettings(std::string_view text, const IniFile& parsed) {
+  if (text.find('\0') != std::string_view::npos) return true;
+  const bool blank = WithoutByteOrderMark(text).find_first_not_of(" \t\r\n") == std::string::npos;
+  return !blank && parsed.SectionNames().empty();
+}
+
+}  // namespace
+
 Status TSettings::SelectSettingsScope(bool allUsers) {
   std::string folder = allUsers ? commonConfigDir_ : userConfigDir_;
   ForceDirectories(folder);
   settingsDir_ = IncludeTrailingSlash(GetLongPath(folder));
   settingDat_.reset();
+  setAside_.clear();
   const std::string path = settingsDir_ + std::string(kSettingFile);
+  RemoveStrayWriteFiles(path);
+  const std::optional<std::string> text = ReadFileBytes(path);
+  IniFile parsed = text ? IniFile::Parse(*text) : IniFile();
+  if (text && IsUnreadableSettings(*text, parsed)) {
+    // Written over, the user's settings would be gone for good; kept where it is, it is not
+    // written at all.
+    const std::optional<std::string> aside = SetAsideUnreadableFile(path);
+    if (!aside) return Status::Error("cannot keep the unreadable " + path + " aside");
+    setAside_ = *aside;
+    parsed = IniFile();
+  }
   Status created = Status::Ok();
   if (!FileExists(path)) created = SaveTextToFile(" ", path);
-  settingDat_ = IniFile::Load(path);
+  settingDat_ = std::move(parsed);
   return created;
 }
 

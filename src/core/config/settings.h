@@ -52,7 +52,11 @@ class TSettings {
   bool GetAllUsersFlag() const;
   Status SetAllUsersFlag(bool allUsers) const;
   bool CanWriteCommonConfigDir() const;
+  // A Setting.dat that cannot be read as one is set aside first (SetAsideSettingsFile), and
+  // what a killed write left beside it is removed.
   Status SelectSettingsScope(bool allUsers);
+  // Where SelectSettingsScope put an unreadable Setting.dat; empty when it did not.
+  const std::string& SetAsideSettingsFile() const { return setAside_; }
   // Writes Setting.dat whole; inside a batch (SettingsBatch) only notes that it must be.
   Status FlushSettings();
 
@@ -87,6 +91,7 @@ class TSettings {
   std::string commonConfigDir_;
   std::string settingsDir_;
   std::optional<IniFile> settingDat_;
+  std::string setAside_;
   int batchDepth_ = 0;
   bool batchWritten_ = false;
   bool flushFailureReported_ = false;

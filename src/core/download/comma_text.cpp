@@ -8,7 +8,8 @@ bool IsBlankOrControl(char c) { return c >= 1 && c <= 32; }
 
 bool NeedsQuotes(std::string_view entry) {
   for (char c : entry) {
-    if (IsBlankOrControl(c) || c == ',' || c == '"') return true;
+    // A NUL too: unquoted at the end of a value, the reader would trim it away.
+    if (c == '\0' || IsBlankOrControl(c) || c == ',' || c == '"') return true;
   }
   return false;
 }

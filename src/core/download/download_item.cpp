@@ -1,10 +1,13 @@
 #include "download/download_item.h"
 
+#include <unistd.h>
+
 #include "download/download_list.h"
 #include "download/video_page.h"
 #include "net/http_download_thread.h"
 #include "util/files.h"
 #include "util/paths.h"
+#include "util/url.h"
 
 namespace tunevale {
 
@@ -24,6 +27,10 @@ void TDownloadItem::SetState(EDownloadState state) {
 
 void TDownloadItem::Fail(const std::string& reason) {
   FailReason = reason;
+  // What a failed task wrote is of no use, and left there it would push the same song
+  // queued again to a numbered name.
+  if (wroteFile_) ::unlink(FileName.c_str());
+  wroteFile_ = false;
   SetState(KFailed);
 }
 
@@ -75,6 +82,8 @@ void TDownloadItem::StartStep(bool toFile) {
   params.BinaryData = BinaryData;
   params.UseCache = UseCache;
   params.ToFile = toFile;
+  params.Limits.maxFileBody = list_->MaxStreamBytes;
+  wroteFile_ = wroteFile_ || toFile;
   worker_ = std::make_unique<THttpDownloadThread>(list_->Network(), params);
   worker_->OnProgress = [this](THttpDownloadThread&, const std::string&, uint64_t bytesRead,
                                uint64_t fileSize) {
@@ -102,7 +111,7 @@ void TDownloadItem::StepEnded() {
   Succeeded = worker->Result();
   if (Succeeded && worker->ToFile()) {
     if (worker->BytesRead() == 0) {
-      Fail(URL + ": the answer is empty");
+      Fail(UrlWithoutQuery(URL) + ": the answer is empty");
       return;
     }
     DownloadedSize = worker->BytesRead();
@@ -127,7 +136,8 @@ void TDownloadItem::StepEnded() {
   // A failed step fails the task: calling it finished would hide the loss, and a stale page
   // from an earlier run must not lead anywhere.
   if (!Succeeded) {
-    Fail(worker->Error().empty() ? URL + ": the transfer failed" : worker->Error());
+    Fail(worker->Error().empty() ? UrlWithoutQuery(URL) + ": the transfer failed"
+                                 : worker->Error());
     return;
   }
   if (!Redirect.INeedRedirect) {
@@ -151,7 +161,7 @@ void TDownloadItem::ContinueAfterRedirect() {
       const std::string page = URL;
       URL = ResolveVideoPage(Content, VideoId, URL);
       if (URL.empty()) {
-        Fail(page + ": the page names no stream");
+        Fail(UrlWithoutQuery(page) + ": the page names no stream");
       } else {
         StartStep(true);
       }
@@ -173,7 +183,10 @@ void TDownloadItem::ContinueAfterRedirect() {
 
 void TDownloadItem::Abort() {
   if (state_ == KFinished || !worker_) return;
-  worker_.reset();  // stops the transfer; it reports nothing more
+  // A stopped task starts its chain over: the partial file goes at once.
+  worker_->Discard();
+  worker_.reset();  // reports nothing more
+  wroteFile_ = false;
   Aborted = true;
   URL = OriginalURL;
   Redirect = SavedRedirect;

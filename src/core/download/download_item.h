@@ -64,7 +64,7 @@ class TDownloadItem {
   // Without any report: for items not yet in a list (a loaded finished task).
   void InitState(EDownloadState state) { state_ = state; }
   void SetState(EDownloadState state);
-  // Ends the task as failed, keeping the reason.
+  // Ends the task as failed, keeping the reason; the file its steps wrote is removed.
   void Fail(const std::string& reason);
   // The file made from a converting task is in place (finished) or could not be made
   // (failed, with the reason). Ignored in any other state.
@@ -72,7 +72,8 @@ class TDownloadItem {
 
   // Runs the next step.
   void Start();
-  // Stops the running step; the task goes back to the start of its chain, ready.
+  // Stops the running step and removes the partial file of a to-file step; the task goes
+  // back to the start of its chain, ready.
   void Abort();
   // Back to the start of the chain, ready; for failed tasks.
   void Reset();
@@ -90,6 +91,8 @@ class TDownloadItem {
   std::unique_ptr<THttpDownloadThread> worker_;
   EDownloadState state_ = KReady;
   bool destroying_ = false;
+  // A to-file step of this task has run since it last failed or stopped: FileName is ours.
+  bool wroteFile_ = false;
 };
 
 }  // namespace tunevale

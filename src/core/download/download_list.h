@@ -7,6 +7,7 @@
 
 #include "download/download_item.h"
 #include "download/saved_list.h"
+#include "net/http_request.h"
 #include "util/status.h"
 
 namespace tunevale {
@@ -24,6 +25,8 @@ class TDownloadList {
   TDownloadList& operator=(const TDownloadList&) = delete;
 
   int MaxTasks = 5;
+  // A stream file that would grow beyond this fails its task.
+  uint64_t MaxStreamBytes = HttpLimits{}.maxFileBody;
 
   // Refused (false) when Conflict finds a task. Else the finished or failed tasks added with
   // the same address are removed: the new task takes their place.

@@ -53,18 +53,14 @@ std::string SerializeSavedList(const std::vector<SavedTask>& tasks) {
   return ini.Serialize();
 }
 
-std::string_view WithoutByteOrderMark(std::string_view text) {
-  constexpr std::string_view kBom = "\xEF\xBB\xBF";
-  return text.starts_with(kBom) ? text.substr(kBom.size()) : text;
-}
-
 std::vector<SavedTask> ParseSavedList(std::string_view text) {
   const IniFile ini = IniFile::Parse(WithoutByteOrderMark(text));
-  // A count that is missing or beyond the integer range bounds nothing: the sections that
-  // exist are read rather than none.
+  // A count that is missing, negative or beyond the integer range bounds nothing: the
+  // sections that exist are read rather than none.
   const std::optional<std::string> countText = ini.Find(kGlobal, kItemCount);
   const std::optional<int32_t> parsedCount = countText ? ParseDecimalInt(*countText) : std::nullopt;
-  const int count = parsedCount ? *parsedCount : std::numeric_limits<int>::max();
+  const int count =
+      parsedCount && *parsedCount >= 0 ? *parsedCount : std::numeric_limits<int>::max();
   auto value = [&](const std::string& section, std::string_view key) {
     return ini.ReadString(section, key, "").substr(0, kMaxValue);
   };
@@ -103,25 +99,6 @@ bool IsUnreadableSavedList(std::string_view text) {
   if (Trim(body).empty() || !ParseSavedList(body).empty()) return false;
   const std::optional<std::string> count = IniFile::Parse(body).Find(kGlobal, kItemCount);
   return !count || ParseDecimalInt(*count).value_or(1) > 0;
-}
-
-std::optional<std::string> SetAsideUnreadableList(const std::string& path) {
-  constexpr int kMaxTries = 1000;
-  for (int n = 1; n <= kMaxTries; ++n) {
-    const std::string aside = path + ".unreadable" + (n == 1 ? "" : "." + std::to_string(n));
-    struct stat info {};
-    if (::lstat(aside.c_str(), &info) == 0) continue;
-    // link() never replaces an existing name, unlike rename().
-    if (::link(path.c_str(), aside.c_str()) == 0) {
-      ::unlink(path.c_str());
-      return aside;
-    }
-    if (errno == EEXIST) continue;
-    // A file system without hard links: the name was free a moment ago.
-    if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
-    return std::nullopt;
-  }
-  return std::nullopt;
 }
 
 std::vector<SavedTask> ResolveSavedTasks(std::vector<SavedTask> tasks) {

@@ -29,19 +29,15 @@ struct SavedTask {
 std::string SerializeSavedList(const std::vector<SavedTask>& tasks);
 
 // Reads sections 0 .. ItemCount-1 that exist, in order (every section that exists when
-// ItemCount is missing or beyond the integer range), after a UTF-8 byte order mark, with line
-// ends of any kind; a section without an address is skipped, since such a task could only
-// fail. Values are cut at 2047 characters. "State" 5
-// reads as finished, 8 as converting, anything else as ready; "FileSize" and "FailReason"
-// are this program's own keys, which other readers pass over.
+// ItemCount is missing, negative or beyond the integer range), after a UTF-8 byte order mark,
+// with line ends of any kind; a section without an address is skipped, since such a task could
+// only fail. Values are cut at 2047 characters. "State" 5 reads as finished, 8 as converting,
+// anything else as ready; "FileSize" and "FailReason" are this program's own keys, which other
+// readers pass over.
 std::vector<SavedTask> ParseSavedList(std::string_view text);
 
 // A text that holds something, but no task nor an empty list: what a save would destroy.
 bool IsUnreadableSavedList(std::string_view text);
-
-// Renames the file to PATH.unreadable (PATH.unreadable.2, .3, ... when that is taken, so that
-// nothing kept aside is ever replaced); the new name, or nothing when it could not be moved.
-std::optional<std::string> SetAsideUnreadableList(const std::string& path);
 
 // The tasks as the queue takes them up: a task whose download file (letters compared without
 // case) an earlier one has is dropped, since both would write it, and a converting task whose

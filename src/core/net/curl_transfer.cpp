@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <utility>
 
@@ -25,6 +26,21 @@ std::string SchemeOf(const std::string& url) {
   return scheme;
 }
 
+// The first byte of a "Content-Range: bytes FIRST-LAST/TOTAL" value.
+std::optional<std::uint64_t> RangeStart(std::string_view value) {
+  constexpr std::string_view kUnit = "bytes ";
+  if (!value.starts_with(kUnit)) return std::nullopt;
+  value.remove_prefix(kUnit.size());
+  std::uint64_t first = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), first);
+  if (error != std::errc() || end == value.data() + value.size() || *end != '-') {
+    return std::nullopt;
+  }
+  return first;
+}
+
+std::string MiB(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+
 }  // namespace
 
 template <typename Value>
@@ -32,7 +48,10 @@ void CurlTransfer::Set(CURLoption option, Value value) {
   if (setupResult_ == CURLE_OK) setupResult_ = curl_easy_setopt(easy_, option, value);
 }
 
-CurlTransfer::CurlTransfer(HttpRequest request) : request_(std::move(request)) {
+CurlTransfer::CurlTransfer(HttpRequest request)
+    : request_(std::move(request)),
+      shownUrl_(UrlWithoutQuery(request_.url)),
+      resumedAt_(request_.resumeFrom) {
   easy_ = curl_easy_init();
   if (!easy_) {
     setupResult_ = CURLE_FAILED_INIT;
@@ -116,20 +135,25 @@ size_t CurlTransfer::OnData(char* data, size_t size, size_t count, void* self) {
 bool CurlTransfer::Receive(const char* data, size_t size) {
   if (!bodyBegun_ && !BeginBody(true)) return false;
   if (file_) {
+    const std::uint64_t cap = request_.limits.maxFileBody;
+    if (cap > 0 && resumedAt_ + received_ + size > cap) {
+      Fail(HttpFailure::TooLarge, shownUrl_ + ": the stream is larger than " + MiB(cap));
+      return false;
+    }
     if (std::fwrite(data, 1, size, file_) != size) {
       FailOnFile("cannot write");
       return false;
     }
   } else if (sinking_) {
     if (!request_.bodySink(std::string_view(data, size))) {
-      Fail(HttpFailure::Other, request_.url + ": the receiver ended the transfer");
+      Fail(HttpFailure::Other, shownUrl_ + ": the receiver ended the transfer");
       return false;
     }
   } else {
     const std::uint64_t cap = request_.limits.maxMemoryBody;
     if (cap > 0 && body_.size() + size > cap) {
       Fail(HttpFailure::TooLarge,
-           request_.url + ": the answer is larger than " + std::to_string(cap) + " bytes");
+           shownUrl_ + ": the answer is larger than " + std::to_string(cap) + " bytes");
       return false;
     }
     body_.append(data, size);
@@ -152,7 +176,7 @@ bool CurlTransfer::BeginBody(bool bytesFollow) {
   const UnknownLength rule = request_.unknownLength;
   if (!contentLength_ &&
       (rule == UnknownLength::Refused || (rule == UnknownLength::EmptyOnly && bytesFollow))) {
-    Fail(HttpFailure::LengthMissing, request_.url + ": the answer has no Content-Length");
+    Fail(HttpFailure::LengthMissing, shownUrl_ + ": the answer has no Content-Length");
     return false;
   }
   long status = 0;
@@ -161,8 +185,12 @@ bool CurlTransfer::BeginBody(bool bytesFollow) {
     sinking_ = request_.bodySink && status >= 200 && status < 300;
     return true;
   }
-  // Only a partial answer continues the file; anything else is the whole body again.
-  resumedAt_ = request_.resumeFrom > 0 && status == 206 ? request_.resumeFrom : 0;
+  if (!ResumeFits(status)) return false;
+  const std::uint64_t cap = request_.limits.maxFileBody;
+  if (cap > 0 && contentLength_ && resumedAt_ + *contentLength_ > cap) {
+    Fail(HttpFailure::TooLarge, shownUrl_ + ": the stream is larger than " + MiB(cap));
+    return false;
+  }
   if (resumedAt_ > 0 &&
       ::truncate(request_.targetFile->c_str(), static_cast<off_t>(resumedAt_)) != 0) {
     FailOnFile("cannot continue");
@@ -174,6 +202,31 @@ bool CurlTransfer::BeginBody(bool bytesFollow) {
     return false;
   }
   return true;
+}
+
+bool CurlTransfer::ResumeFits(long status) {
+  resumedAt_ = 0;
+  if (request_.resumeFrom == 0 || status == 200) return true;
+  const std::uint64_t wanted = request_.resumeFrom;
+  if (status == 416) {
+    resumedAt_ = wanted;
+    Fail(HttpFailure::RangeMismatch,
+         shownUrl_ + ": the server cannot send the rest from byte " + std::to_string(wanted));
+    return false;
+  }
+  if (status != 206) return true;
+  // Bytes from anywhere else spliced on would make a longer, broken file that still counts.
+  curl_header* header = nullptr;
+  const std::optional<std::uint64_t> start =
+      curl_easy_header(easy_, "Content-Range", 0, CURLH_HEADER, -1, &header) == CURLHE_OK
+          ? RangeStart(header->value)
+          : std::nullopt;
+  resumedAt_ = wanted;
+  if (start == wanted) return true;
+  Fail(HttpFailure::RangeMismatch, shownUrl_ +
+                                       ": the server sent another part than the rest from byte " +
+                                       std::to_string(wanted));
+  return false;
 }
 
 bool CurlTransfer::CloseFile() {
@@ -262,10 +315,10 @@ HttpResult CurlTransfer::Finish(CURLcode code) {
   } else {
     result.failure = easy_ ? Classify(code) : HttpFailure::Other;
     const char* detail = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(code);
-    result.error = request_.url + ": " + detail;
+    result.error = shownUrl_ + ": " + detail;
     if (result.failure == HttpFailure::ForbiddenScheme) {
       result.error =
-          request_.url + ": only http and https addresses are fetched, not " + EffectiveUrl();
+          shownUrl_ + ": only http and https addresses are fetched, not " + EffectiveUrl();
     }
   }
   return result;

@@ -1,6 +1,10 @@
 #include "net/http_download_thread.h"
 
+#include <unistd.h>
+
 #include <utility>
+
+#include "util/url.h"
 
 namespace tunevale {
 
@@ -48,9 +52,18 @@ void THttpDownloadThread::Launch() {
                               [this](HttpResult result) { Ended(std::move(result)); }});
 }
 
-void THttpDownloadThread::Stop() {
+void THttpDownloadThread::Stop() { Halt(false); }
+
+void THttpDownloadThread::Discard() {
+  const bool running = state_ == TransferState::Running;
+  Halt(params_.ToFile);
+  // The network thread removes a file that its last write may still make; this one goes now.
+  if (running && params_.ToFile) ::unlink(params_.FileName.c_str());
+}
+
+void THttpDownloadThread::Halt(bool removeTarget) {
   if (state_ != TransferState::Running) return;
-  if (transfer_) network_.Cancel(*transfer_);
+  if (transfer_) network_.Cancel(*transfer_, removeTarget);
   transfer_.reset();
   *self_ = nullptr;  // a pending retry
   state_ = TransferState::Aborted;
@@ -67,8 +80,8 @@ void THttpDownloadThread::Progressed(const HttpProgress& progress) {
 std::string THttpDownloadThread::Refusal(const HttpResult& result) const {
   std::string refusal = UnusableAnswer(params_.URL, result, !params_.ToFile);
   if (refusal.empty() && params_.ToFile && result.received != result.contentLength.value_or(0)) {
-    refusal = params_.URL + ": received " + std::to_string(result.received) + " bytes of " +
-              std::to_string(result.contentLength.value_or(0));
+    refusal = UrlWithoutQuery(params_.URL) + ": received " + std::to_string(result.received) +
+              " bytes of " + std::to_string(result.contentLength.value_or(0));
   }
   return refusal;
 }
@@ -83,6 +96,13 @@ bool THttpDownloadThread::WorthRetrying(const HttpResult& result) const {
 
 void THttpDownloadThread::Ended(HttpResult result) {
   transfer_.reset();
+  if (result.failure == HttpFailure::RangeMismatch && resumeFrom_ > 0) {
+    // The rest cannot be had as such: the whole file again, at once. Without a Range this
+    // cannot happen twice.
+    resumeFrom_ = 0;
+    Launch();
+    return;
+  }
   if (WorthRetrying(result)) {
     if (params_.ToFile) resumeFrom_ = result.resumedAt + result.received;
     const auto pause = params_.RetryPause * (1 << (attempt_ - 1));

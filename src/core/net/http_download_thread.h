@@ -28,7 +28,7 @@ struct HttpDownloadParams {
   HttpLimits Limits;
   // A transfer that stalls or loses its connection is tried again, up to this many tries in
   // all, after a pause that doubles from RetryPause; a file goes on where it stopped when the
-  // server sends ranges.
+  // server sends that range, and starts over when it sends another or refuses (416).
   int MaxAttempts = 4;
   std::chrono::milliseconds RetryPause{1000};
 };
@@ -43,7 +43,8 @@ enum class TransferState { Idle, Running, Finished, Failed, Aborted };
 // Content-Length (an answer without one succeeds only when empty); a to-memory step when the
 // body came whole and is not empty. An HTTP error status fails either at once, the error page
 // stays in the file or in StringResult. A broken connection or a stall is tried again
-// (MaxAttempts); a to-file retry asks for the rest of the file with a Range request.
+// (MaxAttempts); a to-file retry asks for the rest of the file with a Range request, and a
+// wrong or refused range starts the file over. A file beyond Limits.maxFileBody fails.
 class THttpDownloadThread {
  public:
   THttpDownloadThread(NetworkThread& network, HttpDownloadParams params);
@@ -67,6 +68,8 @@ class THttpDownloadThread {
   // Ends the transfer at once with Result false and no further report; a target file keeps
   // the bytes written so far.
   void Stop();
+  // Stop, and the target file of a to-file step is removed.
+  void Discard();
 
   const std::string& URL() const { return params_.URL; }
   const std::string& FileName() const { return params_.FileName; }
@@ -84,6 +87,7 @@ class THttpDownloadThread {
 
  private:
   void Launch();
+  void Halt(bool removeTarget);
   void Progressed(const HttpProgress& progress);
   void Ended(HttpResult result);
   bool WorthRetrying(const HttpResult& result) const;

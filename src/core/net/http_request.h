@@ -36,8 +36,12 @@ struct HttpLimits {
   // time; 0 means no limit. A trickle that never stalls would otherwise hold its request for
   // ever.
   std::chrono::milliseconds pageTimeout{60000};
-  // A body kept in memory that would grow beyond this fails; 0 means no cap. Files have none.
+  // A body kept in memory that would grow beyond this fails; 0 means no cap.
   std::uint64_t maxMemoryBody = 32 * 1024 * 1024;
+  // A file (counting the bytes a resume keeps) that would grow beyond this fails, an
+  // announced length beyond it before a byte is written; 0 means no cap. A server that sends
+  // zeros for ever would otherwise fill the disk.
+  std::uint64_t maxFileBody = std::uint64_t{2} << 30;
 };
 
 struct HttpRequest {
@@ -64,8 +68,9 @@ struct HttpRequest {
   std::function<bool(std::string_view block)> bodySink;
   UnknownLength unknownLength = UnknownLength::Allowed;
   // With a target file that already holds this many bytes: asks for the rest only ("Range:
-  // bytes=N-"). A server that answers 206 continues the file; one that answers with the whole
-  // body rewrites it from the start.
+  // bytes=N-"). A 206 whose Content-Range starts at N continues the file; one that answers
+  // with the whole body (200) rewrites it from the start; any other 206, and a 416, fail with
+  // RangeMismatch and leave the file as it was.
   std::uint64_t resumeFrom = 0;
   HttpLimits limits;
   // Progress is reported at most this often, and once more for the last bytes.
@@ -85,7 +90,8 @@ enum class HttpFailure {
   TimedOut,         // no connection within the connect time-out, or below the low-speed limit
   ForbiddenScheme,  // a scheme other than http and https, also as a redirect target
   TooManyRedirects,
-  TooLarge,       // the body would pass the memory cap
+  TooLarge,       // the body would pass the memory or the file cap
+  RangeMismatch,  // a resume answered with another part than the rest of the file, or a 416
   LengthMissing,  // no Content-Length where the request needs one
   Truncated,      // the connection ended before the announced length
   BadResponse,    // not HTTP, or a malformed header
@@ -100,7 +106,7 @@ struct [[nodiscard]] HttpResult {
   std::optional<std::uint64_t> contentLength;
   std::uint64_t received = 0;  // of this answer's body
   // Where this answer's body began in the target file: the resume offset when the server
-  // sent only the rest, else 0.
+  // sent only the rest, or when no body began (the file keeps what it held), else 0.
   std::uint64_t resumedAt = 0;
   std::string body;  // memory target only, and only when the transfer completed
 

@@ -1,6 +1,7 @@
 #include "net/network_thread.h"
 
 #include <curl/curl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -51,6 +52,7 @@ struct NetworkThread::Listeners {
 struct NetworkThread::Command {
   TransferId id = 0;
   std::optional<HttpRequest> start;
+  bool removeTarget = false;
 };
 
 // The network thread's side: the multi handle and the transfers on it.
@@ -120,7 +122,7 @@ class NetworkThread::Loop {
 
   void Apply(Command command) {
     if (!command.start) {
-      Remove(command.id);
+      Remove(command.id, command.removeTarget);
       return;
     }
     auto transfer = std::make_unique<CurlTransfer>(std::move(*command.start));
@@ -135,11 +137,13 @@ class NetworkThread::Loop {
     transfers_.emplace(command.id, std::move(transfer));
   }
 
-  void Remove(TransferId id) {
+  void Remove(TransferId id, bool removeTarget) {
     const auto found = transfers_.find(id);
     if (found == transfers_.end()) return;
     curl_multi_remove_handle(multi_, found->second->Handle());
+    const std::optional<std::string> target = found->second->TargetFile();
     transfers_.erase(found);
+    if (removeTarget && target) ::unlink(target->c_str());
   }
 
   void CollectFinished() {
@@ -219,8 +223,8 @@ NetworkThread::TransferId NetworkThread::Start(HttpRequest request, HttpHandlers
   return id;
 }
 
-void NetworkThread::Cancel(TransferId id) {
-  if (listeners_->handlers.erase(id) > 0) loop_->Send({id, std::nullopt});
+void NetworkThread::Cancel(TransferId id, bool removeTarget) {
+  if (listeners_->handlers.erase(id) > 0) loop_->Send({id, std::nullopt, removeTarget});
 }
 
 }  // namespace tunevale

@@ -37,8 +37,9 @@ class NetworkThread {
   // The UI thread's dispatcher, for what waits between requests.
   Dispatcher& Ui() const { return ui_; }
   // Nothing is reported for the request from here on, even what is already on its way; a
-  // target file is closed with the bytes written so far. Unknown ids are ignored.
-  void Cancel(TransferId id);
+  // target file is closed with the bytes written so far, or removed with removeTarget (after
+  // the request's last write, which may still come). Unknown ids are ignored.
+  void Cancel(TransferId id, bool removeTarget = false);
 
  private:
   struct Listeners;

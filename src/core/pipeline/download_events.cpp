@@ -10,6 +10,7 @@
 
 #include "download/task_params.h"
 #include "i18n/lang_keys.h"
+#include "pipeline/task_paths.h"
 #include "pipeline/task_row.h"
 #include "util/files.h"
 #include "util/name_value_list.h"
@@ -115,6 +116,12 @@ void DownloadEvents::mdFinishedEvent(TDownloadList& sender, int index,
 Status DownloadEvents::mdStartTask(const TDownloadItem& item) {
   const std::string savePath = Read(item.Comment, taskparam::SavePath);
   if (savePath.empty()) return Status::Error("the task has no file to save the song in");
+  // Before anything is made: the list may come from someone else.
+  if (TempDir) {
+    if (const Status placed = CheckTaskPaths(item.FileName, savePath, TempDir()); !placed) {
+      return placed;
+    }
+  }
   const std::string folder = ExtractFilePath(savePath);
   if (!ForceDirectories(folder)) {
     return Status::Error("cannot create the folder " + folder + ": " + std::strerror(errno));

@@ -45,8 +45,11 @@ class DownloadEvents {
   void mdStateChanged(TDownloadList& sender, int index, EDownloadState currentState);
   void mdFinishedEvent(TDownloadList& sender, int index, const std::string& fileName);
   // Before a task's first step: it needs a save path whose folder exists (or can be made)
-  // and can be written, found now rather than after the whole download.
+  // and can be written, found now rather than after the whole download; with a temporary
+  // folder given, its files must lie where the program puts them (CheckTaskPaths).
   Status mdStartTask(const TDownloadItem& item);
+  // The temporary folder, asked at each task's start; none by default.
+  std::function<std::string()> TempDir;
 
  private:
   bool HasRow(int index) const { return view_ && index >= 0 && index < view_->RowCount(); }

@@ -188,19 +188,34 @@ void AddBrowsedFolder(const std::string& chosen, std::string& folderText,
   if (recentFolders.size() > kMaxRecentFolders) recentFolders.resize(kMaxRecentFolders);
 }
 
+namespace {
+
+// The typed name made valid with the extension as typed, or added; empty when nothing is left
+// before the extension (a name of dots, slashes or control characters).
+std::string SavedFileName(std::string_view fileName, std::string_view extension) {
+  const std::string typed = Trim(fileName);
+  const bool hasExtension =
+      typed.size() >= extension.size() &&
+      SameText(std::string_view(typed).substr(typed.size() - extension.size()), extension);
+  const size_t stemSize = hasExtension ? typed.size() - extension.size() : typed.size();
+  const std::string stem = MakeValidFileName(std::string_view(typed).substr(0, stemSize));
+  if (stem.empty()) return {};
+  return stem + (hasExtension ? typed.substr(stemSize) : std::string(extension));
+}
+
+}  // namespace
+
 std::string GetTargetPath(std::string_view folder, std::string_view fileName,
                           std::string_view extension) {
-  const std::string name = MakeValidFileName(fileName);
-  const bool hasExtension =
-      name.size() >= extension.size() &&
-      SameText(std::string_view(name).substr(name.size() - extension.size()), extension);
-  return IncludeTrailingSlash(folder) + name + (hasExtension ? "" : std::string(extension));
+  return IncludeTrailingSlash(folder) + SavedFileName(fileName, extension);
 }
 
 PrepareDownloadCheck CheckDownloadChoice(const PrepareDownloadChoice& choice,
                                          TMessageBoxes& boxes) {
   // A name of nothing but characters a file name cannot hold would leave only the extension.
-  if (MakeValidFileName(choice.fileName).empty()) return PrepareDownloadCheck::kFocusFileName;
+  if (SavedFileName(choice.fileName, "." + choice.format).empty()) {
+    return PrepareDownloadCheck::kFocusFileName;
+  }
   if (choice.folder.empty()) return PrepareDownloadCheck::kFocusFolder;
   if (!ForceDirectories(choice.folder)) {
     boxes.ShowMessageBox(langkey::MSG_CANNOT_CREATEDIR, {}, kShowAgainCannotCreateDir,

@@ -1,7 +1,10 @@
 #include "platform/folder_access.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "util/paths.h"
 
 namespace tunevale {
 
@@ -14,6 +17,15 @@ bool CanAccessFolder(FolderAccess access, const std::string& path) {
     case FolderAccess::All: mode = R_OK | W_OK | X_OK; break;
   }
   return ::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0;
+}
+
+bool IsFolderOwnedSafely(const std::string& path) {
+  struct stat info {};
+  if (::lstat(ExcludeTrailingSlash(path).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    return false;
+  }
+  const bool owner = info.st_uid == 0 || info.st_uid == ::geteuid();
+  return owner && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 }  // namespace tunevale

@@ -16,17 +16,23 @@ class UniqueMutex {
   UniqueMutex& operator=(const UniqueMutex&) = delete;
   ~UniqueMutex();
 
-  // False only when another process holds the role.
+  // This process holds the role.
   bool Created() const { return created_; }
+  // Why the lock could not be taken when nobody else holds it (the lock file cannot be made,
+  // say because its folder is gone); empty otherwise. Not holding the role then must not be
+  // taken for another process holding it, nor for holding it: both would let two processes
+  // run one queue.
+  const std::string& Error() const { return error_; }
 
  private:
   friend UniqueMutex CreateUniqueMutex(const std::string& lockPath);
   int fd_ = -1;
   bool created_ = false;
+  std::string error_;
 };
 
-// Takes the role unless another process holds it. When the lock file cannot be opened at all
-// the start still counts as the first one.
+// Takes the role unless another process holds it (Created false, no Error) or the lock file
+// cannot be used (Created false, Error says why).
 UniqueMutex CreateUniqueMutex(const std::string& lockPath);
 
 }  // namespace tunevale

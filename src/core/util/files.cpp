@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -164,6 +165,51 @@ void ListFiles(const std::string& mask, std::vector<std::string>& files, bool wi
     struct stat info {};
     if (::stat((folder + entry->d_name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     files.push_back(withFolder ? folder + entry->d_name : std::string(entry->d_name));
+  }
+  ::closedir(dir);
+}
+
+std::optional<std::string> SetAsideUnreadableFile(const std::string& path) {
+  constexpr int kMaxTries = 1000;
+  for (int n = 1; n <= kMaxTries; ++n) {
+    const std::string aside = path + ".unreadable" + (n == 1 ? "" : "." + std::to_string(n));
+    struct stat info {};
+    if (::lstat(aside.c_str(), &info) == 0) continue;
+    // link() never replaces an existing name, unlike rename().
+    if (::link(path.c_str(), aside.c_str()) == 0) {
+      ::unlink(path.c_str());
+      return aside;
+    }
+    if (errno == EEXIST) continue;
+    // A file system without hard links: the name was free a moment ago.
+    if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void RemoveStrayWriteFiles(const std::string& path, std::chrono::seconds minAge) {
+  const std::string folder = ExtractFilePath(path);
+  const std::string prefix = ExtractFileName(path) + ".";
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return;
+  const auto now = std::chrono::system_clock::now();
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    const std::string_view tail = name.substr(std::min(prefix.size(), name.size()));
+    const bool stray = name.starts_with(prefix) && tail.size() == 6 &&
+                       std::all_of(tail.begin(), tail.end(), [](char c) {
+                         return std::isalnum(static_cast<unsigned char>(c)) != 0;
+                       });
+    if (!stray) continue;
+    const std::string strayPath = folder + std::string(name);
+    struct stat info {};
+    if (::lstat(strayPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != ::geteuid()) {
+      continue;
+    }
+    const auto written = std::chrono::system_clock::from_time_t(info.st_mtime);
+    if (now - written >= minAge) ::unlink(strayPath.c_str());
   }
   ::closedir(dir);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <limits>
 #include <optional>
 #include <string>
@@ -26,6 +27,16 @@ Status WriteFileAtomically(const std::string& path, std::string_view bytes);
 // ReplaceWithFile, which removes it instead when that fails.
 Status CreateFileBeside(const std::string& path, std::string& tempPath);
 Status ReplaceWithFile(const std::string& tempPath, const std::string& path);
+
+// Renames the file to PATH.unreadable (PATH.unreadable.2, .3, ... when that is taken, so that
+// nothing kept aside is ever replaced); the new name, or nothing when it could not be moved.
+std::optional<std::string> SetAsideUnreadableFile(const std::string& path);
+
+// Removes what a write of WriteFileAtomically to the path left when the process was killed
+// during it (PATH.XXXXXX beside it, of this user), when older than minAge: a write in
+// progress takes far less.
+void RemoveStrayWriteFiles(const std::string& path,
+                           std::chrono::seconds minAge = std::chrono::seconds(10));
 
 // Creates the folder with every missing parent; true when it exists afterwards.
 bool ForceDirectories(const std::string& folder);

@@ -186,11 +186,45 @@ std::string ReplaceAll(std::string_view text, std::string_view what, std::string
   return result;
 }
 
+namespace {
+
+// The length of the control character at the start of text: 1 for C0 and DEL, 2 for a C1
+// character in UTF-8, else 0.
+size_t ControlCharacterAt(std::string_view text) {
+  const auto c = static_cast<unsigned char>(text[0]);
+  if (c < 0x20 || c == 0x7F) return 1;
+  if (c == 0xC2 && text.size() > 1) {
+    const auto next = static_cast<unsigned char>(text[1]);
+    if (next >= 0x80 && next <= 0x9F) return 2;
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::string MakeValidFileName(std::string_view text) {
-  static constexpr std::string_view kRemoved = "\\:/\"'|?*><\r\n";
+  static constexpr std::string_view kRemoved = "\\:/\"'|?*><";
   std::string result;
-  for (char c : Trim(text)) {
-    if (kRemoved.find(c) == std::string_view::npos) result += c;
+  for (size_t i = 0; i < text.size();) {
+    if (const size_t control = ControlCharacterAt(text.substr(i))) {
+      i += control;
+      continue;
+    }
+    if (kRemoved.find(text[i]) == std::string_view::npos) result += text[i];
+    ++i;
+  }
+  result = Trim(result);
+  const size_t visible = result.find_first_not_of(". ");
+  return visible == std::string::npos ? std::string() : result.substr(visible);
+}
+
+std::string ReplaceControlCharacters(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const size_t control = ControlCharacterAt(text.substr(i));
+    result += control ? std::string_view("?") : text.substr(i, 1);
+    i += control ? control : 1;
   }
   return result;
 }
@@ -209,6 +243,11 @@ std::string HtmlEscape(std::string_view text) {
     }
   }
   return escaped;
+}
+
+std::string_view WithoutByteOrderMark(std::string_view text) {
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  return text.starts_with(kBom) ? text.substr(kBom.size()) : text;
 }
 
 }  // namespace tunevale

@@ -53,7 +53,16 @@ std::string ReplaceAll(std::string_view text, std::string_view what, std::string
 std::string HtmlEscape(std::string_view text);
 
 // Trims the ends and removes the characters that cannot stand in a file name on any system
-// the files may be copied to: \ : / " ' | ? * > < CR LF.
+// the files may be copied to: \ : / " ' | ? * > <, and every control character (C0 with NUL,
+// DEL, and C1 in UTF-8), which would cut a path short or drive a terminal that lists it.
+// Leading dots go too: the file would be hidden, or be "." or "..".
 std::string MakeValidFileName(std::string_view text);
+
+// The text after a UTF-8 byte order mark, if it begins with one.
+std::string_view WithoutByteOrderMark(std::string_view text);
+
+// The text with every control character (C0, DEL, C1 in UTF-8) replaced by "?": safe to print
+// on a terminal, whatever a page or a file put in it. Line breaks and tabs too.
+std::string ReplaceControlCharacters(std::string_view text);
 
 }  // namespace tunevale

@@ -132,4 +132,8 @@ void ParseUrlParams(std::string_view url, NameValueList& params, bool decode) {
   }
 }
 
+std::string UrlWithoutQuery(std::string_view url) {
+  return std::string(url.substr(0, url.find_first_of("?#")));
+}
+
 }  // namespace tunevale

@@ -31,6 +31,10 @@ std::string EncodeUrlComponent(std::string_view text);
 // upper-case digits; everything else, escapes and separators too, stays.
 std::string EscapeUrlBytes(std::string_view url);
 
+// The address up to its query or fragment: enough to say in a message which request failed,
+// without the long parameters of a service address.
+std::string UrlWithoutQuery(std::string_view url);
+
 // Form-URL decoding: "+" is a blank, "%XX" a byte, "%%" a "%"; nothing for a broken "%".
 std::optional<std::string> FormUrlDecode(std::string_view value);
 

@@ -278,9 +278,10 @@ class EngineListTest : public EngineWndTest {
     WriteFile(CommonDir() + "downloadlist.sav", SerializeSavedList(tasks));
   }
   SavedTask Task(const std::string& name, EDownloadState state) const {
-    // Addresses nobody answers: a started task fails at once.
+    // Addresses nobody answers: a started task fails at once. The download where the
+    // program puts it, or the task would not start at all.
     return {"http://127.0.0.1:1/" + name,
-            "/nonexistent/" + name + ".mtd",
+            CommonDir() + "Downloading/" + name + ".mtd",
             "",
             {"Title=" + name, "SavePath=" + dir_.Path("music/" + name + ".mp3")},
             state,

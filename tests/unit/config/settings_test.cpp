@@ -290,6 +290,27 @@ TEST_F(SettingsTest, HugeJunkSettingsFileStillStarts) {
   EXPECT_EQ(reopened.ReadSettingInt("MaxTasks", 5), 4);
 }
 
+// A byte order mark is read past; a file that is no settings file at all is kept aside rather
+// than written over, and so is one with a NUL.
+TEST_F(SettingsTest, AByteOrderMarkIsReadAndJunkIsKeptAside) {
+  WriteFile(dir_.Path("user/tv/Setting.dat"), "\xEF\xBB\xBF[setting]\r\nMaxTasks=3\r\n");
+  TSettings settings(Folders());
+  ASSERT_TRUE(settings.SelectSettingsScope(false));
+  EXPECT_EQ(settings.ReadSettingInt("MaxTasks", 5), 3);
+  EXPECT_EQ(settings.SetAsideSettingsFile(), "");
+
+  const std::string junks[] = {"\x89PNG\r\n\x1a\nbinary", std::string("[setting]\r\nA=1\0", 15)};
+  for (const std::string& junk : junks) {
+    std::filesystem::remove(dir_.Path("user/tv/Setting.dat.unreadable"));
+    WriteFile(dir_.Path("user/tv/Setting.dat"), junk);
+    TSettings reopened(Folders());
+    ASSERT_TRUE(reopened.SelectSettingsScope(false));
+    EXPECT_EQ(reopened.SetAsideSettingsFile(), dir_.Path("user/tv/Setting.dat.unreadable"));
+    EXPECT_EQ(ReadFile(dir_.Path("user/tv/Setting.dat.unreadable")), junk);
+    EXPECT_EQ(ReadFile(dir_.Path("user/tv/Setting.dat")), " \r\n");
+  }
+}
+
 TEST_F(SettingsTest, InstallAgeOfFreshFoldersIsZeroDays) {
   TSettings settings(Folders());
   settings.HasAllUsersFlag();

@@ -22,6 +22,7 @@ TEST(CommaText, ReadsWhatItWritesAndWhatOthersWrote) {
       {"Title=Rock & Roll", "Artist=AC/DC", "Long=225"},
       {"Title=Say \"hi\", \"bye\"", "Empty=", ""},
       {"Path=/home/me/My Music/(1)song.mp3", "Tab=\tx"},
+      {std::string("Album=A\0", 8), std::string("Nul=\0x", 6)},
       {""},
       {},
   };

@@ -177,6 +177,8 @@ TEST_F(QueueTest, FailuresEndTheTaskAsFailed) {
   for (int i = 0; i < 4; ++i) {
     EXPECT_FALSE(Item(i).FailReason.empty()) << i;
     EXPECT_NE(Item(i).FailReason.find(reasons[i]), std::string::npos) << Item(i).FailReason;
+    // What a failed task wrote (half a stream, an error page) is gone at once.
+    EXPECT_FALSE(std::filesystem::exists(dir_.Path(std::to_string(i) + ".mtd"))) << i;
   }
   EXPECT_TRUE(md_.IsBusy());
   EXPECT_EQ(md_.CountUnfinished(), 4);
@@ -267,6 +269,9 @@ TEST_F(SlowQueueTest, ProgressRisesSteadilyAndAbortStartsOver) {
   const size_t reports = readed.size();
   loop_.RunUntil([] { return false; }, 300ms);
   EXPECT_EQ(readed.size(), reports);
+  // Nor is anything of it left: the task starts over, and the same song queued again must
+  // not find its name taken.
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path("0.mtd")));
 }
 
 TEST_F(SlowQueueTest, DeleteAndClear) {

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "support/temp_dir.h"
+#include "util/files.h"
 
 namespace tunevale {
 namespace {
@@ -90,6 +91,7 @@ TEST(SavedList, ReadsAByteOrderMarkAnyLineEndsAndACountBeyondTheIntegers) {
       {"\xEF\xBB\xBF[Global]\r\nItemCount=3\r\n" + sections, 3},
       {"[Global]\rItemCount=99999999999999999999\r" + sections, 3},
       {"[Global]\nItemCount=2\n" + sections, 2},
+      {"[Global]\nItemCount=-5\n" + sections, 3},
       {sections, 3},  // no count at all
   };
   for (const auto& c : cases) {
@@ -115,13 +117,13 @@ TEST(SavedList, AnUnreadableListIsSetAsideWithoutReplacingAnother) {
   test::TempDir dir;
   const std::string path = dir.Path("downloadlist.sav");
   test::WriteFile(path, "first");
-  EXPECT_EQ(SetAsideUnreadableList(path), path + ".unreadable");
+  EXPECT_EQ(SetAsideUnreadableFile(path), path + ".unreadable");
   test::WriteFile(path, "second");
-  EXPECT_EQ(SetAsideUnreadableList(path), path + ".unreadable.2");
+  EXPECT_EQ(SetAsideUnreadableFile(path), path + ".unreadable.2");
   EXPECT_EQ(test::ReadFile(path + ".unreadable"), "first");
   EXPECT_EQ(test::ReadFile(path + ".unreadable.2"), "second");
   EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_EQ(SetAsideUnreadableList(dir.Path("missing.sav")), std::nullopt);
+  EXPECT_EQ(SetAsideUnreadableFile(dir.Path("missing.sav")), std::nullopt);
 }
 
 // A converting task is saved with its state and the size of its download, which only this

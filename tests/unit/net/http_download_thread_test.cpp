@@ -268,6 +268,86 @@ TEST_F(HttpDownloadThreadTest, ABrokenTransferIsTriedAgainWithARangeAndARefusalI
   EXPECT_EQ(server.Requests().size(), 4u);
 }
 
+// A resume takes only the rest of the file: a 206 of another range, or a 416, starts the file
+// over, and a try that got nothing keeps what the file holds.
+TEST_F(HttpDownloadThreadTest, AResumeContinuesOnlyWhereTheFileEnds) {
+  constexpr std::uint64_t kSize = 100000;
+  const std::string rest = test::PatternBytes(30000, kSize - 30000);
+  const ScriptedReply broken = {.patternBytes = kSize, .closeAfter = 30000};
+  const ScriptedReply fromStart = {
+      .status = 206, .headers = {"Content-Range: bytes 0-99999/100000"}, .patternBytes = kSize};
+  const ScriptedReply refused = {.status = 416, .body = "Range Not Satisfiable"};
+  const ScriptedReply nothing = {.status = 206,
+                                 .headers = {"Content-Range: bytes 30000-99999/100000"},
+                                 .body = rest,
+                                 .closeAfter = 0};
+  const ScriptedReply theRest = {
+      .status = 206, .headers = {"Content-Range: bytes 30000-99999/100000"}, .body = rest};
+  struct Case {
+    std::string name;
+    std::vector<ScriptedReply> later;  // the answers after the first, one per try
+    std::vector<std::optional<std::string>> ranges;
+    bool result;
+  };
+  const std::vector<Case> cases = {
+      {"a 206 from byte 0 is not spliced on: the file starts over",
+       {fromStart},
+       {std::nullopt, "bytes=30000-", std::nullopt},
+       true},
+      {"a 416 starts the file over",
+       {refused},
+       {std::nullopt, "bytes=30000-", std::nullopt},
+       false},
+      {"a try that got nothing asks for the same rest again",
+       {nothing, theRest},
+       {std::nullopt, "bytes=30000-", "bytes=30000-"},
+       true},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    test::ScriptedHttpServer own;
+    own.Serve("/s", broken);
+    HttpDownloadParams params = Step("/s", true);
+    params.URL = own.Url("/s");
+    params.MaxAttempts = 4;
+    params.RetryPause = 20ms;
+    auto worker = Worker(params);
+    worker->OnRetry = [&](THttpDownloadThread&, int attempt) {
+      own.Serve("/s", testCase.later.at(attempt - 2));
+    };
+    ended = false;
+    worker->Start();
+    ASSERT_TRUE(loop.RunUntil([this] { return ended; }, 20s));
+    EXPECT_EQ(worker->Result(), testCase.result) << worker->Error();
+    const auto requests = own.Requests();
+    ASSERT_EQ(requests.size(), testCase.ranges.size());
+    for (size_t i = 0; i < requests.size(); ++i) {
+      EXPECT_EQ(requests[i].Header("Range"), testCase.ranges[i]) << i;
+    }
+    if (testCase.result) {
+      EXPECT_EQ(test::ReadFile(temp.Path("task.mp3.mtd")), test::PatternBytes(0, kSize));
+      EXPECT_EQ(worker->BytesRead(), kSize);
+    } else {
+      EXPECT_NE(worker->Error().find("status 416"), std::string::npos) << worker->Error();
+    }
+  }
+}
+
+// A stream that announces more than the cap (a terabyte of zeros) fails before a byte is
+// written. The message names the address without its query.
+TEST_F(HttpDownloadThreadTest, AStreamBeyondTheCapFailsAtOnce) {
+  server.Serve("/huge", {.patternBytes = 300000, .contentLength = "1099511627776"});
+  HttpDownloadParams params = Step("/huge?SC_KEY=long&TITLE=parameters", true);
+  params.Limits.maxFileBody = 100000;
+  const auto worker = Run(params);
+  EXPECT_FALSE(worker->Result());
+  EXPECT_EQ(worker->BytesRead(), 0u);
+  EXPECT_NE(worker->Error().find("/huge: the stream is larger than"), std::string::npos)
+      << worker->Error();
+  EXPECT_EQ(worker->Error().find("SC_KEY"), std::string::npos) << worker->Error();
+  EXPECT_FALSE(std::filesystem::exists(temp.Path("task.mp3.mtd")));
+}
+
 // A stream that trickles fails on its rate floor, a page on its time limit, though neither
 // ever stalls.
 TEST_F(HttpDownloadThreadTest, ATrickleFailsOnTheRateFloorOrTheTimeLimit) {

@@ -50,7 +50,9 @@ TEST(PrepareDownloadRules, TargetPathCleansTheNameAndAddsTheExtensionOnce) {
       {"/m", "song.mp3", ".aac", "/m/song.mp3.aac"},
       {"/m", "mp3", ".mp3", "/m/mp3.mp3"},
       {"/m", " AC/DC-T.N.T.:Live|\"x\" ", ".mp3", "/m/ACDC-T.N.T.Livex.mp3"},
-      {"/m/", "../up.mp3", ".mp3", "/m/..up.mp3"},  // one separator; no way out of the folder
+      {"/m/", "../up.mp3", ".mp3", "/m/up.mp3"},  // one separator; no way out of the folder
+      {"/m", "..mp3", ".mp3", "/m/"},             // nothing but the extension: refused
+      {"/m", ".hidden.mp3", ".mp3", "/m/hidden.mp3"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GetTargetPath(c.folder, c.fileName, c.extension), c.expected) << c.fileName;
@@ -196,6 +198,8 @@ TEST_F(PrepareDownloadTest, OkNeedsANameAndAFolderThatExistsOrCanBeMade) {
   const Case cases[] = {
       {"", dir_.Path("music"), PrepareDownloadCheck::kFocusFileName},
       {" ?*/ ", dir_.Path("music"), PrepareDownloadCheck::kFocusFileName},
+      {"..mp3", dir_.Path("music"), PrepareDownloadCheck::kFocusFileName},
+      {"///.mp3", dir_.Path("music"), PrepareDownloadCheck::kFocusFileName},
       {"Song.mp3", "", PrepareDownloadCheck::kFocusFolder},
       {"", "", PrepareDownloadCheck::kFocusFileName},
       {"Song.mp3", dir_.Path("new/deeper/music"), PrepareDownloadCheck::kAccepted},
@@ -205,6 +209,7 @@ TEST_F(PrepareDownloadTest, OkNeedsANameAndAFolderThatExistsOrCanBeMade) {
     PrepareDownloadChoice choice;
     choice.fileName = c.fileName;
     choice.folder = c.folder;
+    choice.format = "mp3";
     EXPECT_EQ(CheckDownloadChoice(choice, boxes_), c.expected) << c.fileName << " in " << c.folder;
   }
   EXPECT_TRUE(std::filesystem::is_directory(dir_.Path("new/deeper/music")));

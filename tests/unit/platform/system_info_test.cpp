@@ -65,8 +65,8 @@ TEST(Autostart, EntryStartsTheProgramWithoutSwitchesAndGoesAway) {
   ASSERT_TRUE(SetAutoRun(false, "Tunevale", ""));
   EXPECT_TRUE(test::ReadFile(path).empty());
   EXPECT_TRUE(SetAutoRun(false, "Tunevale", "")) << "removing an absent entry is no error";
-  // A name from a language file cannot lead the file elsewhere.
-  EXPECT_EQ(AutostartEntryPath("../../evil"), dir.Path("config/autostart/....evil.desktop"));
+  // A name from a language file cannot lead the file elsewhere, nor hide it.
+  EXPECT_EQ(AutostartEntryPath("../../evil"), dir.Path("config/autostart/evil.desktop"));
   EXPECT_FALSE(SetAutoRun(true, " \n", "/x"));
 }
 

@@ -39,8 +39,15 @@ TEST(UniqueMutex, AKilledHolderLeavesNoStaleLock) {
   EXPECT_TRUE(CreateUniqueMutex(lock).Created());
 }
 
-TEST(UniqueMutex, AnUnopenableLockFileCountsAsFirst) {
-  EXPECT_TRUE(CreateUniqueMutex("/nonexistent-folder/x.lock").Created());
+// Neither the role nor "someone else has it": either would let two processes run one queue.
+TEST(UniqueMutex, ALockFileThatCannotBeMadeIsAnError) {
+  const UniqueMutex mutex = CreateUniqueMutex("/nonexistent-folder/x.lock");
+  EXPECT_FALSE(mutex.Created());
+  EXPECT_NE(mutex.Error().find("cannot make the lock file /nonexistent-folder/x.lock"),
+            std::string::npos)
+      << mutex.Error();
+  test::TempDir dir;
+  EXPECT_TRUE(CreateUniqueMutex(dir.Path("x.lock")).Error().empty());
 }
 
 }  // namespace

@@ -112,6 +112,33 @@ TEST(MakeValidFileName, TrimsAndRemovesForbiddenCharacters) {
   EXPECT_EQ(MakeValidFileName("Caf\xC3\xA9"), "Caf\xC3\xA9");
 }
 
+// Control characters would drive a terminal or cut a path at a NUL; leading dots would hide
+// the file or name "." and "..".
+TEST(MakeValidFileName, RemovesControlCharactersAndLeadingDots) {
+  const struct {
+    std::string title;
+    std::string name;
+  } cases[] = {
+      {"\x1b]0;owned\x07Song\x1b[2J", "]0;ownedSong[2J"},
+      {std::string("Cut\0Short", 9), "CutShort"},
+      {"DEL\x7F and C1 \xC2\x9B\xC2\x85 go", "DEL and C1  go"},
+      {"\xC2\xA0no-break stays", "\xC2\xA0no-break stays"},
+      {".", ""},
+      {"..", ""},
+      {"///", ""},
+      {" . .hidden", "hidden"},
+      {"...Dots", "Dots"},
+      {"Mr. Jones.", "Mr. Jones."},
+  };
+  for (const auto& [title, name] : cases) EXPECT_EQ(MakeValidFileName(title), name) << title;
+}
+
+TEST(ReplaceControlCharacters, LeavesNothingThatDrivesATerminal) {
+  EXPECT_EQ(ReplaceControlCharacters("\x1b]0;t\x07"
+                                     "a\tb\r\n\xC2\x9B\x7F\xC3\xA9"),
+            "?]0;t?a?b????\xC3\xA9");
+}
+
 TEST(BytesToHex, WritesUpperCaseHighNibbleFirst) {
   const unsigned char bytes[] = {0x00, 0x1F, 0xA0, 0xFF};
   EXPECT_EQ(BytesToHex(bytes, sizeof bytes), "001FA0FF");

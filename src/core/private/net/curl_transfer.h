@@ -25,6 +25,7 @@ class CurlTransfer {
   // Not OK when the handle could not be made ready; Finish then tells why.
   CURLcode SetupResult() const { return setupResult_; }
   CURL* Handle() const { return easy_; }
+  const std::optional<std::string>& TargetFile() const { return request_.targetFile; }
 
   // The bytes received since the last report, once the interval has passed since it (at
   // once for the first); with last, whatever is unreported.
@@ -45,6 +46,9 @@ class CurlTransfer {
   // Checks the length rules and opens the target file, at the first byte or at the end of an
   // empty body; false with failure_ set.
   bool BeginBody(bool bytesFollow);
+  // Whether an answer with this status continues or replaces the target file; sets
+  // resumedAt_. False, with failure_ set, for a 206 of another range or a 416.
+  bool ResumeFits(long status);
   bool CloseFile();
   // The first failure stays: it is the cause, what follows is its echo.
   void Fail(HttpFailure failure, std::string error);
@@ -55,6 +59,7 @@ class CurlTransfer {
   HttpFailure Classify(CURLcode code) const;
 
   HttpRequest request_;
+  const std::string shownUrl_;  // in messages
   CURL* easy_ = nullptr;
   curl_slist* headers_ = nullptr;
   CURLcode setupResult_ = CURLE_OK;
