@@ -160,6 +160,12 @@ TEST_F(WindowRestartTest, KilledWhileDownloadingAfterOneFinishedEveryTaskComesBa
 TEST_F(WindowRestartTest, KilledWhileConvertingOneAtATimeEachSongIsConvertedAgain) {
   const auto songs = Catalogue();
   ASSERT_GE(songs.size(), 4u);
+  // The site makes each stream once; made beforehand, the downloads end together and their
+  // conversions wait for each other.
+  std::vector<std::string> warmUp{"download", "--to", dir_.Path("warm-up"), "--jobs", "4"};
+  for (int i = 0; i < 4; ++i) warmUp.insert(warmUp.end(), {"--id", songs[i].first, "--title", "w"});
+  ASSERT_EQ(Run(warmUp).exitCode, 0);
+  std::filesystem::remove(SettingsDir() + "downloadlist.sav");
   WriteSettings(kContinue, "MaxConversions=1\r\n");
   auto window = StartWindow();
   Hand({{songs[0].first, "One"},

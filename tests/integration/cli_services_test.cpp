@@ -171,6 +171,7 @@ TEST_F(CliServicesTest, SettingsThatCannotBeWrittenAreToldOnceOnStandardError) {
 // user; that no such folder can be made is the usual case and says nothing. Run as nobody, so
 // that permissions count.
 TEST_F(CliServicesTest, OnlyASharedFolderThatExistsButIsClosedIsTold) {
+  if (::geteuid() != 0) GTEST_SKIP() << "running as another user (nobody) needs root";
   constexpr uid_t kNobody = 65534;
   ASSERT_EQ(::chmod(dir_.Path().c_str(), 0755), 0);
   struct Case {
