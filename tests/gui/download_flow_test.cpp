@@ -214,13 +214,20 @@ TEST_F(DownloadFlowTest, LoweringTheJobLimitSendsRunningTasksBackToWaiting) {
   EXPECT_EQ(Status(1), "Ready");
   EXPECT_EQ(Status(2), "Ready");
 
-  // Removing the running one asks, then the next one starts.
+  // Removing the running one asks, then the next one starts; its partial file goes at once,
+  // so the same song queued again gets the same temporary name, not a numbered one.
   panel_.lvDL().setCurrentIndex(panel_.Model().index(0, 0));
+  const std::string partial = engine_.md().DownloadList().Items(0)->FileName;
+  ASSERT_TRUE(WaitFor([&] { return FileExists(partial); }));
   boxes_.answer = {kResultYes, false};
   panel_.actRemoveTask->trigger();
   EXPECT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_EQ(panel_.Model().RowCount(), 2);
+  EXPECT_TRUE(WaitFor([&] { return !FileExists(partial); })) << "a removed task leaves nothing";
   EXPECT_TRUE(WaitFor([&] { return CountIn(KDownloading) == 1; }));
+  Download(links[0]);
+  ASSERT_EQ(engine_.md().DownloadList().Count(), 3);
+  EXPECT_EQ(engine_.md().DownloadList().Items(2)->FileName, partial);
   boxes_.answer = {kResultOk, false};
   panel_.actClearAll->trigger();
   EXPECT_EQ(engine_.md().DownloadList().Count(), 0);
