@@ -30,6 +30,7 @@ const std::map<std::string, std::string, std::less<>> kTexts{
     {"MSG_NOTIFY_OPEN_FOLDER", "Open folder"},
     {"MSG_TRAY_PROGRESS", "%1 of %2 songs, %3%"},
     {"MSG_INHIBIT_REASON", "Songs are being downloaded"},
+    {"MSG_QUEUE_RATE", ", %1, about %2 left"},
 };
 
 std::string Text(std::string_view key) {
@@ -146,7 +147,10 @@ TEST_F(DesktopServicesTest, AWholeQueueEndsWithOneSummaryInsteadOfAFlood) {
   ASSERT_GE(progress.size(), 3u);
   EXPECT_EQ(progress.front(), "0 of 1 songs, 0%");
   EXPECT_EQ(progress.back(), "");
-  const QRegularExpression form("^(\\d) of (\\d) songs, (\\d+)%$");
+  // The rate and time left follow once a transfer has gone on for a moment.
+  const QRegularExpression form(
+      "^(\\d) of (\\d) songs, (\\d+)%(, [\\d.]+ [KM]B/s, about "
+      "[\\d:]+ left)?$");
   int made = 0;
   int percent = 0;
   for (size_t i = 0; i + 1 < progress.size(); ++i) {

@@ -75,6 +75,11 @@ void TDownloadItem::StartStep(bool toFile) {
   params.BinaryData = BinaryData;
   params.UseCache = UseCache;
   params.ToFile = toFile;
+  if (toFile && continuePartial_) {
+    continuePartial_ = false;
+    params.ResumeFrom = RegularFileSize(FileName).value_or(0);
+  }
+  Rate.Clear();
   worker_ = std::make_unique<THttpDownloadThread>(list_->Network(), params);
   worker_->OnProgress = [this](THttpDownloadThread&, const std::string&, uint64_t bytesRead,
                                uint64_t fileSize) {
@@ -171,9 +176,34 @@ void TDownloadItem::ContinueAfterRedirect() {
   }
 }
 
-void TDownloadItem::Abort() {
+void TDownloadItem::Abort() { Stop(StopReason::kAbort); }
+
+bool TDownloadItem::Pause() {
+  if (state_ == KFinished || state_ == KFailed || state_ == KConverting) return false;
+  if (Paused) return true;
+  Paused = true;
+  if (worker_) {
+    Stop(StopReason::kPause);
+    return true;
+  }
+  continuePartial_ = true;
+  if (list_) list_->ItemStateChanged(*this, state_);  // shown as paused, saved as such
+  return true;
+}
+
+void TDownloadItem::Resume() {
+  if (!Paused) return;
+  Paused = false;
+  continuePartial_ = true;
+  if (list_) list_->ItemStateChanged(*this, state_);
+}
+
+void TDownloadItem::Stop(StopReason reason) {
   if (state_ == KFinished || !worker_) return;
   worker_.reset();  // stops the transfer; it reports nothing more
+  // A paused task's partial file is what its resume continues, so it must stay; an aborted
+  // task starts anew.
+  continuePartial_ = reason == StopReason::kPause;
   Aborted = true;
   URL = OriginalURL;
   Redirect = SavedRedirect;
@@ -182,6 +212,8 @@ void TDownloadItem::Abort() {
 
 void TDownloadItem::Reset() {
   Held = false;
+  Paused = false;
+  continuePartial_ = false;
   FailReason.clear();
   if (!OriginalURL.empty()) URL = OriginalURL;
   Redirect = SavedRedirect;

@@ -13,6 +13,7 @@
 
 #include "config/ini_file.h"
 #include "download/comma_text.h"
+#include "util/files.h"
 #include "util/text.h"
 
 namespace tunevale {
@@ -49,6 +50,8 @@ std::string SerializeSavedList(const std::vector<SavedTask>& tasks) {
       ini.WriteString(section, "FileSize", std::to_string(task.downloadedSize));
     }
     if (!task.failReason.empty()) ini.WriteString(section, "FailReason", task.failReason);
+    // Stored as ready plus a key of its own: a reader that does not know pausing runs it.
+    if (task.paused) ini.WriteBool(section, "Paused", true);
   }
   return ini.Serialize();
 }
@@ -89,6 +92,7 @@ std::vector<SavedTask> ParseSavedList(std::string_view text) {
         state == KFinished || state == KConverting ? static_cast<EDownloadState>(state) : KReady;
     task.downloadedSize = ByteCount(value(section, "FileSize"));
     task.failReason = value(section, "FailReason");
+    task.paused = task.state == KReady && ini.ReadBool(section, "Paused", false);
     task.redirect.INeedRedirect = ini.ReadBool(section, "INeedRedirect", false);
     task.redirect.RedirectTheme =
         static_cast<uint8_t>(ini.ReadInteger(section, "RedirectTheme", 1));
@@ -132,10 +136,8 @@ std::vector<SavedTask> ResolveSavedTasks(std::vector<SavedTask> tasks) {
     });
     if (taken) continue;
     if (task.state == KConverting) {
-      struct stat info {};
-      const bool whole = task.downloadedSize > 0 && ::stat(task.fileName.c_str(), &info) == 0 &&
-                         S_ISREG(info.st_mode) &&
-                         static_cast<uint64_t>(info.st_size) == task.downloadedSize;
+      const bool whole =
+          task.downloadedSize > 0 && RegularFileSize(task.fileName) == task.downloadedSize;
       if (!whole) task.state = KReady;
     }
     kept.push_back(std::move(task));

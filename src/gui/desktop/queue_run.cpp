@@ -77,6 +77,10 @@ void QueueRun::Update() {
 QueueRun::Progress QueueRun::CurrentProgress() const {
   Progress progress;
   int percentSum = 0;
+  uint64_t bytesLeft = 0;
+  uint64_t runningSizes = 0;
+  int running = 0;
+  int waiting = 0;
   const TDownloadList& list = md_.DownloadList();
   for (uint64_t id : taskIds_) {
     const TDownloadItem* item = list.FindById(id);
@@ -85,8 +89,21 @@ QueueRun::Progress QueueRun::CurrentProgress() const {
     if (item->State() == KFinished) ++progress.made;
     percentSum +=
         Ended(item->State()) ? 100 : static_cast<int>(std::min<uint32_t>(item->Percent, 100));
+    if (item->State() == KDownloading && item->Rate.BytesLeft()) {
+      progress.bytesPerSecond += item->Rate.BytesPerSecond();
+      bytesLeft += *item->Rate.BytesLeft();
+      runningSizes += item->Rate.TotalSize();
+      ++running;
+    } else if (item->State() == KReady || item->State() == KBeforeConnecting) {
+      ++waiting;
+    }
   }
   if (progress.total > 0) progress.percent = percentSum / progress.total;
+  if (running > 0 && progress.bytesPerSecond > 0) {
+    bytesLeft += waiting * (runningSizes / running);
+    progress.secondsLeft =
+        static_cast<int64_t>(static_cast<double>(bytesLeft) / progress.bytesPerSecond + 0.5);
+  }
   return progress;
 }
 
