@@ -123,9 +123,10 @@ void DownloadListPanel::BuildList() {
   header->setSectionResizeMode(DownloadListModel::kTitle, QHeaderView::Stretch);
   header->resizeSection(DownloadListModel::kSaveLocation, kSaveLocationWidth);
   header->resizeSection(DownloadListModel::kLength, kLengthWidth);
-  // Wide enough for the longest state text in the list's font, which is wider on Linux.
-  const int statusWidth = lvDL_->fontMetrics().horizontalAdvance(QStringLiteral("Downloading")) +
-                          2 * lvDL_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 12;
+  // Wide enough for a download's progress, rate and time left in the list's font.
+  const int statusWidth =
+      lvDL_->fontMetrics().horizontalAdvance(QStringLiteral("100%, 999 KB/s, 59:59 left")) +
+      2 * lvDL_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 12;
   header->resizeSection(DownloadListModel::kStatus, std::max(kStatusWidth, statusWidth));
 
   connect(lvDL_, &QTreeView::customContextMenuRequested, this, [this](const QPoint& at) {
