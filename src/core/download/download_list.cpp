@@ -1,6 +1,7 @@
 #include "download/download_list.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "download/multi_downloader.h"
 #include "util/files.h"
@@ -138,6 +139,9 @@ std::vector<SavedTask> TDownloadList::SavedTasks() const {
 }
 
 void TDownloadList::AddSavedTasks(const std::vector<SavedTask>& tasks) {
+  // Looked up rather than compared with each task: lists run to many thousands.
+  std::unordered_set<std::string> files;
+  for (const Entry& entry : entries_) files.insert(LowerAscii(entry.item->FileName));
   for (const SavedTask& task : tasks) {
     auto item = std::make_unique<TDownloadItem>();
     item->URL = task.url;
@@ -151,7 +155,7 @@ void TDownloadList::AddSavedTasks(const std::vector<SavedTask>& tasks) {
     item->Redirect = task.redirect;
     item->SavedRedirect = task.redirect;
     if (task.paused) item->Pause();
-    if (!FileNameExists(item->FileName)) Append(std::move(item));
+    if (files.insert(LowerAscii(item->FileName)).second) Append(std::move(item));
   }
 }
 

@@ -5,11 +5,11 @@
 
 #include <cerrno>
 
-#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <map>
 #include <optional>
+#include <unordered_set>
 
 #include "config/ini_file.h"
 #include "download/comma_text.h"
@@ -130,11 +130,10 @@ std::optional<std::string> SetAsideUnreadableList(const std::string& path) {
 
 std::vector<SavedTask> ResolveSavedTasks(std::vector<SavedTask> tasks) {
   std::vector<SavedTask> kept;
+  // Looked up rather than compared with each kept task: lists run to many thousands.
+  std::unordered_set<std::string> files;
   for (SavedTask& task : tasks) {
-    const bool taken = std::any_of(kept.begin(), kept.end(), [&](const SavedTask& other) {
-      return SameText(other.fileName, task.fileName);
-    });
-    if (taken) continue;
+    if (!files.insert(LowerAscii(task.fileName)).second) continue;
     if (task.state == KConverting) {
       const bool whole =
           task.downloadedSize > 0 && RegularFileSize(task.fileName) == task.downloadedSize;
