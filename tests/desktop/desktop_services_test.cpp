@@ -199,6 +199,23 @@ TEST_F(DesktopServicesTest, ASlowServiceNeverHoldsUpTheCaller) {
   EXPECT_EQ(balloons_, std::vector<QString>{"Summary / Body"});
 }
 
+// A paused task waits for the user: it neither keeps the run going nor the machine awake.
+TEST_F(DesktopServicesTest, APausedTaskEndsTheRunAndAResumeBeginsAnother) {
+  const auto services = Attach();
+  std::vector<QString> progress;
+  QObject::connect(services.get(), &DesktopServices::progressChanged,
+                   [&](const QString& text) { progress.push_back(text); });
+  rig_.Queue().SetMaxTasks(0);
+  ASSERT_TRUE(rig_.AddSong("One", rig_.StreamAddress(test::kSongs[0])));
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back(), "0 of 1 songs, 0%");
+  TDownloadItem& task = *rig_.Queue().DownloadList().Items(0);
+  ASSERT_TRUE(task.Pause());
+  EXPECT_EQ(progress.back(), "");
+  task.Resume();
+  EXPECT_EQ(progress.back(), "0 of 1 songs, 0%");
+}
+
 TEST_F(DesktopServicesTest, SleepIsInhibitedWhileTheQueueRunsAndAllowedAfter) {
   ASSERT_TRUE(fake_.ServeLogin1());
   const auto services = Attach();

@@ -38,10 +38,6 @@ constexpr std::array kMainFormTexts{
     Text{kMain, "actMoveDown.Caption", "Move &Down"},
     Text{kMain, "actClearFinishedTask.Caption", "Clear &Completed"},
     Text{kMain, "actClearAll.Caption", "&Remove All"},
-    Text{kMain, "actPauseTask.Caption", "&Pause"},
-    Text{kMain, "actResumeTask.Caption", "Re&sume"},
-    Text{kMain, "actPauseAll.Caption", "Pause &All"},
-    Text{kMain, "actResumeAll.Caption", "Resume A&ll"},
     Text{kMain, "miEffects.Caption", "&File"},
     Text{kMain, "miView.Caption", "&View"},
     Text{kMain, "AlwaysOnTop1.Caption", "&Always On Top"},
@@ -81,6 +77,10 @@ constexpr std::array kMainFormTexts{
          "cover edition\r\npiano edition\r\nguitar edition\r\n"},
     Text{kMain, "cbAdv.Caption", "Advance"},
     Text{kMain, "btnAdvSearch.Caption", "Search MP3 Now!"},
+    Text{kMain, "actPauseTask.Caption", "&Pause"},
+    Text{kMain, "actResumeTask.Caption", "Re&sume"},
+    Text{kMain, "actPauseAll.Caption", "Pause &All"},
+    Text{kMain, "actResumeAll.Caption", "Resume A&ll"},
 };
 
 constexpr std::string_view kPrepare = window::TfrmPrepareDownload;

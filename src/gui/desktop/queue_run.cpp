@@ -8,8 +8,10 @@ namespace tunevale {
 
 namespace {
 
-bool Active(EDownloadState state) {
-  switch (state) {
+bool Active(const TDownloadItem& item) {
+  // A paused task waits for the user, not for the queue: a run may end without it.
+  if (item.Paused) return false;
+  switch (item.State()) {
     case KReady:
     case KRedirecting:
     case KBeforeConnecting:
@@ -53,7 +55,7 @@ void QueueRun::Update() {
   const TDownloadList& list = md_.DownloadList();
   bool anyActive = false;
   for (int i = 0; i < list.Count(); ++i) {
-    if (Active(list.Items(i)->State())) anyActive = true;
+    if (Active(*list.Items(i))) anyActive = true;
   }
   if (anyActive && !running_) {
     running_ = true;
@@ -64,7 +66,7 @@ void QueueRun::Update() {
   if (running_) {
     for (int i = 0; i < list.Count(); ++i) {
       const TDownloadItem& item = *list.Items(i);
-      if (Active(item.State())) taskIds_.insert(item.Id());
+      if (Active(item)) taskIds_.insert(item.Id());
     }
   }
   if (!anyActive && running_) {
