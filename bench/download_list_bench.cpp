@@ -1,6 +1,7 @@
-// The download list panel under load: the time to fill it from a saved list of 2,000 tasks
-// (goal: under 200 ms), and the UI thread's longest stall while five transfers report progress
-// and convert (goal: under 20 ms), against a tunevale-site of its own on a free loopback port.
+// The download list panel under load: the time to fill it from a saved list of 20,000 tasks
+// (goal: under 1 s), to select them all and remove them (goal: under 1 s), and the UI thread's
+// longest stall while five transfers report progress and convert below as many finished rows
+// (goal: under 20 ms), against a tunevale-site of its own on a free loopback port.
 // Usage: download_list_bench [tasks]   (runs under Qt's offscreen platform unless told otherwise)
 
 #include <QApplication>
@@ -51,7 +52,7 @@ struct StallMeter {
   }
 };
 
-std::vector<SavedTask> HandMadeList(int count) {
+std::vector<SavedTask> HandMadeList(int count, bool allFinished = false) {
   std::vector<SavedTask> tasks;
   for (int i = 0; i < count; ++i) {
     const std::string title = "Song " + std::to_string(i) + " & the \"Band\", live at the harbour";
@@ -60,7 +61,7 @@ std::vector<SavedTask> HandMadeList(int count) {
                      "",
                      {"Title=" + title, "Long=" + std::to_string(i % 600),
                       "SavePath=/home/user/Music/" + title + ".mp3", "ConvertType=mp3"},
-                     i % 3 == 0 ? KFinished : KReady,
+                     allFinished || i % 3 == 0 ? KFinished : KReady,
                      {true, 2, ""},
                      ""});
   }
@@ -85,7 +86,7 @@ std::string Fetch(NetworkThread& network, const std::string& url) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const int taskCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
+  const int taskCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
   bench::PrintLoad("download list");
 
   QProcess site;
@@ -140,16 +141,29 @@ int main(int argc, char** argv) {
     window.repaint();
   }
   const qint64 scrollMs = scroll.elapsed();
-  std::printf("fill %d tasks: %lld ms (of which reading the list %lld ms; goal < 200 ms)\n",
+  std::printf("fill %d tasks: %lld ms (of which reading the list %lld ms; goal < 1000 ms)\n",
               taskCount, static_cast<long long>(fillMs), static_cast<long long>(loadMs));
   std::printf("50 scroll steps with repaint: %lld ms (%.1f ms a step)\n",
               static_cast<long long>(scrollMs), scrollMs / 50.0);
   bench::PrintFigure({"download list fill, " + std::to_string(taskCount) + " tasks",
                       bench::FormatNumber(static_cast<double>(fillMs), "ms", 0), "", std::nullopt,
-                      "< 200 ms", fillMs < 200});
+                      "< 1000 ms", fillMs < 1000});
 
-  // Five transfers at once over the filled list, to their converted files.
-  engine.md().DownloadList().Clear();
+  QElapsedTimer remove;
+  remove.start();
+  panel.lvDL().selectAll();
+  panel.actRemoveTask->trigger();
+  window.repaint();
+  const qint64 removeMs = remove.elapsed();
+  const bool emptied = engine.md().DownloadList().Count() == 0 && panel.Model().RowCount() == 0;
+  std::printf("select all and remove %d tasks: %lld ms%s (goal < 1000 ms)\n", taskCount,
+              static_cast<long long>(removeMs), emptied ? "" : ", NOT all removed");
+  bench::PrintFigure({"download list select all + remove, " + std::to_string(taskCount) + " tasks",
+                      bench::FormatNumber(static_cast<double>(removeMs), "ms", 0), "", std::nullopt,
+                      "< 1000 ms", emptied && removeMs < 1000});
+
+  // Five transfers at once below as many finished rows, to their converted files.
+  engine.md().DownloadList().AddSavedTasks(HandMadeList(taskCount, true));
   panel.RefreshList();
   engine.md().SetMaxTasks(5);
   const std::string page = Fetch(engine.Network(), base + "/results?search_query=&page=1");
@@ -186,7 +200,7 @@ int main(int argc, char** argv) {
   const bool finished = meter.RunUntil(
       [&] {
         if (engine.ConversionsPending() > 0) return false;
-        for (int i = 0; i < engine.md().DownloadList().Count(); ++i) {
+        for (int i = taskCount; i < engine.md().DownloadList().Count(); ++i) {
           if (engine.md().DownloadList().Items(i)->State() != KFinished) return false;
         }
         return true;

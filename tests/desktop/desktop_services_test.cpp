@@ -30,6 +30,7 @@ const std::map<std::string, std::string, std::less<>> kTexts{
     {"MSG_NOTIFY_OPEN_FOLDER", "Open folder"},
     {"MSG_TRAY_PROGRESS", "%1 of %2 songs, %3%"},
     {"MSG_INHIBIT_REASON", "Songs are being downloaded"},
+    {"MSG_QUEUE_RATE", ", %1, about %2 left"},
 };
 
 std::string Text(std::string_view key) {
@@ -146,7 +147,10 @@ TEST_F(DesktopServicesTest, AWholeQueueEndsWithOneSummaryInsteadOfAFlood) {
   ASSERT_GE(progress.size(), 3u);
   EXPECT_EQ(progress.front(), "0 of 1 songs, 0%");
   EXPECT_EQ(progress.back(), "");
-  const QRegularExpression form("^(\\d) of (\\d) songs, (\\d+)%$");
+  // The rate and time left follow once a transfer has gone on for a moment.
+  const QRegularExpression form(
+      "^(\\d) of (\\d) songs, (\\d+)%(, [\\d.]+ [KM]B/s, about "
+      "[\\d:]+ left)?$");
   int made = 0;
   int percent = 0;
   for (size_t i = 0; i + 1 < progress.size(); ++i) {
@@ -193,6 +197,23 @@ TEST_F(DesktopServicesTest, ASlowServiceNeverHoldsUpTheCaller) {
   // It gives up after its time-out and uses the tray instead.
   ASSERT_TRUE(WaitUntil([this] { return !balloons_.empty(); }, kBusCallTimeoutMs + 1500));
   EXPECT_EQ(balloons_, std::vector<QString>{"Summary / Body"});
+}
+
+// A paused task waits for the user: it neither keeps the run going nor the machine awake.
+TEST_F(DesktopServicesTest, APausedTaskEndsTheRunAndAResumeBeginsAnother) {
+  const auto services = Attach();
+  std::vector<QString> progress;
+  QObject::connect(services.get(), &DesktopServices::progressChanged,
+                   [&](const QString& text) { progress.push_back(text); });
+  rig_.Queue().SetMaxTasks(0);
+  ASSERT_TRUE(rig_.AddSong("One", rig_.StreamAddress(test::kSongs[0])));
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back(), "0 of 1 songs, 0%");
+  TDownloadItem& task = *rig_.Queue().DownloadList().Items(0);
+  ASSERT_TRUE(task.Pause());
+  EXPECT_EQ(progress.back(), "");
+  task.Resume();
+  EXPECT_EQ(progress.back(), "0 of 1 songs, 0%");
 }
 
 TEST_F(DesktopServicesTest, SleepIsInhibitedWhileTheQueueRunsAndAllowedAfter) {

@@ -16,6 +16,7 @@
 #include "gui/modal_dialogs.h"
 #include "gui/widgets/download_list_panel.h"
 #include "pipeline/begin_download.h"
+#include "pipeline/task_row.h"
 #include "support/recording_folder_picker_view.h"
 #include "support/recording_message_box_view.h"
 #include "support/temp_dir.h"
@@ -55,7 +56,6 @@ void PrepareDownload(TfrmEngineWnd& engine, bool tagSection, const QString& path
 void Panel(TfrmEngineWnd& engine, const QString& path) {
   QWidget host;
   host.setObjectName(QStringLiteral("TfrmMainForm"));
-  host.resize(640, 150);
   auto* layout = new QVBoxLayout(&host);
   layout->setContentsMargins(0, 0, 0, 0);
   DownloadListPanel panel(engine, &host);
@@ -65,8 +65,9 @@ void Panel(TfrmEngineWnd& engine, const QString& path) {
   engine.md().SetMaxTasks(0);
   std::vector<SavedTask> tasks;
   const char* titles[] = {"Blue Lake - Night Train", "Harbour Lights & Café Stories",
-                          "A title far too long to fit into the column of a narrow window at all"};
-  for (int i = 0; i < 3; ++i) {
+                          "A title far too long to fit into the column of a narrow window at all",
+                          "Paused on the Pier", "Waiting for the Tide"};
+  for (int i = 0; i < 5; ++i) {
     tasks.push_back({"http://127.0.0.1:9/" + std::to_string(i),
                      "/tmp/none" + std::to_string(i),
                      "",
@@ -75,11 +76,28 @@ void Panel(TfrmEngineWnd& engine, const QString& path) {
                      i == 0 ? KFinished : KReady,
                      {true, 2, ""}});
   }
-  engine.md().DownloadList().AddSavedTasks(tasks);
-  engine.md().DownloadList().Items(1)->InitState(KDownloading);
+  host.resize(720, 170);
+  TDownloadList& list = engine.md().DownloadList();
+  list.AddSavedTasks(tasks);
+  list.Items(1)->InitState(KDownloading);
+  list.Items(2)->InitState(KDownloading);
   panel.RefreshList();
-  panel.Model().SetStatus(1, "42%");
-  panel.lvDL().setCurrentIndex(panel.Model().index(1, 0));
+  list.Items(3)->Pause();
+  // Two transfers a few seconds in, as their progress reports leave them.
+  const auto now = TTransferRate::Clock::now();
+  for (int row : {1, 2}) {
+    const uint64_t size = 4000000u * row;
+    TTransferRate& rate = list.Items(row)->Rate;
+    for (int second = 0; second <= 3; ++second) {
+      rate.Add(second * 317000u * row, size, now + std::chrono::seconds(second));
+    }
+    panel.Model().SetStatus(row, ProgressStatus(size, 3 * 317000u * row, rate));
+  }
+  QItemSelection selection;
+  for (int row : {2, 3}) {
+    selection.select(panel.Model().index(row, 0), panel.Model().index(row, 3));
+  }
+  panel.lvDL().selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
   Save(host, path);
   engine.md().DownloadList().Clear();
   engine.DetachDownloadListView();

@@ -228,6 +228,74 @@ TEST_F(DownloadListPanelTest, MovesStopAtTheEndsAndLeaveNoSelection) {
   EXPECT_EQ(Titles(), (std::vector<QString>{"Song 0", "Song 1", "Song 2"}));
 }
 
+TEST_F(DownloadListPanelTest, ActionsActOnEverySelectedRow) {
+  Fill({KFailed, KReady, KFailed, KFinished, KReady});
+  EXPECT_EQ(panel_.lvDL().selectionMode(), QAbstractItemView::ExtendedSelection);
+  panel_.lvDL().selectAll();
+  EXPECT_EQ(panel_.SelectedRows(), (TDownloadListActions::Rows{0, 1, 2, 3, 4}));
+  panel_.pmDLPopup();
+  EXPECT_TRUE(panel_.actRestart->isEnabled());
+  EXPECT_TRUE(panel_.actPauseTask->isEnabled());
+  EXPECT_FALSE(panel_.actResumeTask->isEnabled());
+
+  panel_.actPauseTask->trigger();
+  const std::vector<QString> paused = {"Failed", "Paused", "Failed", "Finished", "Paused"};
+  for (int row = 0; row < 5; ++row) EXPECT_EQ(Cell(row, DownloadListModel::kStatus), paused[row]);
+  EXPECT_EQ(List().NextReadyIndex(), -1);
+  panel_.pmDLPopup();
+  EXPECT_FALSE(panel_.actPauseTask->isEnabled());
+  EXPECT_TRUE(panel_.actResumeTask->isEnabled());
+
+  // Space pauses what can be paused, else resumes.
+  QAction* space = nullptr;
+  for (QAction* action : panel_.lvDL().actions()) {
+    if (action->shortcut() == QKeySequence(Qt::Key_Space)) space = action;
+  }
+  ASSERT_NE(space, nullptr);
+  space->trigger();
+  EXPECT_EQ(Cell(1, DownloadListModel::kStatus), "Ready");
+  EXPECT_EQ(Cell(4, DownloadListModel::kStatus), "Ready");
+  space->trigger();
+  EXPECT_TRUE(List().Items(4)->Paused);
+  panel_.actResumeAll->trigger();
+  EXPECT_FALSE(List().Items(4)->Paused);
+
+  panel_.actRestart->trigger();
+  EXPECT_EQ(Cell(0, DownloadListModel::kStatus), "Ready");
+  EXPECT_EQ(Cell(2, DownloadListModel::kStatus), "Ready");
+  EXPECT_EQ(Cell(3, DownloadListModel::kStatus), "Finished");
+
+  panel_.actOpenContainingFolder->trigger();
+  EXPECT_EQ(opened_, std::vector<std::string>{"/music/"}) << "each folder once";
+}
+
+TEST_F(DownloadListPanelTest, RemovingManyAsksOnceAndMovesGoAsABlock) {
+  Fill({KDownloading, KReady, KDownloading, KReady, KReady});
+  QItemSelection rows;
+  for (const int row : {0, 1, 2}) {
+    rows.select(panel_.Model().index(row, 0), panel_.Model().index(row, 3));
+  }
+  panel_.lvDL().selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+  boxes_.answer = {kResultNo, false};
+  panel_.actRemoveTask->trigger();
+  EXPECT_EQ(List().Count(), 5);
+  boxes_.answer = {kResultYes, false};
+  panel_.actRemoveTask->trigger();
+  EXPECT_EQ(boxes_.boxes.size(), 2u);
+  EXPECT_EQ(Titles(), (std::vector<QString>{"Song 3", "Song 4"}));
+
+  List().Clear();
+  Fill({KReady, KReady, KReady, KReady, KReady});
+  rows.clear();
+  for (const int row : {0, 3, 4}) {
+    rows.select(panel_.Model().index(row, 0), panel_.Model().index(row, 3));
+  }
+  panel_.lvDL().selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+  panel_.actMoveUp->trigger();
+  // The first stays at the top; the block of two moves past the one above it.
+  EXPECT_EQ(Titles(), (std::vector<QString>{"Song 0", "Song 1", "Song 3", "Song 4", "Song 2"}));
+}
+
 TEST_F(DownloadListPanelTest, ClearCompletedAndClearAllWithOkAndCancel) {
   Fill({KFinished, KReady, KFinished, KFailed});
   panel_.actClearFinishedTask->trigger();

@@ -1,5 +1,8 @@
 #include "app/download_list_actions.h"
 
+#include <numeric>
+#include <set>
+
 #include "download/task_params.h"
 #include "i18n/lang_keys.h"
 #include "pipeline/task_row.h"
@@ -17,15 +20,28 @@ TDownloadItem* TDownloadListActions::Task(int row) const {
   return md_.DownloadList().Items(row);
 }
 
-TaskActionStates TDownloadListActions::pmDLPopup(int row) const {
-  if (row < 0 || row >= view_.RowCount()) return {};
+TDownloadListActions::Rows TDownloadListActions::AllRows() const {
+  Rows rows(md_.DownloadList().Count());
+  std::iota(rows.begin(), rows.end(), 0);
+  return rows;
+}
+
+TaskActionStates TDownloadListActions::pmDLPopup(int current, const Rows& rows) const {
   TaskActionStates states;
-  states.openFile = view_.RowImage(row) == kImageFinished;
-  states.openContainingFolder = true;
-  states.restart = view_.RowStatus(row) == "Failed";
-  states.removeTask = true;
-  states.moveUp = true;
-  states.moveDown = true;
+  states.openFile = Task(current) && view_.RowImage(current) == kImageFinished;
+  for (const int row : rows) {
+    const TDownloadItem* task = Task(row);
+    if (!task) continue;
+    states.openContainingFolder = true;
+    states.removeTask = true;
+    states.moveUp = true;
+    states.moveDown = true;
+    states.restart = states.restart || view_.RowStatus(row) == "Failed";
+    const bool ended =
+        task->State() == KFinished || task->State() == KFailed || task->State() == KConverting;
+    states.pauseTask = states.pauseTask || (!ended && !task->Paused);
+    states.resumeTask = states.resumeTask || task->Paused;
+  }
   return states;
 }
 
@@ -38,44 +54,91 @@ void TDownloadListActions::actOpenFile(int row) {
   if (!file.empty()) ShellOpen(file);
 }
 
-void TDownloadListActions::actOpenContainingFolder(int row) {
-  if (row < 0 || row >= view_.RowCount()) return;
-  const std::string folder = ExtractFilePath(view_.RowSaveLocation(row));
-  if (!folder.empty()) ShellOpen(folder);
+void TDownloadListActions::actOpenContainingFolder(const Rows& rows) {
+  std::set<std::string> opened;
+  for (const int row : rows) {
+    if (!Task(row)) continue;
+    const std::string folder = ExtractFilePath(view_.RowSaveLocation(row));
+    if (!folder.empty() && opened.insert(folder).second) ShellOpen(folder);
+  }
 }
 
-void TDownloadListActions::actRestart(int row) {
-  TDownloadItem* task = Task(row);
-  if (!task) return;
-  task->Reset();
-  view_.SetImage(row, kImageWaiting);
+void TDownloadListActions::actRestart(const Rows& rows) {
+  for (const int row : rows) {
+    TDownloadItem* task = Task(row);
+    if (!task || task->State() != KFailed) continue;
+    task->Reset();
+    view_.SetImage(row, kImageWaiting);
+  }
   md_.Schedule();
 }
 
-void TDownloadListActions::actRemoveTask(int row) {
-  const TDownloadItem* task = Task(row);
-  if (!task) return;
-  if (task->State() == KDownloading &&
+void TDownloadListActions::actRemoveTask(const Rows& rows) {
+  bool transferring = false;
+  for (const int row : rows) {
+    if (const TDownloadItem* task = Task(row)) transferring |= task->State() == KDownloading;
+  }
+  if (transferring &&
       boxes_.ShowMessageBox(langkey::MSGBOX_RemoveTask, {}, 0, MessageKind::Information,
                             MessageButtons::YesNo, kResultNone) != kResultYes) {
     return;
   }
-  md_.DownloadList().Delete(row);
-  view_.DeleteRow(row);
+  TDownloadList& list = md_.DownloadList();
+  if (rows.size() == 1) {
+    if (!Task(rows[0])) return;
+    list.Delete(rows[0]);
+    view_.DeleteRow(rows[0]);
+  } else {
+    // One pass and one rebuild: removing thousands row by row would take minutes.
+    std::set<int> doomed(rows.begin(), rows.end());
+    list.DeleteRows(doomed);
+    view_.RefreshList();
+  }
   md_.Schedule();
 }
 
-void TDownloadListActions::actMoveUp(int row) {
-  if (!Task(row)) return;
-  md_.DownloadList().MoveUp(row);
+void TDownloadListActions::actMoveUp(const Rows& rows) {
+  TDownloadList& list = md_.DownloadList();
+  int top = 0;  // the first place above that no moved task has taken
+  for (const int row : rows) {
+    if (!Task(row)) continue;
+    const int to = row > top ? row - 1 : row;
+    list.Exchange(row, to);
+    top = to + 1;
+  }
   view_.RefreshList();
 }
 
-void TDownloadListActions::actMoveDown(int row) {
-  if (!Task(row)) return;
-  md_.DownloadList().MoveDown(row);
+void TDownloadListActions::actMoveDown(const Rows& rows) {
+  TDownloadList& list = md_.DownloadList();
+  int bottom = list.Count() - 1;  // the last place below that no moved task has taken
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+    if (!Task(*row)) continue;
+    const int to = *row < bottom ? *row + 1 : *row;
+    list.Exchange(*row, to);
+    bottom = to - 1;
+  }
   view_.RefreshList();
 }
+
+void TDownloadListActions::actPauseTask(const Rows& rows) {
+  for (const int row : rows) {
+    if (TDownloadItem* task = Task(row)) task->Pause();
+  }
+  // The slots given up go to the next waiting tasks.
+  md_.Schedule();
+}
+
+void TDownloadListActions::actResumeTask(const Rows& rows) {
+  for (const int row : rows) {
+    if (TDownloadItem* task = Task(row)) task->Resume();
+  }
+  md_.Schedule();
+}
+
+void TDownloadListActions::actPauseAll() { actPauseTask(AllRows()); }
+
+void TDownloadListActions::actResumeAll() { actResumeTask(AllRows()); }
 
 void TDownloadListActions::actClearFinishedTask() {
   md_.DownloadList().ClearFinished();

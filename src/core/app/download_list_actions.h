@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "download/multi_downloader.h"
 #include "i18n/message_boxes.h"
@@ -9,7 +10,7 @@
 
 namespace tunevale {
 
-// Which task actions the popup offers for the selected row.
+// Which task actions the popup offers for the selected rows.
 struct TaskActionStates {
   bool openFile = false;
   bool openContainingFolder = false;
@@ -17,37 +18,51 @@ struct TaskActionStates {
   bool removeTask = false;
   bool moveUp = false;
   bool moveDown = false;
+  bool pauseTask = false;
+  bool resumeTask = false;
 
   bool operator==(const TaskActionStates&) const = default;
 };
 
-// The task actions of the download list panel. They act on the selected row (-1: none) and
-// keep the rows in step with the queue.
+// The task actions of the download list panel. They act on the selected rows (ascending, none
+// when empty), except opening a file, which is for one row (-1: none), and keep the rows in
+// step with the queue.
 class TDownloadListActions {
  public:
+  using Rows = std::vector<int>;
+
   TDownloadListActions(TMultiDownloader& md, TMessageBoxes& boxes, DownloadListPanelView& view);
 
   // Opens a file or a folder with the desktop's handler.
   std::function<bool(const std::string& path)> ShellOpen;
 
-  // A finished row (its picture) can be opened, a failed one (its text) downloaded again.
-  TaskActionStates pmDLPopup(int row) const;
+  // A finished current row (its picture) can be opened; the other actions are offered when
+  // some selected row allows them: a failed one (its text) downloaded again, a waiting or
+  // running one paused, a paused one resumed.
+  TaskActionStates pmDLPopup(int current, const Rows& rows) const;
   // Both clear actions: the list has a row.
   bool actClearAllUpdate() const;
 
   void actOpenFile(int row);
-  void actOpenContainingFolder(int row);
-  void actRestart(int row);
-  // A task that is transferring data goes only after the user said Yes.
-  void actRemoveTask(int row);
-  void actMoveUp(int row);
-  void actMoveDown(int row);
+  // Each folder once.
+  void actOpenContainingFolder(const Rows& rows);
+  void actRestart(const Rows& rows);
+  // Asks once when a selected task is transferring data; only Yes removes them all.
+  void actRemoveTask(const Rows& rows);
+  // Each task one place, as a block that stops at the end; the rows are rebuilt.
+  void actMoveUp(const Rows& rows);
+  void actMoveDown(const Rows& rows);
+  void actPauseTask(const Rows& rows);
+  void actResumeTask(const Rows& rows);
+  void actPauseAll();
+  void actResumeAll();
   void actClearFinishedTask();
   // Asks first; OK empties the queue.
   void actClearAll();
 
  private:
   TDownloadItem* Task(int row) const;
+  Rows AllRows() const;
 
   TMultiDownloader& md_;
   TMessageBoxes& boxes_;

@@ -188,12 +188,14 @@ void TfrmEngineWnd::ClearTempDir() const {
   std::set<std::string> needed;
   const TDownloadList& list = md_.DownloadList();
   for (int i = 0; i < list.Count(); ++i) {
-    if (list.Items(i)->State() == KConverting) needed.insert(list.Items(i)->FileName);
+    // A paused task's partial download is what its resume continues.
+    const TDownloadItem& item = *list.Items(i);
+    if (item.State() == KConverting || item.Paused) needed.insert(item.FileName);
   }
   if (!listSaver_) {
     if (const auto text = ReadFileBytes(SavedListPath(settings_))) {
       for (const SavedTask& task : ResolveSavedTasks(ParseSavedList(*text))) {
-        if (task.state == KConverting) needed.insert(task.fileName);
+        if (task.state == KConverting || task.paused) needed.insert(task.fileName);
       }
     }
   }
@@ -244,12 +246,15 @@ void TfrmEngineWnd::LoadList(UnfinishedTasks unfinished) {
   } else if (text) {
     list.AddSavedTasks(ResolveSavedTasks(ParseSavedList(*text)));
   }
+  bool anyHeld = false;
   for (int i = 0; i < list.Count(); ++i) {
     TDownloadItem* item = list.Items(i);
     savedTaskIds_.insert(item->Id());
-    if (item->State() != KFinished) {
+    if (item->State() != KFinished) RemovePartialOutputs(Read(item->Comment, taskparam::SavePath));
+    // A paused task waits for the user's resume, not for the answer.
+    if (item->State() != KFinished && !item->Paused) {
       item->Held = true;
-      RemovePartialOutputs(Read(item->Comment, taskparam::SavePath));
+      anyHeld = true;
     }
   }
   listSaver_ = std::make_unique<ListSaver>(list, dispatcher_, path);
@@ -266,7 +271,7 @@ void TfrmEngineWnd::LoadList(UnfinishedTasks unfinished) {
   downloaded_ = md_.OnStateChanged.Subscribe([this](TDownloadList&, int, EDownloadState state) {
     if (state == KConverting) static_cast<void>(listSaver_->SaveNow());
   });
-  if (md_.CountUnfinished() == 0) return;
+  if (!anyHeld) return;
   continueQuestionPending_ = true;
   if (unfinished == UnfinishedTasks::kContinue) {
     AnswerContinueQuestion(kResultOk);
@@ -300,7 +305,8 @@ void TfrmEngineWnd::AnswerContinueQuestion(int answer) {
   if (answer == kResultCancel) {
     // Only what the saved list brought: a task added while the question waited stays.
     for (int i = list.Count() - 1; i >= 0; --i) {
-      if (saved.contains(list.Items(i)->Id())) list.Delete(i);
+      const TDownloadItem& item = *list.Items(i);
+      if (saved.contains(item.Id()) && !item.Paused) list.Delete(i);
     }
     return;
   }

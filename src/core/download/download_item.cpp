@@ -84,6 +84,11 @@ void TDownloadItem::StartStep(bool toFile) {
   params.ToFile = toFile;
   params.Limits.maxFileBody = list_->MaxStreamBytes;
   wroteFile_ = wroteFile_ || toFile;
+  if (toFile && continuePartial_) {
+    continuePartial_ = false;
+    params.ResumeFrom = RegularFileSize(FileName).value_or(0);
+  }
+  Rate.Clear();
   worker_ = std::make_unique<THttpDownloadThread>(list_->Network(), params);
   worker_->OnProgress = [this](THttpDownloadThread&, const std::string&, uint64_t bytesRead,
                                uint64_t fileSize) {
@@ -181,12 +186,38 @@ void TDownloadItem::ContinueAfterRedirect() {
   }
 }
 
-void TDownloadItem::Abort() {
+void TDownloadItem::Abort() { Stop(StopReason::kAbort); }
+
+bool TDownloadItem::Pause() {
+  if (state_ == KFinished || state_ == KFailed || state_ == KConverting) return false;
+  if (Paused) return true;
+  Paused = true;
+  if (worker_) {
+    Stop(StopReason::kPause);
+    return true;
+  }
+  continuePartial_ = true;
+  if (list_) list_->ItemStateChanged(*this, state_);  // shown as paused, saved as such
+  return true;
+}
+
+void TDownloadItem::Resume() {
+  if (!Paused) return;
+  Paused = false;
+  continuePartial_ = true;
+  if (list_) list_->ItemStateChanged(*this, state_);
+}
+
+void TDownloadItem::Stop(StopReason reason) {
   if (state_ == KFinished || !worker_) return;
-  // A stopped task starts its chain over: the partial file goes at once.
-  worker_->Discard();
+  // A paused task's partial file is what its resume continues, so it must stay; a stopped
+  // task starts its chain over, and its partial file goes at once.
+  if (reason == StopReason::kAbort) {
+    worker_->Discard();
+    wroteFile_ = false;
+  }
   worker_.reset();  // reports nothing more
-  wroteFile_ = false;
+  continuePartial_ = reason == StopReason::kPause;
   Aborted = true;
   URL = OriginalURL;
   Redirect = SavedRedirect;
@@ -195,6 +226,8 @@ void TDownloadItem::Abort() {
 
 void TDownloadItem::Reset() {
   Held = false;
+  Paused = false;
+  continuePartial_ = false;
   FailReason.clear();
   if (!OriginalURL.empty()) URL = OriginalURL;
   Redirect = SavedRedirect;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "download/download_types.h"
+#include "download/transfer_rate.h"
 #include "util/name_value_list.h"
 #include "util/status.h"
 
@@ -56,6 +57,12 @@ class TDownloadItem {
   // Taken up from the saved list while the user has not yet said whether the unfinished tasks
   // go on: the queue leaves it alone until then.
   bool Held = false;
+  // The user paused it: the queue leaves it alone until it is resumed, across restarts too,
+  // and its partial download stays for the Range request that resumes it. Unlike Held, which
+  // is the program's own wait for an answer.
+  bool Paused = false;
+  // Of the running last step; empty between transfers.
+  TTransferRate Rate;
 
   // Given by the list when the item is added, never reused within it: events and the
   // conversion find their task by it, since two tasks may reach the same address.
@@ -75,6 +82,11 @@ class TDownloadItem {
   // Stops the running step and removes the partial file of a to-file step; the task goes
   // back to the start of its chain, ready.
   void Abort();
+  // Stops the running step keeping what its file has so far, and keeps the task from
+  // starting; false (nothing changes) for a task that has ended or is converting.
+  bool Pause();
+  // Lets the queue start the paused task again; its last step continues the partial file.
+  void Resume();
   // Back to the start of the chain, ready; for failed tasks.
   void Reset();
   bool Running() const { return worker_ != nullptr; }
@@ -82,6 +94,10 @@ class TDownloadItem {
  private:
   friend class TDownloadList;
 
+  // Why a running step is stopped: an abort gives up what came, a pause keeps it.
+  enum class StopReason : uint8_t { kAbort, kPause };
+
+  void Stop(StopReason reason);
   void StartStep(bool toFile);
   void StepEnded();
   void ContinueAfterRedirect();
@@ -93,6 +109,8 @@ class TDownloadItem {
   bool destroying_ = false;
   // A to-file step of this task has run since it last failed or stopped: FileName is ours.
   bool wroteFile_ = false;
+  // The next to-file step asks for the rest of the file it finds.
+  bool continuePartial_ = false;
 };
 
 }  // namespace tunevale

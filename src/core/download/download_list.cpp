@@ -1,6 +1,7 @@
 #include "download/download_list.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "download/multi_downloader.h"
 #include "util/files.h"
@@ -77,8 +78,9 @@ int TDownloadList::NextReadyIndex() const {
   for (int i = 0; i < Count() && active < MaxTasks; ++i) {
     const EDownloadState state = entries_[i].item->State();
     if (state == KReady) {
-      if (!entries_[i].item->Held) return i;
-      continue;  // held: waits without a slot
+      const TDownloadItem& item = *entries_[i].item;
+      if (!item.Held && !item.Paused) return i;
+      continue;  // held or paused: waits without a slot
     }
     // A converting task needs no connection, so it leaves its slot to the next download.
     if (state != KFinished && state != KFailed && state != KConverting) ++active;
@@ -102,6 +104,17 @@ void TDownloadList::Delete(int index) {
   Changed();
 }
 
+void TDownloadList::DeleteRows(const std::set<int>& indexes) {
+  if (indexes.empty()) return;
+  std::vector<Entry> kept;
+  kept.reserve(entries_.size());
+  for (int i = 0; i < Count(); ++i) {
+    if (!indexes.contains(i)) kept.push_back(std::move(entries_[i]));
+  }
+  entries_ = std::move(kept);  // the removed items go here, their running steps stopped
+  Changed();
+}
+
 void TDownloadList::Clear() {
   for (Entry& entry : entries_) entry.item->Abort();
   entries_.clear();
@@ -119,12 +132,16 @@ std::vector<SavedTask> TDownloadList::SavedTasks() const {
   for (const Entry& entry : entries_) {
     const TDownloadItem& item = *entry.item;
     tasks.push_back({entry.key, item.FileName, item.Caption, item.Comment.Lines(), item.State(),
-                     item.SavedRedirect, item.FailReason, item.DownloadedSize});
+                     item.SavedRedirect, item.FailReason, item.DownloadedSize,
+                     item.Paused && item.State() != KFinished && item.State() != KConverting});
   }
   return tasks;
 }
 
 void TDownloadList::AddSavedTasks(const std::vector<SavedTask>& tasks) {
+  // Looked up rather than compared with each task: lists run to many thousands.
+  std::unordered_set<std::string> files;
+  for (const Entry& entry : entries_) files.insert(LowerAscii(entry.item->FileName));
   for (const SavedTask& task : tasks) {
     auto item = std::make_unique<TDownloadItem>();
     item->URL = task.url;
@@ -137,7 +154,8 @@ void TDownloadList::AddSavedTasks(const std::vector<SavedTask>& tasks) {
     item->DownloadedSize = task.downloadedSize;
     item->Redirect = task.redirect;
     item->SavedRedirect = task.redirect;
-    if (!FileNameExists(item->FileName)) Append(std::move(item));
+    if (task.paused) item->Pause();
+    if (files.insert(LowerAscii(item->FileName)).second) Append(std::move(item));
   }
 }
 
@@ -167,7 +185,9 @@ void TDownloadList::ItemProgress(TDownloadItem& item, uint64_t bytesRead, uint64
   if (index < 0) return;
   if (fileSize > 0) item.Percent = static_cast<uint32_t>(bytesRead * 100 / fileSize);
   // Only the last step's progress is the download the user sees.
-  if (!item.Redirect.INeedRedirect) owner_.OnProgress(*this, index, fileSize, bytesRead);
+  if (item.Redirect.INeedRedirect) return;
+  item.Rate.Add(bytesRead, fileSize, TTransferRate::Clock::now());
+  owner_.OnProgress(*this, index, fileSize, bytesRead);
 }
 
 void TDownloadList::ItemFinishedToFile(TDownloadItem& item, const std::string& fileName,

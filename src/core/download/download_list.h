@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,8 @@ class TDownloadList {
   // The task with this id (TDownloadItem::Id), or none once it has been removed.
   TDownloadItem* FindById(uint64_t id) const;
   bool FileNameExists(const std::string& fileName) const;
-  // The top-most ready item that is not held, if fewer than MaxTasks active items stand above
-  // it; else -1.
+  // The top-most ready item that is neither held nor paused, if fewer than MaxTasks active items
+  // stand above it; else -1.
   int NextReadyIndex() const;
 
   void Exchange(int i, int j);
@@ -57,6 +58,8 @@ class TDownloadList {
   void MoveDown(int index);
   // Removes the item; its running step is stopped without any report.
   void Delete(int index);
+  // Removes these items in one pass; indexes outside the list are passed over.
+  void DeleteRows(const std::set<int>& indexes);
   // Aborts every item in order (with its state reports), then removes them all.
   void Clear();
   void ClearFinished();

@@ -5,14 +5,15 @@
 
 #include <cerrno>
 
-#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <map>
 #include <optional>
+#include <unordered_set>
 
 #include "config/ini_file.h"
 #include "download/comma_text.h"
+#include "util/files.h"
 #include "util/text.h"
 
 namespace tunevale {
@@ -49,6 +50,8 @@ std::string SerializeSavedList(const std::vector<SavedTask>& tasks) {
       ini.WriteString(section, "FileSize", std::to_string(task.downloadedSize));
     }
     if (!task.failReason.empty()) ini.WriteString(section, "FailReason", task.failReason);
+    // Stored as ready plus a key of its own: a reader that does not know pausing runs it.
+    if (task.paused) ini.WriteBool(section, "Paused", true);
   }
   return ini.Serialize();
 }
@@ -85,6 +88,7 @@ std::vector<SavedTask> ParseSavedList(std::string_view text) {
         state == KFinished || state == KConverting ? static_cast<EDownloadState>(state) : KReady;
     task.downloadedSize = ByteCount(value(section, "FileSize"));
     task.failReason = value(section, "FailReason");
+    task.paused = task.state == KReady && ini.ReadBool(section, "Paused", false);
     task.redirect.INeedRedirect = ini.ReadBool(section, "INeedRedirect", false);
     task.redirect.RedirectTheme =
         static_cast<uint8_t>(ini.ReadInteger(section, "RedirectTheme", 1));
@@ -103,16 +107,13 @@ bool IsUnreadableSavedList(std::string_view text) {
 
 std::vector<SavedTask> ResolveSavedTasks(std::vector<SavedTask> tasks) {
   std::vector<SavedTask> kept;
+  // Looked up rather than compared with each kept task: lists run to many thousands.
+  std::unordered_set<std::string> files;
   for (SavedTask& task : tasks) {
-    const bool taken = std::any_of(kept.begin(), kept.end(), [&](const SavedTask& other) {
-      return SameText(other.fileName, task.fileName);
-    });
-    if (taken) continue;
+    if (!files.insert(LowerAscii(task.fileName)).second) continue;
     if (task.state == KConverting) {
-      struct stat info {};
-      const bool whole = task.downloadedSize > 0 && ::stat(task.fileName.c_str(), &info) == 0 &&
-                         S_ISREG(info.st_mode) &&
-                         static_cast<uint64_t>(info.st_size) == task.downloadedSize;
+      const bool whole =
+          task.downloadedSize > 0 && RegularFileSize(task.fileName) == task.downloadedSize;
       if (!whole) task.state = KReady;
     }
     kept.push_back(std::move(task));

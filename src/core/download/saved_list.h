@@ -23,6 +23,8 @@ struct SavedTask {
   std::string failReason;  // why its last try failed
   // Bytes of the complete download of a converting task: its file is whole at this size.
   uint64_t downloadedSize = 0;
+  // A ready task the user paused: it waits for a resume, its partial download kept.
+  bool paused = false;
 };
 
 // Section "Global" with "ItemCount", then one section per task named by its index.
@@ -32,8 +34,8 @@ std::string SerializeSavedList(const std::vector<SavedTask>& tasks);
 // ItemCount is missing, negative or beyond the integer range), after a UTF-8 byte order mark,
 // with line ends of any kind; a section without an address is skipped, since such a task could
 // only fail. Values are cut at 2047 characters. "State" 5 reads as finished, 8 as converting,
-// anything else as ready; "FileSize" and "FailReason" are this program's own keys, which other
-// readers pass over.
+// anything else as ready; "FileSize", "FailReason" and "Paused" (of a ready task) are this
+// program's own keys, which other readers pass over.
 std::vector<SavedTask> ParseSavedList(std::string_view text);
 
 // A text that holds something, but no task nor an empty list: what a save would destroy.

@@ -77,6 +77,10 @@ constexpr std::array kMainFormTexts{
          "cover edition\r\npiano edition\r\nguitar edition\r\n"},
     Text{kMain, "cbAdv.Caption", "Advance"},
     Text{kMain, "btnAdvSearch.Caption", "Search MP3 Now!"},
+    Text{kMain, "actPauseTask.Caption", "&Pause"},
+    Text{kMain, "actResumeTask.Caption", "Re&sume"},
+    Text{kMain, "actPauseAll.Caption", "Pause &All"},
+    Text{kMain, "actResumeAll.Caption", "Resume A&ll"},
 };
 
 constexpr std::string_view kPrepare = window::TfrmPrepareDownload;

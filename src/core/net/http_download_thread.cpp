@@ -9,7 +9,7 @@
 namespace tunevale {
 
 THttpDownloadThread::THttpDownloadThread(NetworkThread& network, HttpDownloadParams params)
-    : network_(network), params_(std::move(params)) {}
+    : network_(network), params_(std::move(params)), resumeFrom_(params_.ResumeFrom) {}
 
 THttpDownloadThread::~THttpDownloadThread() {
   *self_ = nullptr;

@@ -25,6 +25,9 @@ struct HttpDownloadParams {
   bool BinaryData = false;  // refuse an answer without Content-Length
   bool UseCache = false;
   bool ToFile = false;  // to the file FileName, or into StringResult
+  // Bytes of FileName that the first try keeps, asking for the rest with a Range request; a
+  // server that sends the whole body again overwrites them.
+  std::uint64_t ResumeFrom = 0;
   HttpLimits Limits;
   // A transfer that stalls or loses its connection is tried again, up to this many tries in
   // all, after a pause that doubles from RetryPause; a file goes on where it stopped when the

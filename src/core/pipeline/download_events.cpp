@@ -74,16 +74,20 @@ void DownloadEvents::mdRedirectEvent(TDownloadItem&, const std::string& resultCo
   url = redirect.empty() ? answer.Value("DownloadURL") : redirect;
 }
 
-void DownloadEvents::mdProgress(TDownloadList&, int index, uint64_t totalSize, uint64_t readed) {
-  if (!HasRow(index) || totalSize == 0) return;
-  view_->SetStatus(index, std::to_string(readed * 100 / totalSize) + "%");
+void DownloadEvents::mdProgress(TDownloadList& sender, int index, uint64_t totalSize,
+                                uint64_t readed) {
+  const TDownloadItem* item = sender.Items(index);
+  if (!HasRow(index) || totalSize == 0 || !item) return;
+  view_->SetStatus(index, ProgressStatus(totalSize, readed, item->Rate));
 }
 
 void DownloadEvents::mdStateChanged(TDownloadList& sender, int index, EDownloadState currentState) {
-  StateDisplay display = DisplayOfState(
-      currentState, langText_ ? langText_(langkey::MSG_STATUS_CONVERTING) : "Converting");
-  if (currentState == KFailed) md_.Schedule();
+  const std::string converting =
+      langText_ ? langText_(langkey::MSG_STATUS_CONVERTING) : "Converting";
   const TDownloadItem* item = sender.Items(index);
+  StateDisplay display =
+      item ? DisplayOfTask(*item, converting) : DisplayOfState(currentState, converting);
+  if (currentState == KFailed) md_.Schedule();
   const bool running = currentState == KBeforeConnecting || currentState == KDownloading;
   if (running && item && item->Attempt > 1) {
     display.status += " (try " + std::to_string(item->Attempt) + ")";

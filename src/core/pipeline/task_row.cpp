@@ -17,8 +17,22 @@ StateDisplay DisplayOfState(EDownloadState state, std::string_view convertingTex
   }
 }
 
+StateDisplay DisplayOfTask(const TDownloadItem& item, std::string_view convertingText) {
+  if (item.Paused && item.State() == KReady) return {"Paused", kImageWaiting};
+  return DisplayOfState(item.State(), convertingText);
+}
+
+std::string ProgressStatus(uint64_t totalSize, uint64_t readed, const TTransferRate& rate) {
+  std::string status = std::to_string(readed * 100 / totalSize) + "%";
+  const double bytesPerSecond = rate.BytesPerSecond();
+  if (bytesPerSecond <= 0) return status;
+  status += ", " + FormatRate(bytesPerSecond);
+  if (const auto left = rate.SecondsLeft()) status += ", " + FormatTimeLeft(*left) + " left";
+  return status;
+}
+
 TaskRow RowOfTask(const TDownloadItem& item, std::string_view convertingText) {
-  const StateDisplay display = DisplayOfState(item.State(), convertingText);
+  const StateDisplay display = DisplayOfTask(item, convertingText);
   return {Read(item.Comment, taskparam::Title),
           Read(item.Comment, taskparam::SavePath),
           FormatLength(Read(item.Comment, taskparam::Long)),

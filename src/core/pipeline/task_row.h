@@ -17,6 +17,12 @@ struct StateDisplay {
 };
 // convertingText: the language's text for a task being converted.
 StateDisplay DisplayOfState(EDownloadState state, std::string_view convertingText);
+// As DisplayOfState, and a paused task shows "Paused".
+StateDisplay DisplayOfTask(const TDownloadItem& item, std::string_view convertingText);
+
+// The status of a downloading row: "45%", then with its rate and time left once they are
+// known: "45%, 310 KB/s, 0:12 left".
+std::string ProgressStatus(uint64_t totalSize, uint64_t readed, const TTransferRate& rate);
 
 // One row of the download list as a rebuild makes it.
 struct TaskRow {

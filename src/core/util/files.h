@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -43,6 +44,8 @@ bool ForceDirectories(const std::string& folder);
 
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
+// Nothing when the path is not a regular file.
+std::optional<uint64_t> RegularFileSize(const std::string& path);
 
 // Writes the text as lines ended by CR LF, whatever line ends it had.
 Status SaveTextToFile(std::string_view text, const std::string& path);

@@ -1,6 +1,7 @@
 #include "gui/desktop/desktop_services.h"
 
 #include "config/key_access.h"
+#include "download/transfer_rate.h"
 #include "gui/desktop/desktop_settings.h"
 #include "gui/i18n/qt_text.h"
 #include "platform/process.h"
@@ -38,9 +39,14 @@ DesktopServices::DesktopServices(TMultiDownloader& md, TSettings& settings, TPre
 QString DesktopServices::ProgressText() const {
   if (!run_.Running()) return {};
   const QueueRun::Progress progress = run_.CurrentProgress();
-  return ToQString(FormatPlaceholders(
+  std::string text = FormatPlaceholders(
       text_("MSG_TRAY_PROGRESS"), {std::to_string(progress.made), std::to_string(progress.total),
-                                   std::to_string(progress.percent)}));
+                                   std::to_string(progress.percent)});
+  if (progress.secondsLeft >= 0) {
+    text += FormatPlaceholders(text_("MSG_QUEUE_RATE"), {FormatRate(progress.bytesPerSecond),
+                                                         FormatTimeLeft(progress.secondsLeft)});
+  }
+  return ToQString(text);
 }
 
 void DesktopServices::QueueStarted() {

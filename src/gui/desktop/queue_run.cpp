@@ -8,8 +8,10 @@ namespace tunevale {
 
 namespace {
 
-bool Active(EDownloadState state) {
-  switch (state) {
+bool Active(const TDownloadItem& item) {
+  // A paused task waits for the user, not for the queue: a run may end without it.
+  if (item.Paused) return false;
+  switch (item.State()) {
     case KReady:
     case KRedirecting:
     case KBeforeConnecting:
@@ -53,7 +55,7 @@ void QueueRun::Update() {
   const TDownloadList& list = md_.DownloadList();
   bool anyActive = false;
   for (int i = 0; i < list.Count(); ++i) {
-    if (Active(list.Items(i)->State())) anyActive = true;
+    if (Active(*list.Items(i))) anyActive = true;
   }
   if (anyActive && !running_) {
     running_ = true;
@@ -64,7 +66,7 @@ void QueueRun::Update() {
   if (running_) {
     for (int i = 0; i < list.Count(); ++i) {
       const TDownloadItem& item = *list.Items(i);
-      if (Active(item.State())) taskIds_.insert(item.Id());
+      if (Active(item)) taskIds_.insert(item.Id());
     }
   }
   if (!anyActive && running_) {
@@ -77,6 +79,10 @@ void QueueRun::Update() {
 QueueRun::Progress QueueRun::CurrentProgress() const {
   Progress progress;
   int percentSum = 0;
+  uint64_t bytesLeft = 0;
+  uint64_t runningSizes = 0;
+  int running = 0;
+  int waiting = 0;
   const TDownloadList& list = md_.DownloadList();
   for (uint64_t id : taskIds_) {
     const TDownloadItem* item = list.FindById(id);
@@ -85,8 +91,21 @@ QueueRun::Progress QueueRun::CurrentProgress() const {
     if (item->State() == KFinished) ++progress.made;
     percentSum +=
         Ended(item->State()) ? 100 : static_cast<int>(std::min<uint32_t>(item->Percent, 100));
+    if (item->State() == KDownloading && item->Rate.BytesLeft()) {
+      progress.bytesPerSecond += item->Rate.BytesPerSecond();
+      bytesLeft += *item->Rate.BytesLeft();
+      runningSizes += item->Rate.TotalSize();
+      ++running;
+    } else if (item->State() == KReady || item->State() == KBeforeConnecting) {
+      ++waiting;
+    }
   }
   if (progress.total > 0) progress.percent = percentSum / progress.total;
+  if (running > 0 && progress.bytesPerSecond > 0) {
+    bytesLeft += waiting * (runningSizes / running);
+    progress.secondsLeft =
+        static_cast<int64_t>(static_cast<double>(bytesLeft) / progress.bytesPerSecond + 0.5);
+  }
   return progress;
 }
 

@@ -15,9 +15,13 @@ namespace tunevale {
 class QueueRun {
  public:
   struct Progress {
-    int made = 0;     // tasks of this run whose file is in place
-    int total = 0;    // tasks that took part in this run
-    int percent = 0;  // over those tasks; an ended task counts whole
+    int made = 0;               // tasks of this run whose file is in place
+    int total = 0;              // tasks that took part in this run
+    int percent = 0;            // over those tasks; an ended task counts whole
+    double bytesPerSecond = 0;  // of the running transfers together
+    // At that rate, the tasks still waiting taken as large as the running ones; negative
+    // when it cannot be told.
+    int64_t secondsLeft = -1;
   };
 
   explicit QueueRun(TMultiDownloader& md);

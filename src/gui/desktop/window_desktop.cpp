@@ -1,5 +1,7 @@
 #include "gui/desktop/window_desktop.h"
 
+#include <QLabel>
+
 #include "app/engine_wnd.h"
 #include "gui/forms/main_form.h"
 #include "gui/tray/tray_icon.h"
@@ -16,6 +18,13 @@ std::unique_ptr<DesktopServices> AttachDesktopServices(TfrmEngineWnd& engine,
       engine.md(), engine.Settings(), player->Player(),
       [&engine](std::string_view key) { return engine.GetLangText(key); }, nullptr);
   QObject::connect(desktop.get(), &DesktopServices::progressChanged, tray, &TrayIcon::SetProgress);
+  // The status strip shows the same line while the queue runs; its running-task text else.
+  if (auto* label = mainForm.findChild<QLabel*>(QStringLiteral("lbDownloadProgress"))) {
+    QObject::connect(desktop.get(), &DesktopServices::progressChanged, label,
+                     [label](const QString& progress) {
+                       if (!progress.isEmpty()) label->setText(progress);
+                     });
+  }
   desktop->Notifications().Fallback = [tray](const QString& title, const QString& text) {
     tray->ShowBalloon(title, text);
   };

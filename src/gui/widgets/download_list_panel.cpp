@@ -57,6 +57,13 @@ DownloadListPanel::DownloadListPanel(TfrmEngineWnd& engine, QWidget* parent,
       MakeAction("actRemoveTask", "&Remove Task", &DownloadListPanel::actRemoveTaskExecute);
   actMoveUp = MakeAction("actMoveUp", "Move &Up", &DownloadListPanel::actMoveUpExecute);
   actMoveDown = MakeAction("actMoveDown", "Move &Down", &DownloadListPanel::actMoveDownExecute);
+  actPauseTask = MakeAction("actPauseTask", "&Pause", &DownloadListPanel::actPauseTaskExecute);
+  actResumeTask = MakeAction("actResumeTask", "Re&sume", &DownloadListPanel::actResumeTaskExecute);
+  actPauseAll = MakeAction("actPauseAll", "Pause &All", &DownloadListPanel::actPauseAllExecute);
+  actResumeAll = MakeAction("actResumeAll", "Resume A&ll", &DownloadListPanel::actResumeAllExecute);
+  // Keys of the list alone, so that Delete and Space keep their meaning in the search box.
+  actRemoveTask->setShortcut(QKeySequence::Delete);
+  actRemoveTask->setShortcutContext(Qt::WidgetShortcut);
   actClearFinishedTask = BindAction(clearFinishedTask, "actClearFinishedTask", "Clear &Completed",
                                     &DownloadListPanel::actClearFinishedTaskExecute);
   actClearAll =
@@ -64,8 +71,10 @@ DownloadListPanel::DownloadListPanel(TfrmEngineWnd& engine, QWidget* parent,
 
   pmDL_ = new QMenu(this);
   pmDL_->setObjectName(QStringLiteral("pmDL"));
-  pmDL_->addActions({actOpenFile, actOpenContainingFolder, actRestart, actRemoveTask, actMoveUp,
-                     actMoveDown, actClearFinishedTask, actClearAll});
+  pmDL_->addActions({actOpenFile, actOpenContainingFolder, actRestart, actPauseTask, actResumeTask,
+                     actRemoveTask, actMoveUp, actMoveDown});
+  pmDL_->addSeparator();
+  pmDL_->addActions({actPauseAll, actResumeAll, actClearFinishedTask, actClearAll});
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -106,7 +115,7 @@ void DownloadListPanel::BuildList() {
   lvDL_->setUniformRowHeights(true);
   lvDL_->setAllColumnsShowFocus(true);
   lvDL_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lvDL_->setSelectionMode(QAbstractItemView::SingleSelection);
+  lvDL_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   lvDL_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   lvDL_->setTextElideMode(Qt::ElideRight);
   lvDL_->setIconSize(QSize(16, 16));
@@ -120,9 +129,10 @@ void DownloadListPanel::BuildList() {
   header->setSectionResizeMode(DownloadListModel::kTitle, QHeaderView::Stretch);
   header->resizeSection(DownloadListModel::kSaveLocation, kSaveLocationWidth);
   header->resizeSection(DownloadListModel::kLength, kLengthWidth);
-  // Wide enough for the longest state text in the list's font, which is wider on Linux.
-  const int statusWidth = lvDL_->fontMetrics().horizontalAdvance(QStringLiteral("Downloading")) +
-                          2 * lvDL_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 12;
+  // Wide enough for a download's progress, rate and time left in the list's font.
+  const int statusWidth =
+      lvDL_->fontMetrics().horizontalAdvance(QStringLiteral("100%, 999 KB/s, 59:59 left")) +
+      2 * lvDL_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 12;
   header->resizeSection(DownloadListModel::kStatus, std::max(kStatusWidth, statusWidth));
 
   connect(lvDL_, &QTreeView::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -130,6 +140,13 @@ void DownloadListPanel::BuildList() {
     pmDL_->popup(lvDL_->viewport()->mapToGlobal(at));
   });
   connect(lvDL_, &QTreeView::doubleClicked, actOpenFile, &QAction::trigger);
+  // Delete is checked against the selection at the key, not against the last popup.
+  lvDL_->addAction(actRemoveTask);
+  auto* space = new QAction(lvDL_);
+  space->setShortcut(Qt::Key_Space);
+  space->setShortcutContext(Qt::WidgetShortcut);
+  connect(space, &QAction::triggered, this, &DownloadListPanel::TogglePause);
+  lvDL_->addAction(space);
   layout()->addWidget(lvDL_);
 }
 
@@ -174,18 +191,43 @@ void DownloadListPanel::ShowDownloadList(bool value) {
 }
 
 int DownloadListPanel::SelectedRow() const {
-  const QModelIndexList rows = lvDL_->selectionModel()->selectedRows();
-  return rows.isEmpty() ? -1 : rows.first().row();
+  const QItemSelectionModel& selection = *lvDL_->selectionModel();
+  const QModelIndex current = selection.currentIndex();
+  if (current.isValid() && selection.isRowSelected(current.row())) return current.row();
+  const TDownloadListActions::Rows rows = SelectedRows();
+  return rows.empty() ? -1 : rows.front();
+}
+
+TDownloadListActions::Rows DownloadListPanel::SelectedRows() const {
+  // The selection's ranges, not one index per cell: select-all over many rows stays cheap.
+  TDownloadListActions::Rows rows;
+  for (const QItemSelectionRange& range : lvDL_->selectionModel()->selection()) {
+    for (int row = range.top(); row <= range.bottom(); ++row) rows.push_back(row);
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return rows;
+}
+
+void DownloadListPanel::TogglePause() {
+  const TDownloadListActions::Rows rows = SelectedRows();
+  if (actions_.pmDLPopup(-1, rows).pauseTask) {
+    actions_.actPauseTask(rows);
+  } else {
+    actions_.actResumeTask(rows);
+  }
 }
 
 void DownloadListPanel::pmDLPopup() {
-  const TaskActionStates states = actions_.pmDLPopup(SelectedRow());
+  const TaskActionStates states = actions_.pmDLPopup(SelectedRow(), SelectedRows());
   actOpenFile->setEnabled(states.openFile);
   actOpenContainingFolder->setEnabled(states.openContainingFolder);
   actRestart->setEnabled(states.restart);
   actRemoveTask->setEnabled(states.removeTask);
   actMoveUp->setEnabled(states.moveUp);
   actMoveDown->setEnabled(states.moveDown);
+  actPauseTask->setEnabled(states.pauseTask);
+  actResumeTask->setEnabled(states.resumeTask);
 }
 
 void DownloadListPanel::actClearAllUpdate() {

@@ -43,9 +43,11 @@ class DownloadListPanel final : public QWidget {
   DownloadListModel& Model() { return model_; }
   QTreeView& lvDL() { return *lvDL_; }
   TDownloadListActions& TaskActions() { return actions_; }
-  // The selected row, -1 when none.
+  // The current selected row, -1 when none.
   int SelectedRow() const;
-  // Sets the task actions' enabled states for the selected row, as the popup opens.
+  // Every selected row, ascending.
+  TDownloadListActions::Rows SelectedRows() const;
+  // Sets the task actions' enabled states for the selected rows, as the popup opens.
   void pmDLPopup();
   QMenu& pmDL() { return *pmDL_; }
 
@@ -55,6 +57,10 @@ class DownloadListPanel final : public QWidget {
   QAction* actRemoveTask = nullptr;
   QAction* actMoveUp = nullptr;
   QAction* actMoveDown = nullptr;
+  QAction* actPauseTask = nullptr;
+  QAction* actResumeTask = nullptr;
+  QAction* actPauseAll = nullptr;
+  QAction* actResumeAll = nullptr;
   QAction* actClearFinishedTask = nullptr;
   QAction* actClearAll = nullptr;
 
@@ -70,14 +76,20 @@ class DownloadListPanel final : public QWidget {
   void BuildList();
   void BuildButtonBar();
   void actClearAllUpdate();
+  // Space: pauses the selected tasks, or resumes them when none can be paused.
+  void TogglePause();
   void spSkinButton2Click();
 
   void actOpenFileExecute() { actions_.actOpenFile(SelectedRow()); }
-  void actOpenContainingFolderExecute() { actions_.actOpenContainingFolder(SelectedRow()); }
-  void actRestartExecute() { actions_.actRestart(SelectedRow()); }
-  void actRemoveTaskExecute() { actions_.actRemoveTask(SelectedRow()); }
-  void actMoveUpExecute() { actions_.actMoveUp(SelectedRow()); }
-  void actMoveDownExecute() { actions_.actMoveDown(SelectedRow()); }
+  void actOpenContainingFolderExecute() { actions_.actOpenContainingFolder(SelectedRows()); }
+  void actRestartExecute() { actions_.actRestart(SelectedRows()); }
+  void actRemoveTaskExecute() { actions_.actRemoveTask(SelectedRows()); }
+  void actMoveUpExecute() { actions_.actMoveUp(SelectedRows()); }
+  void actMoveDownExecute() { actions_.actMoveDown(SelectedRows()); }
+  void actPauseTaskExecute() { actions_.actPauseTask(SelectedRows()); }
+  void actResumeTaskExecute() { actions_.actResumeTask(SelectedRows()); }
+  void actPauseAllExecute() { actions_.actPauseAll(); }
+  void actResumeAllExecute() { actions_.actResumeAll(); }
   void actClearFinishedTaskExecute() { actions_.actClearFinishedTask(); }
   void actClearAllExecute() { actions_.actClearAll(); }
 

@@ -338,6 +338,43 @@ TEST_F(EngineListTest, NoAnswerKeepsEveryTaskAndCancelTakesOnlyTheSavedOnes) {
   EXPECT_EQ(list.Key(0), "http://127.0.0.1:1/new");
 }
 
+// A paused task is the user's choice, not an unanswered one: it comes back paused, with its
+// partial download, asks nothing, and neither answer about the others runs or drops it.
+TEST_F(EngineListTest, APausedTaskStaysPausedAcrossARestartWithItsPartialDownload) {
+  SavedTask paused = Task("p", KReady);
+  // In the temporary folder, which every start empties of what no task needs.
+  paused.fileName = CommonDir() + "Downloading/p.mtd";
+  paused.paused = true;
+  std::filesystem::create_directories(CommonDir() + "Downloading");
+  WriteFile(paused.fileName, "first bytes");
+  for (const int answer : {kResultOk, kResultCancel}) {
+    SCOPED_TRACE(answer);
+    SaveList({paused, Task("b", KReady)});
+    TSettings settings(Folders());
+    TfrmEngineWnd engine(settings, view_, loop_);
+    engine.MainFormCreate();
+    engine.SetMainWindow([] { return std::string("Main"); });
+    view_.boxes.clear();
+    view_.answer = {answer, false};
+    engine.MainFormShow();
+    EXPECT_EQ(view_.boxes.size(), 1u) << "asked about the other task";
+    const TDownloadList& list = engine.md().DownloadList();
+    ASSERT_GE(list.Count(), 1);
+    EXPECT_EQ(list.Key(0), paused.url);
+    EXPECT_TRUE(list.Items(0)->Paused);
+    EXPECT_EQ(list.Items(0)->State(), KReady);
+    EXPECT_EQ(ReadFile(paused.fileName), "first bytes");
+    ASSERT_TRUE(engine.SaveList());
+    EXPECT_TRUE(ParseSavedList(ReadFile(CommonDir() + "downloadlist.sav")).at(0).paused);
+  }
+
+  SaveList({paused});
+  TSettings settings(Folders());
+  TfrmEngineWnd engine(settings, view_, loop_);
+  engine.LoadList();
+  EXPECT_FALSE(engine.ContinueQuestionPending()) << "nothing to ask about";
+}
+
 // A remembered answer needs no window: it holds at once, before the window exists.
 TEST_F(EngineListTest, TheRememberedAnswerHoldsWithoutAWindow) {
   for (const auto& [remembered, count, started] :
@@ -354,7 +391,9 @@ TEST_F(EngineListTest, TheRememberedAnswerHoldsWithoutAWindow) {
     EXPECT_FALSE(engine.ContinueQuestionPending());
     const TDownloadList& list = engine.md().DownloadList();
     ASSERT_EQ(list.Count(), count);
-    if (started) EXPECT_NE(list.Items(1)->State(), KReady);
+    if (started) {
+      EXPECT_NE(list.Items(1)->State(), KReady);
+    }
   }
 }
 

@@ -9,9 +9,11 @@
 #include "download/task_params.h"
 #include "net/network_thread.h"
 #include "support/printers.h"
+#include "support/scripted_http_server.h"
 #include "support/site_process.h"
 #include "support/temp_dir.h"
 #include "util/event_loop.h"
+#include "util/files.h"
 #include "util/name_value_list.h"
 #include "util/text.h"
 
@@ -272,6 +274,111 @@ TEST_F(SlowQueueTest, ProgressRisesSteadilyAndAbortStartsOver) {
   // Nor is anything of it left: the task starts over, and the same song queued again must
   // not find its name taken.
   EXPECT_FALSE(std::filesystem::exists(dir_.Path("0.mtd")));
+}
+
+TEST_F(SlowQueueTest, APausedTaskHoldsNoSlotAndItsResumeContinuesTheFileExactly) {
+  AddSlowTasks();
+  md_.SetMaxTasks(1);
+  md_.Schedule();
+  const std::string file = dir_.Path("0.mtd");
+  ASSERT_TRUE(WaitFor([&] { return RegularFileSize(file).value_or(0) >= 16384; }));
+  ASSERT_TRUE(Item(0).Pause());
+  EXPECT_EQ(Item(0).State(), KReady);
+  EXPECT_GE(RegularFileSize(file).value_or(0), 16384u) << "a pause keeps what came";
+  md_.Schedule();
+  EXPECT_FALSE(Running(0));
+  EXPECT_TRUE(Running(1)) << "the paused task gave up its slot";
+
+  // Hammered on a running task: each resume asks for the rest of what the file has.
+  ASSERT_TRUE(WaitFor([&] { return Item(1).State() == KDownloading; }));
+  for (int i = 0; i < 10; ++i) {
+    Item(1).Pause();
+    Item(1).Resume();
+    md_.Schedule();
+    loop_.RunUntil([] { return false; }, 30ms);
+  }
+  for (int i = 1; i < 4; ++i) Item(i).Pause();
+  md_.Schedule();
+  const auto ids = SongIds();
+  for (int i = 0; i < 2; ++i) Fault(ids[i], "none");
+  md_.SetMaxTasks(2);
+  Item(0).Resume();
+  Item(1).Resume();
+  md_.Schedule();
+  ASSERT_TRUE(WaitForState(0, KConverting));
+  ASSERT_TRUE(WaitForState(1, KConverting));
+  httplib::Client client(site_.Base());
+  for (int i = 0; i < 2; ++i) {
+    const std::string whole = client.Get(StreamUrl(ids[i]).substr(site_.Base().size()))->body;
+    EXPECT_EQ(ReadFileBytes(dir_.Path(std::to_string(i) + ".mtd")), whole) << i;
+  }
+  EXPECT_FALSE(Item(0).Pause()) << "a converting task has nothing to pause";
+  EXPECT_EQ(Item(2).State(), KReady);
+  EXPECT_TRUE(Item(2).Paused);
+}
+
+// A server that sends ranges continues the file; one that ignores them sends it whole, which
+// replaces what the file had: either way the file is the stream, never a wrong splice.
+TEST_F(QueueTest, AResumeAsksForTheRestAndTakesAWholeAnswerAsWell) {
+  constexpr size_t kSize = 200000;
+  const std::string stream = test::PatternBytes(0, kSize);
+  for (const bool rangesServed : {true, false}) {
+    SCOPED_TRACE(rangesServed ? "206" : "200");
+    test::ScriptedHttpServer server;
+    server.Serve("/song",
+                 {.body = stream, .blockSize = 4096, .blockPause = std::chrono::milliseconds(20)});
+    const std::string file = dir_.Path(rangesServed ? "ranged.mtd" : "whole.mtd");
+    ASSERT_TRUE(md_.AddTask(server.Url("/song"), file, false, 0, ""));
+    const int index = md_.DownloadList().Count() - 1;
+    md_.Schedule();
+    ASSERT_TRUE(WaitFor([&] { return RegularFileSize(file).value_or(0) >= 8192; }));
+    ASSERT_TRUE(Item(index).Pause());
+    const uint64_t kept = RegularFileSize(file).value_or(0);
+    ASSERT_GT(kept, 0u);
+    ASSERT_LT(kept, kSize);
+    if (rangesServed) {
+      server.Serve("/song", {.status = 206,
+                             .headers = {"Content-Range: bytes " + std::to_string(kept) + "-" +
+                                         std::to_string(kSize - 1) + "/" + std::to_string(kSize)},
+                             .body = stream.substr(kept)});
+    } else {
+      server.Serve("/song", {.body = stream});
+    }
+    Item(index).Resume();
+    md_.Schedule();
+    ASSERT_TRUE(WaitForState(index, KConverting));
+    EXPECT_EQ(ReadFileBytes(file), stream);
+    const std::vector<test::RecordedRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].Header("Range"), std::nullopt);
+    EXPECT_EQ(requests[1].Header("Range"), "bytes=" + std::to_string(kept) + "-");
+  }
+}
+
+// The site's slow stream sends a few KB every tenth of a second: the shown rate and time left
+// are those that a clock beside the transfer measures.
+TEST_F(SlowQueueTest, RateAndTimeLeftFollowTheTrueRate) {
+  AddSlowTasks();
+  using Clock = TTransferRate::Clock;
+  std::vector<std::pair<Clock::time_point, uint64_t>> seen;
+  uint64_t total = 0;
+  const Subscription progress =
+      md_.OnProgress.Subscribe([&](TDownloadList&, int index, uint64_t totalSize, uint64_t bytes) {
+        if (index != 0) return;
+        seen.push_back({Clock::now(), bytes});
+        total = totalSize;
+      });
+  md_.SetMaxTasks(1);
+  md_.Schedule();
+  ASSERT_TRUE(
+      WaitFor([&] { return seen.size() > 2 && seen.back().first - seen.front().first > 4s; }));
+  const std::chrono::duration<double> span = seen.back().first - seen.front().first;
+  const double trueRate =
+      static_cast<double>(seen.back().second - seen.front().second) / span.count();
+  EXPECT_NEAR(Item(0).Rate.BytesPerSecond(), trueRate, trueRate * 0.2);
+  const double trueLeft = static_cast<double>(total - seen.back().second) / trueRate;
+  ASSERT_TRUE(Item(0).Rate.SecondsLeft());
+  EXPECT_NEAR(static_cast<double>(*Item(0).Rate.SecondsLeft()), trueLeft, trueLeft * 0.2);
 }
 
 TEST_F(SlowQueueTest, DeleteAndClear) {

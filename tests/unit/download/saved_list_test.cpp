@@ -46,6 +46,28 @@ TEST(SavedList, RoundTripKeepsFinishedAndMakesTheRestReady) {
   }
 }
 
+// Older readers know no pausing: a paused task must read to them as one to run.
+TEST(SavedList, APausedTaskIsStoredAsReadyWithAKeyOfItsOwn) {
+  SavedTask paused = Task("http://h/p", KReady, {});
+  paused.paused = true;
+  const std::string text = SerializeSavedList({paused, Task("http://h/r", KReady, {})});
+  EXPECT_NE(text.find("State=1\r\nINeedRedirect=1\r\nRedirectTheme=2\r\nRedirectURL=\r\n"
+                      "Paused=1\r\n"),
+            std::string::npos);
+  const std::vector<SavedTask> loaded = ParseSavedList(text);
+  ASSERT_EQ(loaded.size(), 2u);
+  EXPECT_EQ(loaded[0].state, KReady);
+  EXPECT_TRUE(loaded[0].paused);
+  EXPECT_FALSE(loaded[1].paused);
+
+  // Only a ready task can be paused; a key on a finished one is passed over.
+  const std::vector<SavedTask> finished =
+      ParseSavedList("[Global]\nItemCount=1\n[0]\nURL=http://h/f\nState=5\nPaused=1\n");
+  ASSERT_EQ(finished.size(), 1u);
+  EXPECT_EQ(finished[0].state, KFinished);
+  EXPECT_FALSE(finished[0].paused);
+}
+
 TEST(SavedList, ReadsOnlyWhatItemCountCoversInIndexOrder) {
   const std::string text =
       "[global]\nitemcount=2\n"
