@@ -58,7 +58,7 @@ std::string FaultRefusal(const std::string& target, bool isSong, Fault fault) {
     applies = IsStreamFault(fault);
   } else if (target == "watch") {
     applies = IsAnswerFault(fault) || fault == Fault::NoToken;
-  } else if (target == "results") {
+  } else if (target == "results" || target == "picture") {
     applies = IsAnswerFault(fault) || fault == Fault::Huge;
   } else if (target == "search" || target == "categories" || target == "browse" ||
              target == "redirect" || target == "update") {
@@ -66,7 +66,7 @@ std::string FaultRefusal(const std::string& target, bool isSong, Fault fault) {
   } else {
     return "no such target: " + target +
            " (a video id, or search, results, categories, browse, "
-           "redirect, watch, update, stream)";
+           "redirect, watch, update, stream, picture)";
   }
   if (applies) return {};
   return std::string("the fault ") + FaultName(fault) + " does nothing on " +

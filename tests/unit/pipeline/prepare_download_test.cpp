@@ -120,7 +120,7 @@ TEST_F(PrepareDownloadTest, StoredSettingsAndHistoriesAreRead) {
                                                true}));
 
   // A format index that selects nothing falls back to mp3.
-  for (int index : {2, -1}) {
+  for (int index : {3, -1}) {
     ASSERT_TRUE(Write(settings_, key::MusicConvertingType, index));
     EXPECT_EQ(LoadDialogSettings(settings_, song).fileName, "Song.mp3") << index;
   }
