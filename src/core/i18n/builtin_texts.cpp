@@ -77,6 +77,7 @@ constexpr std::array kMainFormTexts{
          "cover edition\r\npiano edition\r\nguitar edition\r\n"},
     Text{kMain, "cbAdv.Caption", "Advance"},
     Text{kMain, "btnAdvSearch.Caption", "Search MP3 Now!"},
+    Text{kMain, "btnSystemMenu.Hint", "System menu"},
 };
 
 constexpr std::string_view kPrepare = window::TfrmPrepareDownload;

@@ -114,8 +114,10 @@ void DownloadListPanel::BuildList() {
   header->setSectionResizeMode(DownloadListModel::kTitle, QHeaderView::Stretch);
   header->resizeSection(DownloadListModel::kSaveLocation, kSaveLocationWidth);
   header->resizeSection(DownloadListModel::kLength, kLengthWidth);
-  // Wide enough for the longest state text in the list's font, which is wider on Linux.
-  const int statusWidth = lvDL_->fontMetrics().horizontalAdvance(QStringLiteral("Downloading")) +
+  // Wide enough for the longest state text in the list's font, which is wider on Linux, a
+  // retry's count included.
+  const int statusWidth =
+      lvDL_->fontMetrics().horizontalAdvance(QStringLiteral("Downloading (try 9)")) +
                           2 * lvDL_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 12;
   header->resizeSection(DownloadListModel::kStatus, std::max(kStatusWidth, statusWidth));
 

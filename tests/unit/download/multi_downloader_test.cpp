@@ -178,7 +178,8 @@ TEST_F(QueueTest, FailuresEndTheTaskAsFailed) {
     EXPECT_FALSE(Item(i).FailReason.empty()) << i;
     EXPECT_NE(Item(i).FailReason.find(reasons[i]), std::string::npos) << Item(i).FailReason;
   }
-  EXPECT_TRUE(md_.IsBusy());
+  // Failed tasks run no more: nothing to ask about at the exit.
+  EXPECT_FALSE(md_.IsBusy());
   EXPECT_EQ(md_.CountUnfinished(), 4);
 
   // A failed task can be reset and run again once the site is well.
