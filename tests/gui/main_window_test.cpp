@@ -213,8 +213,9 @@ TEST_F(MainWindowTest, AGermanResultPageHoldsNoEnglishOfOurOwnTexts) {
   rig_->Engine().SetLanguage("German");
   ASSERT_TRUE(SearchFor("the"));
   PageBrowser& wbMain = Browser("wbMain");
-  ASSERT_TRUE(WaitForPage(wbMain, "document.querySelector('h2').textContent == 'Empfohlen' || "
-                                  "document.querySelector('h2').textContent == 'Videos'"));
+  ASSERT_TRUE(WaitForPage(wbMain,
+                          "document.querySelector('h2').textContent == 'Empfohlen' || "
+                          "document.querySelector('h2').textContent == 'Videos'"));
   // The site's own words (banners, titles) are not ours to translate.
   const QString ours = EvaluateInPage(wbMain,
                                       "Array.from(document.querySelectorAll('[data-text]'))"
@@ -291,6 +292,32 @@ TEST_F(MainWindowTest, TheAdvancedPanelSlidesOverTheSearchPanel) {
   ASSERT_TRUE(PumpUntil([&] { return !pnlAdv.isVisible() && close.isChecked(); }, 2s));
   Form().ShowDownloadList(false);
   Form().resize(size);
+}
+
+TEST_F(MainWindowTest, TabFollowsTheLayout) {
+  Form().ShowDownloadList(true);
+  const char* areas[] = {"pnlSearch", "pcMain", "Player", "btnDownloadList", "pnBottom"};
+  const auto areaOf = [&](QWidget* widget) -> QString {
+    for (const char* area : areas) {
+      QWidget* part = Form().findChild<QWidget*>(area);
+      if (widget == part || part->isAncestorOf(widget)) return area;
+    }
+    return "elsewhere: " + widget->objectName();
+  };
+  QStringList visited;
+  QWidget* widget = &Box();
+  for (int step = 0; step < 500; ++step) {
+    widget = widget->nextInFocusChain();
+    if (widget == &Box()) break;
+    if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisibleTo(&Form()) ||
+        !widget->isEnabled()) {
+      continue;
+    }
+    const QString area = areaOf(widget);
+    if (visited.isEmpty() || visited.last() != area) visited << area;
+  }
+  EXPECT_EQ(visited, QStringList({"pnlSearch", "pcMain", "Player", "btnDownloadList", "pnBottom"}));
+  Form().ShowDownloadList(false);
 }
 
 TEST_F(MainWindowTest, ControlsHaveNamesAScreenReaderSpeaks) {

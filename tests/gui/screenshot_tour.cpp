@@ -145,10 +145,44 @@ int main(int argc, char** argv) {
   rig.Engine().SetLanguage("German");
   tour.Search("night");
   tour.Shoot(QString("%1-result-german").arg(number++, 2, 10, QChar('0')));
-  // The smallest and the largest window the limits allow.
-  for (const int height : {form.minimumHeight(), std::min(form.maximumHeight(), 960)}) {
-    form.resize(form.width(), height);
-    tour.Shoot(QString("%1-height-%2").arg(number++, 2, 10, QChar('0')).arg(height));
+  // German in every skin, at the smallest and the largest window the limits allow, the list
+  // shown; at the smallest also with the advanced search open.
+  const int heights[] = {form.minimumHeight(), std::min(form.maximumHeight(), 960)};
+  for (const std::string& skin : all) {
+    form.SkinData().ApplySkin(skin);
+    for (const int height : heights) {
+      form.resize(form.width(), height);
+      form.ShowDownloadList(true);
+      tour.Shoot(QString("%1-german-%2-%3")
+                     .arg(number++, 2, 10, QChar('0'))
+                     .arg(QString::fromStdString(skin))
+                     .arg(height));
+    }
+    QTest::mouseClick(&rig.Find<QWidget>("cbAdvanceOptions"), Qt::LeftButton);
+    QTest::qWait(600);
+    tour.Shoot(QString("%1-german-%2-advanced")
+                   .arg(number++, 2, 10, QChar('0'))
+                   .arg(QString::fromStdString(skin)));
+    QTest::mouseClick(&rig.Find<QWidget>("cbAdv"), Qt::LeftButton);
+    QTest::qWait(600);
+    form.ShowDownloadList(false);
   }
+  form.SkinData().ApplySkin("Graphite");
+  tour.ClickTab(2);
+  tour.Wait("wbCategory", "document.querySelector('a[href^=\"xmd:ACTION=Categories\"]')");
+  tour.Shoot(QString("%1-german-Graphite-categories").arg(number++, 2, 10, QChar('0')));
+
+  // A restart in the middle: the next window comes back at the same place.
+  form.move(form.x() + 30, form.y() + 20);
+  QTest::qWait(400);
+  const QRect before = form.frameGeometry();
+  rig.RemakeForm();
+  rig.Form().show();
+  QTest::qWait(1000);
+  const QRect after = rig.Form().frameGeometry();
+  std::printf("placement before the restart %d,%d %dx%d, after %d,%d %dx%d\n", before.x(),
+              before.y(), before.width(), before.height(), after.x(), after.y(), after.width(),
+              after.height());
+  tour.Shoot(QString("%1-after-restart").arg(number++, 2, 10, QChar('0')));
   return 0;
 }

@@ -102,8 +102,7 @@ TEST_F(SkinsTest, ChoosingASkinAppliesStoresAndTicksIt) {
 TEST_F(SkinsTest, ADarkSkinShowsDarkPages) {
   PageBrowser& wbMain = rig_->Find<PageBrowser>("wbMain");
   ASSERT_TRUE(test::WaitForPage(wbMain, "document.readyState == 'complete'"));
-  const QString background =
-      "getComputedStyle(document.body).backgroundColor == 'rgb(22, 26, 33)'";
+  const QString background = "getComputedStyle(document.body).backgroundColor == 'rgb(22, 26, 33)'";
   rig_->Form().SkinData().ApplySkin("Night");
   EXPECT_TRUE(test::WaitForPage(
       wbMain, "document.documentElement.classList.contains('dark') && " + background));

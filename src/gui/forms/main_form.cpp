@@ -115,7 +115,8 @@ TfrmMainForm::TfrmMainForm(TSettings& settings, TfrmEngineWnd& engine, Dispatche
   spBottom_->setHandleWidth(3);
   spBottom_->setChildrenCollapsible(false);
   spBottom_->addWidget(MakeCenter());
-  pageLook_ = std::make_unique<PageLook>(*profile_, QList<PageBrowser*>{wbHome_, wbMain_, wbCategory_});
+  pageLook_ =
+      std::make_unique<PageLook>(*profile_, QList<PageBrowser*>{wbHome_, wbMain_, wbCategory_});
   spSkinData_.OnSkinApplied = [this] { pageLook_->SetDark(spSkinData_.HasDarkPages()); };
   pnBottom_ = Panel("pnBottom");
   new QVBoxLayout(pnBottom_);
@@ -152,6 +153,10 @@ TfrmMainForm::TfrmMainForm(TSettings& settings, TfrmEngineWnd& engine, Dispatche
       return controller_->wbMainBeforeNavigate2(url);
     };
   }
+
+  // Tab follows the layout: search panel, pages, player, status strip, download list.
+  QWidget* const order[] = {pnlSearch_, pcMain_, pnPlayer_, btnDownloadList_, pnBottom_};
+  for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
   // Creation, in its documented order.
   ShowHomePages();

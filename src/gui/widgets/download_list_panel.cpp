@@ -118,7 +118,7 @@ void DownloadListPanel::BuildList() {
   // retry's count included.
   const int statusWidth =
       lvDL_->fontMetrics().horizontalAdvance(QStringLiteral("Downloading (try 9)")) +
-                          2 * lvDL_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 12;
+      2 * lvDL_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 12;
   header->resizeSection(DownloadListModel::kStatus, std::max(kStatusWidth, statusWidth));
 
   connect(lvDL_, &QTreeView::customContextMenuRequested, this, [this](const QPoint& at) {

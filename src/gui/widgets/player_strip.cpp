@@ -248,8 +248,8 @@ QString PlayerStrip::StateText() const {
 void PlayerStrip::Refresh() {
   const PlayerState state = player_.State();
   const bool sounding = state == PlayerState::kPlaying || state == PlayerState::kWaiting;
-  const QString playName = state == PlayerState::kPlaying ? Text("PLAYER_Pause", "Pause")
-                                                          : Text("PLAYER_Play", "Play");
+  const QString playName =
+      state == PlayerState::kPlaying ? Text("PLAYER_Pause", "Pause") : Text("PLAYER_Play", "Play");
   btnPlay_->setAccessibleName(playName);
   btnPlay_->setToolTip(playName);
   btnPlay_->setProperty("symbol",
@@ -262,8 +262,9 @@ void PlayerStrip::Refresh() {
   const QString title = QString::fromStdString(player_.Title());
   lbTitle_->setText(lbTitle_->fontMetrics().elidedText(title, Qt::ElideRight, lbTitle_->width()));
   lbTitle_->setToolTip(title);
-  lbState_->setText(noticeVisible_ && sounding ? StateText() + " · " + Text("PLAYER_NoSoundDevice", "no sound device")
-                                               : StateText());
+  lbState_->setText(noticeVisible_ && sounding
+                        ? StateText() + " · " + Text("PLAYER_NoSoundDevice", "no sound device")
+                        : StateText());
   // Why it failed, for whoever wants to know.
   lbState_->setToolTip(state == PlayerState::kFailed ? QString::fromStdString(player_.Failure())
                                                      : QString());

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "player/preview_player.h"
 #include "gui/widgets/seek_bar.h"
+#include "player/preview_player.h"
 #include "views/player_view.h"
 
 class QLabel;
