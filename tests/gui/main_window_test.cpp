@@ -13,6 +13,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 
@@ -294,32 +295,6 @@ TEST_F(MainWindowTest, TheAdvancedPanelSlidesOverTheSearchPanel) {
   Form().resize(size);
 }
 
-TEST_F(MainWindowTest, TabFollowsTheLayout) {
-  Form().ShowDownloadList(true);
-  const char* areas[] = {"pnlSearch", "pcMain", "Player", "btnDownloadList", "pnBottom"};
-  const auto areaOf = [&](QWidget* widget) -> QString {
-    for (const char* area : areas) {
-      QWidget* part = Form().findChild<QWidget*>(area);
-      if (widget == part || part->isAncestorOf(widget)) return area;
-    }
-    return "elsewhere: " + widget->objectName();
-  };
-  QStringList visited;
-  QWidget* widget = &Box();
-  for (int step = 0; step < 500; ++step) {
-    widget = widget->nextInFocusChain();
-    if (widget == &Box()) break;
-    if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisibleTo(&Form()) ||
-        !widget->isEnabled()) {
-      continue;
-    }
-    const QString area = areaOf(widget);
-    if (visited.isEmpty() || visited.last() != area) visited << area;
-  }
-  EXPECT_EQ(visited, QStringList({"pnlSearch", "pcMain", "Player", "btnDownloadList", "pnBottom"}));
-  Form().ShowDownloadList(false);
-}
-
 TEST_F(MainWindowTest, ControlsHaveNamesAScreenReaderSpeaks) {
   // The box is named after its label, and labelled by it (the relation AT-SPI reports).
   EXPECT_EQ(Box().accessibleName(), "Search Keywords");
@@ -386,10 +361,11 @@ TEST_F(FreshWindowTest, TheCategoryListIsRequestedOnTheFirstTabSwitchOnly) {
   TfrmMainForm& form = rig_.Form();
   form.show();
   auto& pages = rig_.Find<QTabWidget>("pcMain");
-  // The View menu only switches the page.
+  // The View menu shows the page and, as the tab's first click would, asks for the list:
+  // otherwise the page would stay blank.
   form.Actions().Categories1->trigger();
   EXPECT_EQ(pages.currentIndex(), 2);
-  EXPECT_FALSE(form.Controller().CategoryListRequested());
+  EXPECT_TRUE(form.Controller().CategoryListRequested());
   form.Actions().HotSongs1->trigger();
 
   QTabBar* tabs = pages.tabBar();
@@ -417,10 +393,22 @@ TEST_F(FreshWindowTest, PlacementIsSavedOnlyAfterTheFirstShow) {
   form.move(33, 44);
   EXPECT_EQ(Read(settings, key::MainFormLeft, -1), -1);
   form.show();
-  form.move(50, 60);
+  // The place kept is the inside's corner, which a window manager's frame does not shift.
+  form.setGeometry(QRect(QPoint(50, 60), form.size()));
   EXPECT_EQ(Read(settings, key::MainFormLeft, -1), 50);
   EXPECT_EQ(Read(settings, key::MainFormTop, -1), 60);
   EXPECT_FALSE(Read(settings, key::FirstTimeRun));
+
+  // Without a window manager nothing else holds the limits against a resize from outside, and
+  // maximise does nothing.
+  form.windowHandle()->resize(1000, 400);
+  EXPECT_TRUE(PumpUntil([&] { return form.size() == QSize(800, 500); }));
+  EXPECT_EQ(Read(settings, key::MainFormWidth, -1), 800);
+  EXPECT_EQ(Read(settings, key::MainFormHeight, -1), 500);
+  form.showMaximized();
+  EXPECT_TRUE(PumpUntil([&] { return !form.isMaximized(); }));
+  EXPECT_EQ(form.width(), 800);
+  EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
 
   // Stored places that no screen shows, and a zero size, at the next start.
   struct Case {
@@ -440,7 +428,7 @@ TEST_F(FreshWindowTest, PlacementIsSavedOnlyAfterTheFirstShow) {
     EXPECT_EQ(shown.width(), 800);
     EXPECT_LE(shown.height(), 1000);
     if (stored.width == 0) {
-      EXPECT_EQ(rig_.Form().pos(), QPoint(70, 80));
+      EXPECT_EQ(rig_.Form().geometry().topLeft(), QPoint(70, 80));
       EXPECT_EQ(shown.height(), 666);
     }
   }

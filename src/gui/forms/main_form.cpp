@@ -154,10 +154,6 @@ TfrmMainForm::TfrmMainForm(TSettings& settings, TfrmEngineWnd& engine, Dispatche
     };
   }
 
-  // Tab follows the layout: search panel, pages, player, status strip, download list.
-  QWidget* const order[] = {pnlSearch_, pcMain_, pnPlayer_, btnDownloadList_, pnBottom_};
-  for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
-
   // Creation, in its documented order.
   ShowHomePages();
   SetKeywordItems(FillKeywordList(settings_));
