@@ -14,6 +14,7 @@
 
 #include <cstdio>
 
+#include "config/key_access.h"
 #include "gui/app/web_engine_setup.h"
 #include "gui/skins/skin_data.h"
 #include "gui/widgets/keyword_box.h"
@@ -150,7 +151,8 @@ int main(int argc, char** argv) {
   const int heights[] = {form.minimumHeight(), std::min(form.maximumHeight(), 960)};
   for (const std::string& skin : all) {
     form.SkinData().ApplySkin(skin);
-    for (const int height : heights) {
+    // The smaller height last: the advanced search is shown there, where it is tightest.
+    for (const int height : {heights[1], heights[0]}) {
       form.resize(form.width(), height);
       form.ShowDownloadList(true);
       tour.Shoot(QString("%1-german-%2-%3")
@@ -172,10 +174,16 @@ int main(int argc, char** argv) {
   tour.Wait("wbCategory", "document.querySelector('a[href^=\"xmd:ACTION=Categories\"]')");
   tour.Shoot(QString("%1-german-Graphite-categories").arg(number++, 2, 10, QChar('0')));
 
-  // A restart in the middle: the next window comes back at the same place.
+  // A restart in the middle: the next window comes back at the same place. At the smaller
+  // height, which a window manager's panel leaves room for: it moves a new window that does not
+  // fit above the panel.
+  form.resize(form.width(), heights[0]);
   form.move(form.x() + 30, form.y() + 20);
   QTest::qWait(400);
   const QRect before = form.frameGeometry();
+  std::printf("inside before the restart %d,%d, stored %d,%d\n", form.geometry().x(),
+              form.geometry().y(), Read(rig.Settings(), key::MainFormLeft, -1),
+              Read(rig.Settings(), key::MainFormTop, -1));
   rig.RemakeForm();
   rig.Form().show();
   QTest::qWait(1000);

@@ -115,6 +115,8 @@ QWidget* SearchPanel::MakeAdvancedPanel() {
   layout->addStretch();
   panel->setMinimumHeight(std::max(kAdvancedPanelHeight, layout->sizeHint().height()));
   scroller->setWidget(panel);
+  // The skin's background of pnlAdv shows through; a scroll area would fill its widget.
+  panel->setAutoFillBackground(false);
   scroller->hide();
   return scroller;
 }
