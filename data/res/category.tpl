@@ -3,12 +3,10 @@
 <head>
 <meta charset="utf-8">
 <meta name="viewport" content="width=device-width, initial-scale=1">
-<title>Categories - Tunevale</title>
+<title data-text="PAGE_CategoriesTitle">Categories - Tunevale</title>
 <style>
 :root { --ink: #1d2430; --muted: #667085; --line: #e4e8ef; --page: #f4f6fa; --card: #fff; --accent: #2f6fde; }
-@media (prefers-color-scheme: dark) {
-  :root { --ink: #e6e9ef; --muted: #98a2b3; --line: #2c3340; --page: #161a21; --card: #1e232c; --accent: #6e9cf0; }
-}
+:root.dark { color-scheme: dark; --ink: #e6e9ef; --muted: #98a2b3; --line: #2c3340; --page: #161a21; --card: #1e232c; --accent: #6e9cf0; }
 body {
   margin: 0; padding: 20px 24px 32px; background: var(--page); color: var(--ink);
   font: 14px/1.45 system-ui, "Segoe UI", "Noto Sans", "DejaVu Sans", sans-serif;
@@ -35,10 +33,10 @@ ul.categories a:hover { border-color: var(--accent); color: var(--accent); }
 </head>
 <body>
 <header>
-<h1>Categories</h1>
-<a href="xmd:ACTION=Category" title="Load the list again">Refresh</a>
+<h1 data-text="PAGE_Categories">Categories</h1>
+<a href="xmd:ACTION=Category" title="Load the list again" data-title="PAGE_RefreshHint" data-text="PAGE_Refresh">Refresh</a>
 </header>
-<p class="hint">Pick a category to see its most popular songs.</p>
+<p class="hint" data-text="PAGE_CategoryHint">Pick a category to see its most popular songs.</p>
 <ul class="categories">
 <!-- begin block categories -->
 <li><a href="xmd:ACTION=Categories&amp;CATEGORYID={ID}">{CATEGORY_NAME}</a></li>

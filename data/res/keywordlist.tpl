@@ -3,12 +3,10 @@
 <head>
 <meta charset="utf-8">
 <meta name="viewport" content="width=device-width, initial-scale=1">
-<title>Popular songs - Tunevale</title>
+<title data-text="PAGE_PopularSongsTitle">Popular songs - Tunevale</title>
 <style>
 :root { --ink: #1d2430; --muted: #667085; --line: #e4e8ef; --page: #f4f6fa; --card: #fff; --accent: #2f6fde; --hover: #e8f0fd; }
-@media (prefers-color-scheme: dark) {
-  :root { --ink: #e6e9ef; --muted: #98a2b3; --line: #2c3340; --page: #161a21; --card: #1e232c; --accent: #6e9cf0; --hover: #24314a; }
-}
+:root.dark { color-scheme: dark; --ink: #e6e9ef; --muted: #98a2b3; --line: #2c3340; --page: #161a21; --card: #1e232c; --accent: #6e9cf0; --hover: #24314a; }
 body {
   margin: 0; padding: 20px 24px 32px; background: var(--page); color: var(--ink);
   font: 14px/1.45 system-ui, "Segoe UI", "Noto Sans", "DejaVu Sans", sans-serif;
@@ -54,15 +52,15 @@ document.addEventListener("DOMContentLoaded", function () {
 </script>
 </head>
 <body>
-<a class="back" href="xmd:ACTION=Category">&#8249; All categories</a>
-<h1>Popular songs</h1>
-<p class="hint">Click a song to search for it.</p>
+<a class="back" href="xmd:ACTION=Category" data-text="PAGE_AllCategories">&#8249; All categories</a>
+<h1 data-text="PAGE_PopularSongs">Popular songs</h1>
+<p class="hint" data-text="PAGE_PopularHint">Click a song to search for it.</p>
 <ol class="keywords">
 <!-- begin block keywords -->
 <li><a href="xmd:ACTION=Search&amp;KEYWORD={KEYWORD}" data-keyword="{KEYWORD}" onclick="return searchFor(this)">{KEYWORD}</a></li>
 <!-- end block keywords -->
 </ol>
-<p class="empty">This page of the category holds no songs. Try another page.</p>
+<p class="empty" data-text="PAGE_NoSongsOnPage">This page of the category holds no songs. Try another page.</p>
 <nav class="pager">
 <!-- begin block pages -->
 {PAGE}

@@ -10,13 +10,11 @@
   --shade: #f8fafc; --accent: #2f6fde; --accent-soft: #e8f0fd; --ok: #1f9d63; --ok-soft: #e4f6ed;
   --star: #f5a623; --star-off: #d5dbe4;
 }
-@media (prefers-color-scheme: dark) {
-  :root {
+:root.dark { color-scheme: dark;
     --ink: #e6e9ef; --muted: #98a2b3; --line: #2c3340; --page: #161a21; --card: #1e232c;
     --shade: #222833; --accent: #6e9cf0; --accent-soft: #24314a; --ok: #4cc38a; --ok-soft: #1f3a2f;
     --star-off: #465061;
   }
-}
 * { box-sizing: border-box; }
 body {
   margin: 0; padding: 20px 24px 32px; background: var(--page); color: var(--ink);
@@ -105,6 +103,9 @@ document.addEventListener("DOMContentLoaded", function () {
     stars[i].style.setProperty("--filled", rating * 2 + "%");
     stars[i].title = (rating / 10).toFixed(1) + " of 5";
   }
+  // Suggestions' lengths come as "04:27", the site's as "4:34": both read as the site's.
+  var times = document.querySelectorAll(".time");
+  for (var t = 0; t < times.length; t++) times[t].textContent = times[t].textContent.replace(/^0(\d:)/, "$1");
   var groups = document.querySelectorAll("section.group");
   for (var g = 0; g < groups.length; g++) {
     if (!groups[g].querySelector("li.entry")) groups[g].hidden = true;
@@ -117,26 +118,26 @@ document.addEventListener("DOMContentLoaded", function () {
 </head>
 <body>
 <header class="search">
-<h1>Results for <q>{SC_KEY}</q></h1>
-<p class="count"><span class="number">{SEARCHCOUNT}</strong></span> videos</p>
+<h1><span data-text="PAGE_ResultsFor">Results for</span> <q>{SC_KEY}</q></h1>
+<p class="count"><span class="number">{SEARCHCOUNT}</strong></span> <span data-text="PAGE_VideoCount">videos</span></p>
 </header>
 <div class="banner">{TOPBANNERINFO}</div>
 <!-- begin block cutshort -->
-<p class="notice">This page was too long to read to its end: only its first {SHOWN} videos are shown.</p>
+<p class="notice"><span data-text="PAGE_CutShortBefore">This page was too long to read to its end: only its first</span> {SHOWN} <span data-text="PAGE_CutShortAfter">videos are shown.</span></p>
 <!-- end block cutshort -->
 
 <section class="group">
-<h2>Suggested</h2>
+<h2 data-text="PAGE_Suggested">Suggested</h2>
 <ol class="entries">
 <!-- begin block suggest -->
 <li class="entry {SUGGESTTAB_CLASS}" id="entry{ID}">
   <div>
     <div class="title">{YT_TITLE}</div>
-    <div class="meta"><span class="time">{RUN_TIME}</span><span class="stars" data-popularity="{POPULARITY}">★★★★★</span><span class="tag suggested">Suggested</span><span class="tag now">Playing</span><span class="tag queued">Queued</span></div>
+    <div class="meta"><span class="time">{RUN_TIME}</span><span class="stars" data-popularity="{POPULARITY}">★★★★★</span><span class="tag suggested" data-text="PAGE_Suggested">Suggested</span><span class="tag now" data-text="PAGE_Playing">Playing</span><span class="tag queued" data-text="PAGE_Queued">Queued</span></div>
   </div>
   <div class="actions">
-    <a class="play" href="xmd:ACTION=Play&amp;ID={YT_ID}&amp;TITLE={YT_TITLE_URL}&amp;LONG={YT_LONG}&amp;PID={ID}" title="Listen to a preview"><svg viewBox="0 0 16 16"><path d="M4 2.5v11l9-5.5z"/></svg>Preview</a>
-    <a class="download" href="xmd:ACTION=Download&amp;ID={YT_ID}&amp;TITLE={YT_TITLE_URL}&amp;LONG={YT_LONG}&amp;PID={ID}" title="Save as MP3 or AAC"><svg viewBox="0 0 16 16"><path d="M7 1h2v7.2l2.6-2.6 1.4 1.4L8 12 3 7l1.4-1.4L7 8.2zM2 13h12v2H2z"/></svg>Download</a>
+    <a class="play" href="xmd:ACTION=Play&amp;ID={YT_ID}&amp;TITLE={YT_TITLE_URL}&amp;LONG={YT_LONG}&amp;PID={ID}" title="Listen to a preview" data-title="PAGE_PreviewHint"><svg viewBox="0 0 16 16"><path d="M4 2.5v11l9-5.5z"/></svg><span data-text="PAGE_Preview">Preview</span></a>
+    <a class="download" href="xmd:ACTION=Download&amp;ID={YT_ID}&amp;TITLE={YT_TITLE_URL}&amp;LONG={YT_LONG}&amp;PID={ID}" title="Save as MP3 or AAC" data-title="PAGE_DownloadHint"><svg viewBox="0 0 16 16"><path d="M7 1h2v7.2l2.6-2.6 1.4 1.4L8 12 3 7l1.4-1.4L7 8.2zM2 13h12v2H2z"/></svg><span data-text="PAGE_Download">Download</span></a>
   </div>
 </li>
 <!-- end block suggest -->
@@ -144,24 +145,24 @@ document.addEventListener("DOMContentLoaded", function () {
 </section>
 
 <section class="group">
-<h2>Videos</h2>
+<h2 data-text="PAGE_Videos">Videos</h2>
 <ol class="entries">
 <!-- begin block youtube -->
 <li class="entry {DOWNLOADTAB_CLASS}" id="entry{ID}">
   <div>
     <div class="title">{YT_TITLE}</div>
-    <div class="meta"><span class="time">{RUN_TIME}</span><span class="stars" data-popularity="{POPULARITY}">★★★★★</span><span class="tag now">Playing</span><span class="tag queued">Queued</span></div>
+    <div class="meta"><span class="time">{RUN_TIME}</span><span class="stars" data-popularity="{POPULARITY}">★★★★★</span><span class="tag now" data-text="PAGE_Playing">Playing</span><span class="tag queued" data-text="PAGE_Queued">Queued</span></div>
   </div>
   <div class="actions">
-    <a class="play" href="xmd:ACTION=Play&amp;ID={YT_ID}&amp;TITLE={YT_TITLE_URL}&amp;LONG={YT_LONG}&amp;PID={ID}" title="Listen to a preview"><svg viewBox="0 0 16 16"><path d="M4 2.5v11l9-5.5z"/></svg>Preview</a>
-    <a class="download" href="xmd:ACTION=Download&amp;ID={YT_ID}&amp;TITLE={YT_TITLE_URL}&amp;LONG={YT_LONG}&amp;PID={ID}" title="Save as MP3 or AAC"><svg viewBox="0 0 16 16"><path d="M7 1h2v7.2l2.6-2.6 1.4 1.4L8 12 3 7l1.4-1.4L7 8.2zM2 13h12v2H2z"/></svg>Download</a>
+    <a class="play" href="xmd:ACTION=Play&amp;ID={YT_ID}&amp;TITLE={YT_TITLE_URL}&amp;LONG={YT_LONG}&amp;PID={ID}" title="Listen to a preview" data-title="PAGE_PreviewHint"><svg viewBox="0 0 16 16"><path d="M4 2.5v11l9-5.5z"/></svg><span data-text="PAGE_Preview">Preview</span></a>
+    <a class="download" href="xmd:ACTION=Download&amp;ID={YT_ID}&amp;TITLE={YT_TITLE_URL}&amp;LONG={YT_LONG}&amp;PID={ID}" title="Save as MP3 or AAC" data-title="PAGE_DownloadHint"><svg viewBox="0 0 16 16"><path d="M7 1h2v7.2l2.6-2.6 1.4 1.4L8 12 3 7l1.4-1.4L7 8.2zM2 13h12v2H2z"/></svg><span data-text="PAGE_Download">Download</span></a>
   </div>
 </li>
 <!-- end block youtube -->
 </ol>
 </section>
 
-<p class="empty">No songs were found. Try other words, or fewer of them.</p>
+<p class="empty" data-text="PAGE_NoSongs">No songs were found. Try other words, or fewer of them.</p>
 
 <nav class="pager">
 <!-- begin block pages -->

@@ -22,7 +22,8 @@ std::vector<const Song*> TopRated(std::vector<const Song*> songs, size_t count) 
 
 std::string Banners(const std::string& keyword, size_t hits) {
   return Line("TOPBANNERINFO", "<div class=\"banner\">" + std::to_string(hits) +
-                                   " songs found for <b>" + HtmlEscape(keyword) + "</b></div>") +
+                                   (hits == 1 ? " song" : " songs") + " found for <b>" +
+                                   HtmlEscape(keyword) + "</b></div>") +
          Line("BOTTOMBANNERINFO",
               "<div class=\"banner\">Songs are provided by the Tunevale stand-in site.</div>");
 }

@@ -9,9 +9,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 
@@ -182,6 +184,56 @@ TEST_F(MainWindowTest, APageThatCannotLoadShowsTheFailureState) {
   }
 }
 
+TEST_F(MainWindowTest, TheFailureNoticeShowsTheReasonAsWrittenAndWrapsIt) {
+  PageBrowser& wbMain = Browser("wbMain");
+  TEngineSearch& search = rig_->Engine().Search();
+  const std::string reason =
+      "Failed to connect to 127.0.0.1 port 1 after 0 ms: Couldn't connect to server "
+      "http://127.0.0.1:1/a/very/long/address/without/any/blank/that/would/run/off/the/page/" +
+      std::string(200, 'x') + "?q=a+b&c=%41";
+  search.ShowLoading(search.wbMain(), reason);
+  ASSERT_TRUE(WaitForPage(wbMain,
+                          "document.body.classList.contains('failed-state') && "
+                          "document.getElementById('reason').textContent.length > 0"));
+  EXPECT_EQ(EvaluateInPage(wbMain, "document.getElementById('reason').textContent")->toString(),
+            QString::fromStdString(reason));
+  EXPECT_TRUE(EvaluateInPage(wbMain,
+                             "document.documentElement.scrollWidth <= "
+                             "document.documentElement.clientWidth")
+                  ->toBool());
+
+  // An answer that is neither results nor a page is a failure, not an empty result page.
+  search.HandleSearchResponse("<html>garbage</html>\nSomething=else");
+  ASSERT_TRUE(WaitForPage(wbMain,
+                          "document.body.classList.contains('failed-state') && "
+                          "document.getElementById('reason').textContent.indexOf('no results') "
+                          ">= 0"));
+}
+
+TEST_F(MainWindowTest, AGermanResultPageHoldsNoEnglishOfOurOwnTexts) {
+  rig_->Engine().SetLanguage("German");
+  ASSERT_TRUE(SearchFor("the"));
+  PageBrowser& wbMain = Browser("wbMain");
+  ASSERT_TRUE(WaitForPage(wbMain,
+                          "document.querySelector('h2').textContent == 'Empfohlen' || "
+                          "document.querySelector('h2').textContent == 'Videos'"));
+  // The site's own words (banners, titles) are not ours to translate.
+  const QString ours = EvaluateInPage(wbMain,
+                                      "Array.from(document.querySelectorAll('[data-text]'))"
+                                      ".map(function (e) { return e.textContent; }).join('\\n')")
+                           ->toString();
+  for (const char* english : {"Results for", "Suggested", "Preview", "Download", "Playing",
+                              "Queued", "No songs were found", "videos"}) {
+    EXPECT_FALSE(ours.contains(QString::fromLatin1(english), Qt::CaseSensitive)) << english;
+  }
+  EXPECT_TRUE(ours.contains("Ergebnisse für"));
+  EXPECT_TRUE(ours.contains("Herunterladen"));
+  EXPECT_EQ(Form().findChild<QWidget*>("Player")->accessibleName(), "Vorhörplayer");
+  EXPECT_EQ(Form().findChild<QWidget*>("btnSystemMenu")->accessibleName(), "Systemmenü");
+  rig_->Engine().SetLanguage("English");
+  EXPECT_EQ(Form().findChild<QWidget*>("Player")->accessibleName(), "Preview player");
+}
+
 TEST_F(MainWindowTest, TheSearchBoxPlaceholderAndHistoryList) {
   KeywordBox& box = Box();
   const QString placeholder = "Artist or song title";
@@ -224,6 +276,23 @@ TEST_F(MainWindowTest, TheAdvancedPanelSlidesOverTheSearchPanel) {
   EXPECT_GE(pnlAdv.height(), 329);
   QTest::mouseClick(&close, Qt::LeftButton);
   ASSERT_TRUE(PumpUntil([&] { return !pnlAdv.isVisible() && close.isChecked(); }, 2s));
+
+  // At the smallest height with the list shown the form scrolls: its button and its box stay
+  // in reach.
+  const QSize size = Form().size();
+  Form().resize(800, 500);
+  Form().ShowDownloadList(true);
+  QTest::mouseClick(&open, Qt::LeftButton);
+  ASSERT_TRUE(
+      PumpUntil([&] { return pnlAdv.isVisible() && pnlAdv.y() == 0 && !open.isChecked(); }, 2s));
+  EXPECT_LE(pnlAdv.height(), rig_->Find<QWidget>("pnlSearch").height());
+  static_cast<QScrollArea&>(pnlAdv).ensureWidgetVisible(&close);
+  QTest::qWait(50);
+  EXPECT_FALSE(close.visibleRegion().isEmpty());
+  QTest::mouseClick(&close, Qt::LeftButton);
+  ASSERT_TRUE(PumpUntil([&] { return !pnlAdv.isVisible() && close.isChecked(); }, 2s));
+  Form().ShowDownloadList(false);
+  Form().resize(size);
 }
 
 TEST_F(MainWindowTest, ControlsHaveNamesAScreenReaderSpeaks) {
@@ -292,10 +361,11 @@ TEST_F(FreshWindowTest, TheCategoryListIsRequestedOnTheFirstTabSwitchOnly) {
   TfrmMainForm& form = rig_.Form();
   form.show();
   auto& pages = rig_.Find<QTabWidget>("pcMain");
-  // The View menu only switches the page.
+  // The View menu shows the page and, as the tab's first click would, asks for the list:
+  // otherwise the page would stay blank.
   form.Actions().Categories1->trigger();
   EXPECT_EQ(pages.currentIndex(), 2);
-  EXPECT_FALSE(form.Controller().CategoryListRequested());
+  EXPECT_TRUE(form.Controller().CategoryListRequested());
   form.Actions().HotSongs1->trigger();
 
   QTabBar* tabs = pages.tabBar();
@@ -323,10 +393,22 @@ TEST_F(FreshWindowTest, PlacementIsSavedOnlyAfterTheFirstShow) {
   form.move(33, 44);
   EXPECT_EQ(Read(settings, key::MainFormLeft, -1), -1);
   form.show();
-  form.move(50, 60);
+  // The place kept is the inside's corner, which a window manager's frame does not shift.
+  form.setGeometry(QRect(QPoint(50, 60), form.size()));
   EXPECT_EQ(Read(settings, key::MainFormLeft, -1), 50);
   EXPECT_EQ(Read(settings, key::MainFormTop, -1), 60);
   EXPECT_FALSE(Read(settings, key::FirstTimeRun));
+
+  // Without a window manager nothing else holds the limits against a resize from outside, and
+  // maximise does nothing.
+  form.windowHandle()->resize(1000, 400);
+  EXPECT_TRUE(PumpUntil([&] { return form.size() == QSize(800, 500); }));
+  EXPECT_EQ(Read(settings, key::MainFormWidth, -1), 800);
+  EXPECT_EQ(Read(settings, key::MainFormHeight, -1), 500);
+  form.showMaximized();
+  EXPECT_TRUE(PumpUntil([&] { return !form.isMaximized(); }));
+  EXPECT_EQ(form.width(), 800);
+  EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
 
   // Stored places that no screen shows, and a zero size, at the next start.
   struct Case {
@@ -346,7 +428,7 @@ TEST_F(FreshWindowTest, PlacementIsSavedOnlyAfterTheFirstShow) {
     EXPECT_EQ(shown.width(), 800);
     EXPECT_LE(shown.height(), 1000);
     if (stored.width == 0) {
-      EXPECT_EQ(rig_.Form().pos(), QPoint(70, 80));
+      EXPECT_EQ(rig_.Form().geometry().topLeft(), QPoint(70, 80));
       EXPECT_EQ(shown.height(), 666);
     }
   }
@@ -375,7 +457,7 @@ TEST_F(FreshWindowTest, ExitWithABusyQueueAsksAndCancelKeepsRunning) {
   form.show();
   const std::string target = rig_.ProgramDir() + "song.flv";
   ASSERT_TRUE(rig_.Engine().md().AddTask("http://127.0.0.1:1/stream", target, false, 0, ""));
-  rig_.Engine().md().Schedule();
+  rig_.Engine().md().DownloadList().Items(0)->SetState(KBeforeConnecting);
   ASSERT_TRUE(rig_.Engine().md().IsBusy());
 
   auto& messages = rig_.Messages();

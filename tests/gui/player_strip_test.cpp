@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSlider>
 #include <QToolButton>
 
@@ -116,6 +117,13 @@ TEST_F(PlayerStripTest, APlayLinkPlaysTheEntryAndTheListPlaysThrough) {
   // Near the end of the song by the position bar; the end plays the next entry.
   auto* bar = strip_.findChild<QSlider*>("sbPosition");
   ASSERT_TRUE(WaitFor([&] { return strip_.Player().SeekableSeconds() > 19.5; }));
+  // A click in the bar's middle seeks there, not one step towards it.
+  const QPointF middle(bar->width() / 2.0, bar->height() / 2.0);
+  QMouseEvent press(QEvent::MouseButtonPress, middle, bar->mapToGlobal(middle), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(bar, &press);
+  EXPECT_NEAR(bar->value(), 10000, 2000);
+  EXPECT_TRUE(WaitFor([this] { return strip_.Player().Position() > 7.0; }));
   bar->setValue(19500);
   Q_EMIT bar->sliderReleased();
   ASSERT_TRUE(WaitFor([this] { return controller_.PlayIndex() == 4; }, 10s));

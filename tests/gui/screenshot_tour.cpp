@@ -14,6 +14,7 @@
 
 #include <cstdio>
 
+#include "config/key_access.h"
 #include "gui/app/web_engine_setup.h"
 #include "gui/skins/skin_data.h"
 #include "gui/widgets/keyword_box.h"
@@ -145,10 +146,51 @@ int main(int argc, char** argv) {
   rig.Engine().SetLanguage("German");
   tour.Search("night");
   tour.Shoot(QString("%1-result-german").arg(number++, 2, 10, QChar('0')));
-  // The smallest and the largest window the limits allow.
-  for (const int height : {form.minimumHeight(), std::min(form.maximumHeight(), 960)}) {
-    form.resize(form.width(), height);
-    tour.Shoot(QString("%1-height-%2").arg(number++, 2, 10, QChar('0')).arg(height));
+  // German in every skin, at the smallest and the largest window the limits allow, the list
+  // shown; at the smallest also with the advanced search open.
+  const int heights[] = {form.minimumHeight(), std::min(form.maximumHeight(), 960)};
+  for (const std::string& skin : all) {
+    form.SkinData().ApplySkin(skin);
+    // The smaller height last: the advanced search is shown there, where it is tightest.
+    for (const int height : {heights[1], heights[0]}) {
+      form.resize(form.width(), height);
+      form.ShowDownloadList(true);
+      tour.Shoot(QString("%1-german-%2-%3")
+                     .arg(number++, 2, 10, QChar('0'))
+                     .arg(QString::fromStdString(skin))
+                     .arg(height));
+    }
+    QTest::mouseClick(&rig.Find<QWidget>("cbAdvanceOptions"), Qt::LeftButton);
+    QTest::qWait(600);
+    tour.Shoot(QString("%1-german-%2-advanced")
+                   .arg(number++, 2, 10, QChar('0'))
+                   .arg(QString::fromStdString(skin)));
+    QTest::mouseClick(&rig.Find<QWidget>("cbAdv"), Qt::LeftButton);
+    QTest::qWait(600);
+    form.ShowDownloadList(false);
   }
+  form.SkinData().ApplySkin("Graphite");
+  tour.ClickTab(2);
+  tour.Wait("wbCategory", "document.querySelector('a[href^=\"xmd:ACTION=Categories\"]')");
+  tour.Shoot(QString("%1-german-Graphite-categories").arg(number++, 2, 10, QChar('0')));
+
+  // A restart in the middle: the next window comes back at the same place. At the smaller
+  // height, which a window manager's panel leaves room for: it moves a new window that does not
+  // fit above the panel.
+  form.resize(form.width(), heights[0]);
+  form.move(form.x() + 30, form.y() + 20);
+  QTest::qWait(400);
+  const QRect before = form.frameGeometry();
+  std::printf("inside before the restart %d,%d, stored %d,%d\n", form.geometry().x(),
+              form.geometry().y(), Read(rig.Settings(), key::MainFormLeft, -1),
+              Read(rig.Settings(), key::MainFormTop, -1));
+  rig.RemakeForm();
+  rig.Form().show();
+  QTest::qWait(1000);
+  const QRect after = rig.Form().frameGeometry();
+  std::printf("placement before the restart %d,%d %dx%d, after %d,%d %dx%d\n", before.x(),
+              before.y(), before.width(), before.height(), after.x(), after.y(), after.width(),
+              after.height());
+  tour.Shoot(QString("%1-after-restart").arg(number++, 2, 10, QChar('0')));
   return 0;
 }

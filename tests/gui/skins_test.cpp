@@ -11,7 +11,9 @@
 #include "config/key_access.h"
 #include "gui/skins/skin_data.h"
 #include "gui/skins/skin_menu.h"
+#include "gui/widgets/page_browser.h"
 #include "i18n/skin_files.h"
+#include "page_probe.h"
 #include "qt_printers.h"
 #include "window_rig.h"
 
@@ -20,7 +22,7 @@ namespace {
 
 using test::WindowRig;
 
-const char kNight[] = "QWidget { background: #101820; color: #e0e0e0; }\n";
+const char kNight[] = "/* Pages: dark */\nQWidget { background: #101820; color: #e0e0e0; }\n";
 
 void PrepareSkins(const std::string& programDir) {
   const std::string skins = programDir + "skins/";
@@ -94,6 +96,24 @@ TEST_F(SkinsTest, ChoosingASkinAppliesStoresAndTicksIt) {
   EXPECT_EQ(skins.GetCurrentSkin(), "");
   EXPECT_EQ(Read(rig_->Settings(), key::Skin), "");
   EXPECT_EQ(Ticked(), QStringList({"&Default"}));
+}
+
+// The program's own pages follow the skin, not the system's light or dark preference.
+TEST_F(SkinsTest, ADarkSkinShowsDarkPages) {
+  PageBrowser& wbMain = rig_->Find<PageBrowser>("wbMain");
+  ASSERT_TRUE(test::WaitForPage(wbMain, "document.readyState == 'complete'"));
+  const QString background = "getComputedStyle(document.body).backgroundColor == 'rgb(22, 26, 33)'";
+  rig_->Form().SkinData().ApplySkin("Night");
+  EXPECT_TRUE(test::WaitForPage(
+      wbMain, "document.documentElement.classList.contains('dark') && " + background));
+  // A page loaded afterwards is dark from the start.
+  rig_->Engine().Search().ShowLoading(rig_->Engine().Search().wbMain(), "down");
+  EXPECT_TRUE(test::WaitForPage(
+      wbMain, "document.body.classList.contains('failed-state') && " + background));
+  rig_->Form().SkinData().ApplySkin("Blue");
+  EXPECT_TRUE(test::WaitForPage(
+      wbMain, "!document.documentElement.classList.contains('dark') && !(" + background + ")"));
+  rig_->Form().SkinData().ApplySkin("&Default");
 }
 
 TEST_F(SkinsTest, AFileThatIsNoStyleSheetKeepsThePreviousLook) {

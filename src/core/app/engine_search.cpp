@@ -108,7 +108,13 @@ void TEngineSearch::HandleSearchResponse(const std::string& answer) {
       idYouTube_.URL = step.address;
       idYouTube_.Start();
       return;
-    case SearchAnswerKind::kRenderAnswer: RenderResult(); return;
+    case SearchAnswerKind::kRenderAnswer:
+      if (!IsResultAnswer(resultList_)) {
+        ShowLoading(wbMain_, langText_(langkey::MSG_NO_RESULT_ANSWER));
+        return;
+      }
+      RenderResult();
+      return;
   }
 }
 

@@ -32,6 +32,9 @@ TMainFormController::TMainFormController(TfrmEngineWnd& engine, const MainFormVi
   idCategory_.OnDoneString = [this](THTTPGet&, const std::string& answer) {
     engine_.Search().ShowCategoryList(answer);
   };
+  idCategory_.OnError = [this](THTTPGet&, const std::string& error) {
+    engine_.Search().ShowLoading(engine_.Search().wbCategory(), error);
+  };
   engine_.Search().AttachViews(views_.wbMain, views_.wbCategory, views_.player);
   engine_.AttachDownloadListView(views_.downloadList);
 }
@@ -212,6 +215,7 @@ bool TMainFormController::ResultBrowserWindowProc(BrowserKey key, KeyTransition 
 
 void TMainFormController::RequestCategoryList() {
   idCategory_.URL = engine_.GetWebUrl(weblink::Categories, true);
+  engine_.Search().ShowLoading(engine_.Search().wbCategory());
   idCategory_.Start();
 }
 

@@ -41,7 +41,9 @@ bool TMultiDownloader::IsBusy() const {
     const TDownloadItem* item = list_.Items(i);
     // A held task waits for the user's answer; nothing of it runs.
     if (item->Held) continue;
-    if (item->State() != KReady && item->State() != KFinished) return true;
+    // A failed task has stopped; it waits for the user as a ready one does.
+    const EDownloadState state = item->State();
+    if (state != KReady && state != KFinished && state != KFailed) return true;
   }
   return false;
 }

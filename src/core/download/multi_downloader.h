@@ -55,7 +55,7 @@ class TMultiDownloader {
   int GetMaxTasks() const { return list_.MaxTasks; }
   void SetMaxTasks(int value) { list_.MaxTasks = value; }
   int CountUnfinished() const;
-  // Some task that is not held is on its way or failed.
+  // Some task that is not held is on its way.
   bool IsBusy() const;
   // Starts ready tasks from the top while slots are free, then stops running tasks beyond the
   // first MaxTasks, which go back to ready.

@@ -81,6 +81,7 @@ constexpr std::array kMainFormTexts{
     Text{kMain, "actResumeTask.Caption", "Re&sume"},
     Text{kMain, "actPauseAll.Caption", "Pause &All"},
     Text{kMain, "actResumeAll.Caption", "Resume A&ll"},
+    Text{kMain, "btnSystemMenu.Hint", "System menu"},
 };
 
 constexpr std::string_view kPrepare = window::TfrmPrepareDownload;

@@ -53,6 +53,8 @@ inline constexpr std::string_view CLEAR_ITEM = "CLEAR_ITEM";
 inline constexpr std::string_view ResultFileTpl = "ResultFileTpl";
 inline constexpr std::string_view CategoryFileTpl = "CategoryFileTpl";
 inline constexpr std::string_view KeywordListFileTpl = "KeywordListFileTpl";
+// The failure notice's reason for a search answer that is neither results nor a page.
+inline constexpr std::string_view MSG_NO_RESULT_ANSWER = "MSG_NO_RESULT_ANSWER";
 
 inline constexpr std::array kResStringKeys{
     strAppName,
@@ -80,6 +82,7 @@ inline constexpr std::array kResStringKeys{
     ResultFileTpl,
     CategoryFileTpl,
     KeywordListFileTpl,
+    MSG_NO_RESULT_ANSWER,
 };
 
 }  // namespace tunevale::langkey

@@ -95,4 +95,8 @@ bool IsStyleSheetText(std::string_view text) {
   return depth == 0 && quote == 0 && rules > 0;
 }
 
+bool SkinHasDarkPages(std::string_view styleSheet) {
+  return LowerAscii(styleSheet).find("pages: dark") != std::string::npos;
+}
+
 }  // namespace tunevale

@@ -20,4 +20,8 @@ std::string SkinFilePath(const std::string& programDir, std::string_view name);
 // white space, with paired braces and at least one rule. Junk and other file kinds are not.
 bool IsStyleSheetText(std::string_view text);
 
+// Whether the skin says, in a comment "Pages: dark" (any letter case), that the program's own
+// pages are to be shown dark beside it.
+bool SkinHasDarkPages(std::string_view styleSheet);
+
 }  // namespace tunevale

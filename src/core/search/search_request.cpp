@@ -35,6 +35,11 @@ SearchAnswerStep NextSearchStep(const NameValueList& answer) {
   return {SearchAnswerKind::kRenderAnswer, std::string()};
 }
 
+bool IsResultAnswer(const NameValueList& answer) {
+  return !answer.Value("SEARCHKEY").empty() || !answer.Value("LIST0").empty() ||
+         !answer.Value("Suggest0").empty();
+}
+
 std::optional<std::chrono::milliseconds> SearchRetryDelay(int failures) {
   if (failures < 1 || failures >= kSearchAttempts) return std::nullopt;
   return kFirstRetryDelay * (1 << (failures - 1));

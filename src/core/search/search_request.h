@@ -29,6 +29,10 @@ struct SearchAnswerStep {
 // What the search service's answer asks for next. A result page address gets "&page=" and
 // the answer's "Page" when that is not empty.
 SearchAnswerStep NextSearchStep(const NameValueList& answer);
+// Whether an answer to be shown as it stands holds results (its keyword, a first entry or a
+// first suggestion);
+// anything else is no answer of the search service.
+bool IsResultAnswer(const NameValueList& answer);
 
 // The pause before the next attempt after `failures` failed requests of one search in a row;
 // nothing once the attempts are used up, and the search has failed.

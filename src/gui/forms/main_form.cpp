@@ -41,6 +41,7 @@
 #include "gui/widgets/named.h"
 #include "gui/widgets/page_browser.h"
 #include "gui/widgets/page_control.h"
+#include "gui/widgets/page_look.h"
 #include "gui/widgets/page_scheme.h"
 #include "gui/widgets/qt_audio_output.h"
 #include "gui/widgets/search_panel.h"
@@ -105,11 +106,18 @@ TfrmMainForm::TfrmMainForm(TSettings& settings, TfrmEngineWnd& engine, Dispatche
                  std::max(minH, Read(settings_, key::MainFormMaxH)));
   resize(Read(settings_, key::MainFormWidthDefault), Read(settings_, key::MainFormHeightDefault));
   move(CentredOnPrimaryScreen(size()));
+  // The width is fixed, so a window manager offers no maximise.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
 
   spBottom_ = Named(new QSplitter(Qt::Vertical), "spBottom");
   spBottom_->setHandleWidth(3);
   spBottom_->setChildrenCollapsible(false);
   spBottom_->addWidget(MakeCenter());
+  pageLook_ =
+      std::make_unique<PageLook>(*profile_, QList<PageBrowser*>{wbHome_, wbMain_, wbCategory_});
+  spSkinData_.OnSkinApplied = [this] { pageLook_->SetDark(spSkinData_.HasDarkPages()); };
   pnBottom_ = Panel("pnBottom");
   new QVBoxLayout(pnBottom_);
   pnBottom_->layout()->setContentsMargins(0, 0, 0, 0);
@@ -258,7 +266,11 @@ void TfrmMainForm::BindActions() {
   connect(a.DownloadList1, &QAction::triggered, this,
           [this] { ShowDownloadList(pnBottom_->isHidden()); });
   connect(a.HotSongs1, &QAction::triggered, this, [this] { SetActivePage(kHomePage); });
-  connect(a.Categories1, &QAction::triggered, this, [this] { SetActivePage(kCategoryPage); });
+  connect(a.Categories1, &QAction::triggered, this, [this] {
+    SetActivePage(kCategoryPage);
+    // As the tab's first click would, the menu asks for the list.
+    pcMainChange(kCategoryPage);
+  });
   connect(a.Open1, &QAction::triggered, this, &TfrmMainForm::Open1Click);
   connect(spTrayIcon_, &TrayIcon::openRequested, this, &TfrmMainForm::Open1Click);
 
@@ -270,6 +282,9 @@ void TfrmMainForm::BindActions() {
   systemButton->setIcon(AppIcon());
   systemButton->setAccessibleName("System menu");
   systemButton->setToolTip("System menu");
+  // Every item of this menu is also in the menu bar, which the keyboard reaches; the button is
+  // for the mouse and no Tab stop.
+  systemButton->setFocusPolicy(Qt::NoFocus);
   menuBar()->setCornerWidget(systemButton, Qt::TopRightCorner);
 }
 
@@ -339,6 +354,11 @@ void TfrmMainForm::showEvent(QShowEvent* event) {
 
 void TfrmMainForm::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
+  // Maximise does nothing: the width is fixed.
+  if (event->type() == QEvent::WindowStateChange && isMaximized()) {
+    QTimer::singleShot(0, this, [this] { setWindowState(windowState() & ~Qt::WindowMaximized); });
+    return;
+  }
   // Started minimised: the first show is when the window is restored.
   if (event->type() == QEvent::WindowStateChange && !firstShown_ && isVisible() && !isMinimized()) {
     FormShow();
@@ -360,16 +380,24 @@ void TfrmMainForm::FormShow() {
   QTimer::singleShot(0, this, [this] { engine_.MainFormShow(); });
 }
 
+// The place is the client area's corner, saved and applied as such: a window manager adds its
+// frame around it, and the frame's corner applied as the client's would creep at every start.
 void TfrmMainForm::LoadWindowPlacement() {
-  const int left = Read(settings_, key::MainFormLeft, x());
-  const int top = Read(settings_, key::MainFormTop, y());
+  const int left = Read(settings_, key::MainFormLeft, geometry().x());
+  const int top = Read(settings_, key::MainFormTop, geometry().y());
   const int width = Read(settings_, key::MainFormWidth, Read(settings_, key::MainFormWidthDefault));
   const int height =
       Read(settings_, key::MainFormHeight, Read(settings_, key::MainFormHeightDefault));
-  move(left, top);
-  if (width != 0 && height != 0) resize(width, height);
+  QSize size = this->size();
+  if (width != 0 && height != 0) size = BoundedSize(QSize(width, height));
+  QPoint place(left, top);
   // A place remembered from another screen set-up must not lose the window.
-  if (!OnSomeScreen(QRect(pos(), size()))) move(CentredOnPrimaryScreen(size()));
+  if (!OnSomeScreen(QRect(place, size))) place = CentredOnPrimaryScreen(size);
+  setGeometry(QRect(place, size));
+}
+
+QSize TfrmMainForm::BoundedSize(const QSize& size) const {
+  return size.boundedTo(maximumSize()).expandedTo(minimumSize());
 }
 
 bool TfrmMainForm::PlacementMayBeSaved() const {
@@ -381,12 +409,18 @@ void TfrmMainForm::moveEvent(QMoveEvent* event) {
   if (!PlacementMayBeSaved()) return;
   SettingsBatch batch(settings_);
   // A failed write keeps the value in memory; it goes out with the next write.
-  static_cast<void>(Write(settings_, key::MainFormLeft, x()));
-  static_cast<void>(Write(settings_, key::MainFormTop, y()));
+  static_cast<void>(Write(settings_, key::MainFormLeft, geometry().x()));
+  static_cast<void>(Write(settings_, key::MainFormTop, geometry().y()));
 }
 
 void TfrmMainForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
+  // Without a window manager nothing holds the size limits against another client's resize.
+  const QSize bounded = BoundedSize(size());
+  if (bounded != size()) {
+    QTimer::singleShot(0, this, [this] { resize(BoundedSize(size())); });
+    return;
+  }
   if (!PlacementMayBeSaved()) return;
   SettingsBatch batch(settings_);
   // A failed write keeps the value in memory; it goes out with the next write.
@@ -453,6 +487,15 @@ void TfrmMainForm::ClearKeywordHistoryChosen() {
 void TfrmMainForm::smLanguageChangeLanguage() {
   setWindowTitle(
       ToQString(MainFormCaption(engine_.GetLangText(langkey::strAppName), settings_.AppVer())));
+  // The task bar shows the icon name.
+  setWindowIconText(windowTitle());
+  const TLangData::SectionTexts& resStrings =
+      engine_.Language().Current().Section(langkey::kResString);
+  pageLook_->SetTexts(resStrings);
+  player_->SetTexts(TextsWithPrefix(resStrings, "PLAYER_"));
+  // The button shows only an icon: its hint from the language is what a screen reader says.
+  auto* systemButton = findChild<QToolButton*>("btnSystemMenu");
+  systemButton->setAccessibleName(systemButton->toolTip());
   KeywordBox& box = pnlSearch_->cbKeyword();
   const QString placeholder = ToQString(engine_.GetLangText(langkey::BLANKKEYWORD_TEXT));
   box.SetPlaceholderText(placeholder);

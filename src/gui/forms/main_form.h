@@ -31,6 +31,7 @@ namespace tunevale {
 class DownloadListPanel;
 class LanguageMenu;
 class PageBrowser;
+class PageLook;
 class SearchPanel;
 class SkinMenu;
 class TrayIcon;
@@ -91,6 +92,7 @@ class TfrmMainForm : public QMainWindow, public InstanceHandlers, private MainFo
   void BindActions();
   void FormShow();
   void LoadWindowPlacement();
+  QSize BoundedSize(const QSize& size) const;
   bool PlacementMayBeSaved() const;
   void ShowHomePages();
   bool ResultBrowserKey(const QKeyEvent& key);
@@ -106,6 +108,7 @@ class TfrmMainForm : public QMainWindow, public InstanceHandlers, private MainFo
   TSkinData spSkinData_;
   // Outlives the browsers: they are deleted before it in the destructor.
   QWebEngineProfile* profile_;
+  std::unique_ptr<PageLook> pageLook_;
   MainFormActions actions_;
   SearchPanel* pnlSearch_ = nullptr;
   QTabWidget* pcMain_ = nullptr;

@@ -85,6 +85,8 @@ TfrmPrepareDownload::TfrmPrepareDownload(QWidget* owner, TfrmEngineWnd& engine)
   lbSaveTo = BoldLabel(this, "lbSaveTo", "Save Location", {16, 45}, cbSaveto);
   btnBrowse = MakeButton(this, "btnBrowse", "...", {419, 39, 25, 25});
   btnBrowse->setAccessibleName(QStringLiteral("Browse"));
+  // The skins' side padding would leave room for one dot of "..." in this narrow button.
+  btnBrowse->setStyleSheet(QStringLiteral("padding-left: 0; padding-right: 0;"));
 
   auto* bevel = new QFrame(this);
   bevel->setObjectName(QStringLiteral("Bevel1"));

@@ -17,4 +17,13 @@ QStringList ToQStringLines(std::string_view text) {
   return lines;
 }
 
+QHash<QString, QString> TextsWithPrefix(const TLangData::SectionTexts& texts,
+                                        std::string_view prefix) {
+  QHash<QString, QString> found;
+  for (const auto& [name, text] : texts) {
+    if (StartsWithText(name, prefix)) found.insert(QString::fromStdString(name), ToQString(text));
+  }
+  return found;
+}
+
 }  // namespace tunevale

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <string_view>
+
+#include "i18n/lang_data.h"
 
 namespace tunevale {
 
@@ -11,5 +14,8 @@ namespace tunevale {
 QString ToQString(std::string_view text);
 // The text split at its line breaks; a final break adds no empty line.
 QStringList ToQStringLines(std::string_view text);
+// The section's texts whose names begin with the prefix (any letter case), by name.
+QHash<QString, QString> TextsWithPrefix(const TLangData::SectionTexts& texts,
+                                        std::string_view prefix);
 
 }  // namespace tunevale

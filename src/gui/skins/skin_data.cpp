@@ -42,14 +42,17 @@ void TSkinData::ApplySkin(const std::string& name) {
     const auto text = ReadFileBytes(path, kLargestSkin + 1);
     if (text && text->size() <= kLargestSkin && IsStyleSheetText(*text)) {
       qApp->setStyleSheet(QString::fromStdString(*text));
+      darkPages_ = SkinHasDarkPages(*text);
     }
   } else {
     builtInInUse_ = true;
     currentSkin_.clear();
     qApp->setStyleSheet(BuiltInSkin());
+    darkPages_ = false;
   }
   // A failed write keeps the value in memory; it goes out with the next write.
   static_cast<void>(Write(settings_, key::Skin, currentSkin_));
+  if (OnSkinApplied) OnSkinApplied();
 }
 
 std::string TSkinData::GetCurrentSkin() const {

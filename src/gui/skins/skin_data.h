@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,16 @@ class TSkinData {
   void ApplySkin(const std::string& name);
   // Empty while the built-in skin is in use.
   std::string GetCurrentSkin() const;
+  // Whether the skin in use wants dark pages.
+  bool HasDarkPages() const { return darkPages_; }
+  // Told after every ApplySkin.
+  std::function<void()> OnSkinApplied;
 
  private:
   TSettings& settings_;
   std::string currentSkin_;
   bool builtInInUse_ = true;
+  bool darkPages_ = false;
 };
 
 }  // namespace tunevale

@@ -129,9 +129,11 @@ void DownloadListPanel::BuildList() {
   header->setSectionResizeMode(DownloadListModel::kTitle, QHeaderView::Stretch);
   header->resizeSection(DownloadListModel::kSaveLocation, kSaveLocationWidth);
   header->resizeSection(DownloadListModel::kLength, kLengthWidth);
-  // Wide enough for a download's progress, rate and time left in the list's font.
+  // Wide enough for a download's progress, rate and time left in the list's font, and for the
+  // longest state text, a retry's count included.
   const int statusWidth =
-      lvDL_->fontMetrics().horizontalAdvance(QStringLiteral("100%, 999 KB/s, 59:59 left")) +
+      std::max(lvDL_->fontMetrics().horizontalAdvance(QStringLiteral("100%, 999 KB/s, 59:59 left")),
+               lvDL_->fontMetrics().horizontalAdvance(QStringLiteral("Downloading (try 9)"))) +
       2 * lvDL_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 12;
   header->resizeSection(DownloadListModel::kStatus, std::max(kStatusWidth, statusWidth));
 

@@ -32,6 +32,8 @@ void KeywordBox::SetItems(const QStringList& items) {
 void KeywordBox::ShowPlaceholderIfEmpty() {
   if (!currentText().isEmpty()) return;
   setEditText(placeholder_);
+  // A placeholder wider than the box shows its beginning.
+  lineEdit()->setCursorPosition(0);
   SetGrey(true);
 }
 

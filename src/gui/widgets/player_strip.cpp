@@ -35,11 +35,10 @@ QIcon Symbol(const QWidget& widget, QStyle::StandardPixmap symbol) {
   return QIcon(pixmap);
 }
 
+// Named "btn" + name; its words come with the strip's texts.
 QToolButton* MediaButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon) {
   auto* button = new QToolButton(parent);
   button->setObjectName(QString("btn") + name);
-  button->setAccessibleName(name);
-  button->setToolTip(name);
   button->setProperty("symbol", static_cast<int>(icon));
   button->setIconSize(QSize(20, 20));
   button->setAutoRaise(true);
@@ -53,7 +52,6 @@ PlayerStrip::PlayerStrip(NetworkThread& network, Dispatcher& ui,
                          std::unique_ptr<AudioOutput> output, bool noDevice, QWidget* parent)
     : QWidget(parent), player_(network, ui, std::move(output)), noDevice_(noDevice) {
   setObjectName("Player");
-  setAccessibleName("Preview player");
   // 800 × 70 where there is room; narrower in a window that leaves less.
   setFixedHeight(70);
   setMinimumWidth(560);
@@ -70,7 +68,6 @@ PlayerStrip::PlayerStrip(NetworkThread& network, Dispatcher& ui,
   btnPlay_->setIconSize(QSize(26, 26));
   btnDownload_ = MediaButton(this, "Download", QStyle::SP_ArrowDown);
   btnDownload_->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-  btnDownload_->setText("Download");
   btnDownload_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   btnDownload_->setAutoRaise(false);
 
@@ -95,13 +92,11 @@ PlayerStrip::PlayerStrip(NetworkThread& network, Dispatcher& ui,
     time->setAlignment(Qt::AlignCenter);
   }
 
-  sbPosition_ = new QSlider(Qt::Horizontal, this);
+  sbPosition_ = new SeekBar(this);
   sbPosition_->setObjectName("sbPosition");
-  sbPosition_->setAccessibleName("Position");
   sbPosition_->setRange(0, 0);
   sbVolume_ = new QSlider(Qt::Horizontal, this);
   sbVolume_->setObjectName("sbVolume");
-  sbVolume_->setAccessibleName("Volume");
   sbVolume_->setRange(0, 100);
   sbVolume_->setValue(100);
   sbVolume_->setFixedWidth(80);
@@ -150,7 +145,9 @@ PlayerStrip::PlayerStrip(NetworkThread& network, Dispatcher& ui,
     seeking_ = false;
     player_.Seek(sbPosition_->value() / 1000.0);
   });
-  // Clicks and keys on the bar move it without a drag.
+  connect(sbPosition_, &SeekBar::clickedTo, this,
+          [this](int value) { player_.Seek(value / 1000.0); });
+  // Keys on the bar move it without a drag.
   connect(sbPosition_, &QSlider::actionTriggered, this, [this](int action) {
     if (action == QAbstractSlider::SliderMove) return;
     QTimer::singleShot(0, this, [this] {
@@ -159,6 +156,8 @@ PlayerStrip::PlayerStrip(NetworkThread& network, Dispatcher& ui,
   });
   connect(sbVolume_, &QSlider::valueChanged, this,
           [this](int value) { player_.SetVolume(value / 100.0); });
+
+  ApplyTexts();
 
   tmRefresh_ = new QTimer(this);
   tmRefresh_->setInterval(kRefreshMs);
@@ -207,14 +206,41 @@ void PlayerStrip::PaintSymbols() {
   }
 }
 
+QString PlayerStrip::Text(const char* name, const char* english) const {
+  return texts_.value(QString::fromLatin1(name), QString::fromUtf8(english));
+}
+
+void PlayerStrip::SetTexts(QHash<QString, QString> texts) {
+  texts_ = std::move(texts);
+  ApplyTexts();
+}
+
+void PlayerStrip::ApplyTexts() {
+  setAccessibleName(Text("PLAYER_Name", "Preview player"));
+  const std::pair<QToolButton*, QString> buttons[] = {
+      {btnPrev_, Text("PLAYER_Previous", "Previous")},
+      {btnStop_, Text("PLAYER_Stop", "Stop")},
+      {btnNext_, Text("PLAYER_Next", "Next")},
+      {btnDownload_, Text("PLAYER_Download", "Download")},
+  };
+  for (const auto& [button, name] : buttons) {
+    button->setAccessibleName(name);
+    button->setToolTip(name);
+  }
+  btnDownload_->setText(Text("PLAYER_Download", "Download"));
+  sbPosition_->setAccessibleName(Text("PLAYER_Position", "Position"));
+  sbVolume_->setAccessibleName(Text("PLAYER_Volume", "Volume"));
+  Refresh();
+}
+
 QString PlayerStrip::StateText() const {
   switch (player_.State()) {
-    case PlayerState::kEmpty: return "Choose a song to listen to";
-    case PlayerState::kWaiting: return "Waiting…";
-    case PlayerState::kPlaying: return "Playing";
-    case PlayerState::kPaused: return "Paused";
-    case PlayerState::kStopped: return "Stopped";
-    case PlayerState::kFailed: return "Failed";
+    case PlayerState::kEmpty: return Text("PLAYER_Empty", "Choose a song to listen to");
+    case PlayerState::kWaiting: return Text("PLAYER_Waiting", "Waiting…");
+    case PlayerState::kPlaying: return Text("PLAYER_Playing", "Playing");
+    case PlayerState::kPaused: return Text("PLAYER_Paused", "Paused");
+    case PlayerState::kStopped: return Text("PLAYER_Stopped", "Stopped");
+    case PlayerState::kFailed: return Text("PLAYER_Failed", "Failed");
   }
   return {};
 }
@@ -222,7 +248,8 @@ QString PlayerStrip::StateText() const {
 void PlayerStrip::Refresh() {
   const PlayerState state = player_.State();
   const bool sounding = state == PlayerState::kPlaying || state == PlayerState::kWaiting;
-  const char* playName = state == PlayerState::kPlaying ? "Pause" : "Play";
+  const QString playName =
+      state == PlayerState::kPlaying ? Text("PLAYER_Pause", "Pause") : Text("PLAYER_Play", "Play");
   btnPlay_->setAccessibleName(playName);
   btnPlay_->setToolTip(playName);
   btnPlay_->setProperty("symbol",
@@ -235,7 +262,9 @@ void PlayerStrip::Refresh() {
   const QString title = QString::fromStdString(player_.Title());
   lbTitle_->setText(lbTitle_->fontMetrics().elidedText(title, Qt::ElideRight, lbTitle_->width()));
   lbTitle_->setToolTip(title);
-  lbState_->setText(noticeVisible_ && sounding ? StateText() + " · no sound device" : StateText());
+  lbState_->setText(noticeVisible_ && sounding
+                        ? StateText() + " · " + Text("PLAYER_NoSoundDevice", "no sound device")
+                        : StateText());
   // Why it failed, for whoever wants to know.
   lbState_->setToolTip(state == PlayerState::kFailed ? QString::fromStdString(player_.Failure())
                                                      : QString());

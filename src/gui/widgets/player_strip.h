@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "gui/widgets/seek_bar.h"
 #include "player/preview_player.h"
 #include "views/player_view.h"
 
@@ -38,6 +39,9 @@ class PlayerStrip final : public QWidget, public PlayerView {
   TPreviewPlayer& Player() { return player_; }
   // The state as the strip shows it.
   QString StateText() const;
+  // The strip's words and accessible names: the texts "PLAYER_..." of the language (by name);
+  // a name the language lacks keeps its English words.
+  void SetTexts(QHash<QString, QString> texts);
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -47,6 +51,8 @@ class PlayerStrip final : public QWidget, public PlayerView {
   // The buttons' symbols in the palette's colours, painted again only when they change.
   void PaintSymbols();
   void ShowNoDeviceNotice();
+  QString Text(const char* name, const char* english) const;
+  void ApplyTexts();
 
   TPreviewPlayer player_;
   bool noDevice_;
@@ -62,11 +68,12 @@ class PlayerStrip final : public QWidget, public PlayerView {
   QLabel* lbState_;
   QLabel* lbElapsed_;
   QLabel* lbTotal_;
-  QSlider* sbPosition_;
+  SeekBar* sbPosition_;
   QSlider* sbVolume_;
   QTimer* tmRefresh_;
   QLabel* volumeIcon_;
   QHash<QToolButton*, int> paintedSymbols_;
+  QHash<QString, QString> texts_;
 };
 
 }  // namespace tunevale

@@ -7,6 +7,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "gui/widgets/keyword_box.h"
@@ -71,8 +72,14 @@ SearchPanel::SearchPanel(QWidget* parent) : QWidget(parent) {
 }
 
 QWidget* SearchPanel::MakeAdvancedPanel() {
-  QWidget* panel = Panel("pnlAdv");
-  panel->setParent(this);
+  // The form scrolls where the window is too short for it, so that its button and its
+  // "Advance" box stay in reach.
+  auto* scroller = Named(new QScrollArea(this), "pnlAdv");
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setWidgetResizable(true);
+  scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* panel = new QWidget;
+  panel->setObjectName("pnlAdvFields");
   edtArtist_ = Named(new QLineEdit, "edtArtist");
   edtTitle_ = Named(new QLineEdit, "edtTitle");
   edtAlbum_ = Named(new QLineEdit, "edtAlbum");
@@ -106,8 +113,12 @@ QWidget* SearchPanel::MakeAdvancedPanel() {
   layout->addWidget(btnAdvSearch);
   layout->addWidget(cbAdv_, 0, Qt::AlignLeft);
   layout->addStretch();
-  panel->hide();
-  return panel;
+  panel->setMinimumHeight(std::max(kAdvancedPanelHeight, layout->sizeHint().height()));
+  scroller->setWidget(panel);
+  // The skin's background of pnlAdv shows through; a scroll area would fill its widget.
+  panel->setAutoFillBackground(false);
+  scroller->hide();
+  return scroller;
 }
 
 AdvancedSearchFields SearchPanel::AdvancedFields() const {
@@ -135,8 +146,10 @@ void SearchPanel::SlideAdvancedPanel(bool down) {
 }
 
 void SearchPanel::resizeEvent(QResizeEvent* event) {
-  pnlAdv_->resize(event->size().width(),
-                  std::max(kAdvancedPanelHeight, pnlAdv_->sizeHint().height()));
+  // As tall as its fields, or as the search panel where that is shorter: the fields scroll.
+  const int fieldsHeight = static_cast<QScrollArea*>(pnlAdv_)->widget()->minimumHeight();
+  pnlAdv_->resize(event->size().width(), std::min(event->size().height(), fieldsHeight));
+  if (AdvancedPanelShown() && slide_->state() != QAbstractAnimation::Running) pnlAdv_->move(0, 0);
   QWidget::resizeEvent(event);
 }
 

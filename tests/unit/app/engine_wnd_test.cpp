@@ -517,9 +517,8 @@ TEST_F(MainFormLifeTest, CloseNeedsAnExitRequestAndConfirmsRunningTasks) {
     SCOPED_TRACE(c.what);
     engine_.md().DownloadList().Clear();
     if (c.busy) {
-      // Started at once; connecting or failed, it is busy either way.
       ASSERT_TRUE(engine_.md().AddTask("http://127.0.0.1:1/a", "/nonexistent/a.mtd", false, 0, ""));
-      engine_.md().Schedule();
+      engine_.md().DownloadList().Items(0)->SetState(KBeforeConnecting);
     }
     ASSERT_EQ(engine_.md().IsBusy(), c.busy);
     WriteFile(TempFile(), "partial download");
@@ -536,6 +535,14 @@ TEST_F(MainFormLifeTest, CloseNeedsAnExitRequestAndConfirmsRunningTasks) {
     EXPECT_EQ(std::filesystem::exists(TempFile()), !(c.busy && c.closes));
     EXPECT_EQ(engine_.md().IsBusy(), c.busy);
   }
+
+  // Only failed tasks left: nothing downloads, so the exit asks nothing.
+  engine_.md().DownloadList().Clear();
+  ASSERT_TRUE(engine_.md().AddTask("http://127.0.0.1:1/a", "/nonexistent/a.mtd", false, 0, ""));
+  engine_.md().DownloadList().Items(0)->SetState(KFailed);
+  view_.boxes.clear();
+  EXPECT_TRUE(engine_.MainFormCloseQuery(true));
+  EXPECT_TRUE(view_.boxes.empty());
 }
 
 TEST_F(MainFormLifeTest, DestructionSavesTheListAndTellsWhenItCannot) {

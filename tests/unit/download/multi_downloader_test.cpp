@@ -182,7 +182,8 @@ TEST_F(QueueTest, FailuresEndTheTaskAsFailed) {
     // What a failed task wrote (half a stream, an error page) is gone at once.
     EXPECT_FALSE(std::filesystem::exists(dir_.Path(std::to_string(i) + ".mtd"))) << i;
   }
-  EXPECT_TRUE(md_.IsBusy());
+  // Failed tasks run no more: nothing to ask about at the exit.
+  EXPECT_FALSE(md_.IsBusy());
   EXPECT_EQ(md_.CountUnfinished(), 4);
 
   // A failed task can be reset and run again once the site is well.

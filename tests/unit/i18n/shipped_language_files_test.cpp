@@ -3,7 +3,10 @@
 #include "i18n/builtin_texts.h"
 #include "i18n/lang_data.h"
 #include "i18n/lang_keys.h"
+#include "i18n/skin_files.h"
 #include "i18n/skin_texts.h"
+#include "util/files.h"
+#include "util/text.h"
 
 namespace tunevale {
 namespace {
@@ -40,6 +43,33 @@ INSTANTIATE_TEST_SUITE_P(Langs, ShippedLanguageFile, testing::Values("English.la
                          [](const testing::TestParamInfo<std::string>& info) {
                            return info.param.substr(0, info.param.find('.'));
                          });
+
+// The pages' and the player strip's texts are found by their prefix, not by the key catalogue:
+// whatever English has, German has too.
+TEST(ShippedGerman, HasEveryPageAndPlayerTextOfEnglish) {
+  const auto english =
+      TLangData::LoadFromFile(std::string(TUNEVALE_DATA_DIR) + "/langs/English.lan");
+  const auto german = TLangData::LoadFromFile(std::string(TUNEVALE_DATA_DIR) + "/langs/German.lan");
+  ASSERT_TRUE(english.has_value() && german.has_value());
+  int checked = 0;
+  for (const auto& [name, text] : english->Section(langkey::kResString)) {
+    if (!StartsWithText(name, "PAGE_") && !StartsWithText(name, "PLAYER_")) continue;
+    ++checked;
+    const auto translated = german->Find(langkey::kResString, name);
+    EXPECT_TRUE(translated && !translated->empty()) << name;
+  }
+  EXPECT_GT(checked, 30);
+}
+
+TEST(ShippedSkins, GraphiteHasDarkPagesMeadowLightOnes) {
+  const auto read = [](const char* name) {
+    return ReadFileBytes(std::string(TUNEVALE_DATA_DIR) + "/skins/" + name, 1 << 20)
+        .value_or(std::string());
+  };
+  EXPECT_TRUE(SkinHasDarkPages(read("Graphite.skn")));
+  EXPECT_FALSE(SkinHasDarkPages(read("Meadow.skn")));
+  EXPECT_FALSE(SkinHasDarkPages("QWidget { color: #d0d0d0; } /* dark grey text */"));
+}
 
 TEST(ShippedEnglish, WindowTextsAreTheDesignedOnes) {
   const auto english =

@@ -55,6 +55,25 @@ TEST(NextSearchStep, RedirectThenResultPageThenTheAnswerItself) {
   }
 }
 
+TEST(IsResultAnswer, NeedsAKeywordAnEntryOrASuggestion) {
+  struct Case {
+    std::vector<std::string> answer;
+    bool results;
+  };
+  const Case cases[] = {
+      {{"SEARCHKEY=love", "SEARCHCOUNT=0"}, true},
+      {{"LIST0=abc"}, true},
+      {{"Suggest0=abc|Title|200"}, true},
+      {{"<html><body>Service Unavailable</body></html>"}, false},
+      {{"SEARCHKEY=", "LIST0="}, false},
+      {{}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsResultAnswer(NameValueList(c.answer)), c.results)
+        << (c.answer.empty() ? "" : c.answer[0]);
+  }
+}
+
 TEST(SearchRetryDelay, GrowsAndEnds) {
   using std::chrono::milliseconds;
   EXPECT_FALSE(SearchRetryDelay(0));
