@@ -134,7 +134,10 @@ TEST(ShippedPages, APageReadInPartSaysSo) {
   NameValueList part({"LIST0=a", "TITLE0=A", std::string(kCutShortName) + "=1"});
   const RenderedPage cut = GetHtmlResult(part, kRes + "result.tpl", "/opt/tunevale");
   ASSERT_TRUE(cut.status) << cut.status.error;
-  EXPECT_NE(cut.html.find("only its first 1 videos are shown"), std::string::npos);
+  // The words are the language's, filled in around the count.
+  EXPECT_NE(cut.html.find("only its first</span> 1 <span data-text=\"PAGE_CutShortAfter\">"),
+            std::string::npos)
+      << cut.html;
 }
 
 }  // namespace
