@@ -81,6 +81,13 @@ class QueueTest : public testing::Test {
   bool WaitForState(int index, EDownloadState state) {
     return WaitFor([&] { return Item(index).State() == state; });
   }
+  // The network thread takes its commands in order: once a request made now has ended, every
+  // cancel sent before it is done, and a stopped transfer's file has its last bytes.
+  bool NetworkSettled(const std::string& url) {
+    bool ended = false;
+    network_.Start({.url = url}, {.onEnd = [&](HttpResult) { ended = true; }});
+    return WaitFor([&] { return ended; });
+  }
 
   test::TempDir dir_;
   test::SiteProcess site_;
@@ -334,6 +341,7 @@ TEST_F(QueueTest, AResumeAsksForTheRestAndTakesAWholeAnswerAsWell) {
     md_.Schedule();
     ASSERT_TRUE(WaitFor([&] { return RegularFileSize(file).value_or(0) >= 8192; }));
     ASSERT_TRUE(Item(index).Pause());
+    ASSERT_TRUE(NetworkSettled(server.Url("/ping")));
     const uint64_t kept = RegularFileSize(file).value_or(0);
     ASSERT_GT(kept, 0u);
     ASSERT_LT(kept, kSize);
@@ -350,9 +358,9 @@ TEST_F(QueueTest, AResumeAsksForTheRestAndTakesAWholeAnswerAsWell) {
     ASSERT_TRUE(WaitForState(index, KConverting));
     EXPECT_EQ(ReadFileBytes(file), stream);
     const std::vector<test::RecordedRequest> requests = server.Requests();
-    ASSERT_EQ(requests.size(), 2u);
+    ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[0].Header("Range"), std::nullopt);
-    EXPECT_EQ(requests[1].Header("Range"), "bytes=" + std::to_string(kept) + "-");
+    EXPECT_EQ(requests[2].Header("Range"), "bytes=" + std::to_string(kept) + "-");
   }
 }
 
