@@ -35,6 +35,19 @@ class SettingsDialogsTest : public testing::Test {
   test::RecordingFolderPickerView picker_;
 };
 
+// Parts added to a page neither cover another visible part of it nor leave it.
+void ExpectOnThePageAlone(const QWidget& page, std::initializer_list<const QWidget*> parts) {
+  for (const QWidget* added : parts) {
+    EXPECT_TRUE(page.rect().contains(added->geometry())) << added->objectName().toStdString();
+    for (const QWidget* other :
+         page.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (other == added || other->isHidden()) continue;
+      EXPECT_FALSE(added->geometry().intersects(other->geometry()))
+          << added->objectName().toStdString() << " " << other->objectName().toStdString();
+    }
+  }
+}
+
 TEST_F(SettingsDialogsTest, JobLimitDefaultsAndRangesDifferBetweenTheDialogs) {
   {
     TfrmOptionForm options(nullptr, engine_, picker_, {});
@@ -92,16 +105,7 @@ TEST_F(SettingsDialogsTest, TheDesktopSwitchesAreOnByDefaultAndStoredOnOk) {
     ASSERT_TRUE(notify && preventSleep);
     EXPECT_TRUE(notify->isChecked());
     EXPECT_TRUE(preventSleep->isChecked());
-    // Neither covers another visible part of the page, nor leaves it.
-    for (QCheckBox* added : {notify, preventSleep}) {
-      EXPECT_TRUE(options.tsGeneral->rect().contains(added->geometry()));
-      for (QWidget* other :
-           options.tsGeneral->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (other == added || other->isHidden()) continue;
-        EXPECT_FALSE(added->geometry().intersects(other->geometry()))
-            << added->objectName().toStdString() << " " << other->objectName().toStdString();
-      }
-    }
+    ExpectOnThePageAlone(*options.tsGeneral, {notify, preventSleep});
     notify->setChecked(false);
     options.btnOk->click();
   }
@@ -112,6 +116,32 @@ TEST_F(SettingsDialogsTest, TheDesktopSwitchesAreOnByDefaultAndStoredOnOk) {
   again.findChild<QCheckBox*>("cbPreventSleep")->setChecked(false);
   again.btnCancel->click();
   EXPECT_TRUE(Read(settings_, key::PreventSleep));
+}
+
+// The limit reads "No limit" at 0, in the language of the window; a stored value below 0 is
+// none; OK stores what is shown, and the download settings dialog leaves it alone.
+TEST_F(SettingsDialogsTest, TheSpeedLimitIsShownStoredAndKeptByTheOtherDialog) {
+  EXPECT_TRUE(Write(settings_, key::SpeedLimit, -20));
+  {
+    TfrmOptionForm options(nullptr, engine_, picker_, {});
+    EXPECT_EQ(options.edtSpeedLimit->value(), 0);
+    EXPECT_EQ(options.edtSpeedLimit->text(), "No limit");
+    ExpectOnThePageAlone(*options.tsGeneral,
+                         {options.edtSpeedLimit, options.findChild<QLabel*>("lbSpeedLimit")});
+    options.edtSpeedLimit->setValue(500);
+    EXPECT_EQ(options.edtSpeedLimit->text(), "500 KB/s");
+    options.btnOk->click();
+  }
+  EXPECT_EQ(Read(settings_, key::SpeedLimit), 500);
+  TfrmDownloadSettings(nullptr, engine_).btnHide->click();
+  EXPECT_EQ(Read(settings_, key::SpeedLimit), 500);
+  engine_.SetLanguage("German");
+  TfrmOptionForm german(nullptr, engine_, picker_, {});
+  EXPECT_EQ(german.edtSpeedLimit->value(), 500);
+  german.edtSpeedLimit->setValue(0);
+  EXPECT_EQ(german.edtSpeedLimit->text(), "Unbegrenzt");
+  ExpectOnThePageAlone(*german.tsGeneral,
+                       {german.edtSpeedLimit, german.findChild<QLabel*>("lbSpeedLimit")});
 }
 
 TEST_F(SettingsDialogsTest, ClearShowAgainActsAtOnceEvenWhenCancelled) {

@@ -1,5 +1,7 @@
 #include "app/download_preferences.h"
 
+#include <algorithm>
+
 #include "config/key_access.h"
 #include "config/settings_batch.h"
 
@@ -35,6 +37,20 @@ GeneralPreferences LoadGeneralPreferences(const TSettings& settings) {
   preferences.temporaryDir =
       Read(settings, key::TemporaryDir, settings.SettingsDir() + "Downloading/");
   return preferences;
+}
+
+int LoadSpeedLimit(const TSettings& settings) {
+  return std::max(Read(settings, key::SpeedLimit), 0);
+}
+
+Status SaveSpeedLimit(TSettings& settings, NetworkThread& network, int kilobytesPerSecond) {
+  const int limit = std::max(kilobytesPerSecond, 0);
+  network.SetRateLimit(static_cast<std::uint64_t>(limit) * 1024);
+  return Write(settings, key::SpeedLimit, limit);
+}
+
+void ApplySpeedLimit(const TSettings& settings, NetworkThread& network) {
+  network.SetRateLimit(static_cast<std::uint64_t>(LoadSpeedLimit(settings)) * 1024);
 }
 
 Status SaveDownloadPreferences(TSettings& settings, TMultiDownloader& md,

@@ -5,6 +5,7 @@
 
 #include "config/settings.h"
 #include "download/multi_downloader.h"
+#include "net/network_thread.h"
 #include "util/status.h"
 
 namespace tunevale {
@@ -31,6 +32,13 @@ inline constexpr int kDownloadSettingsMaxTasksDefault = 1;
 
 DownloadPreferences LoadDownloadPreferences(const TSettings& settings, int maxTasksDefault);
 GeneralPreferences LoadGeneralPreferences(const TSettings& settings);
+
+// The options dialog's limit of the download rate, in KB/s; 0: none.
+int LoadSpeedLimit(const TSettings& settings);
+// Holds the running downloads to the limit at once, then stores it.
+Status SaveSpeedLimit(TSettings& settings, NetworkThread& network, int kilobytesPerSecond);
+// Holds the network to the stored limit, as the program starts.
+void ApplySpeedLimit(const TSettings& settings, NetworkThread& network);
 
 // The job limit goes to the running queue at once (surplus tasks go back to waiting, waiting
 // ones start) and is stored as the queue took it; then the remembered answer and the list

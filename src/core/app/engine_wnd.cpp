@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "app/download_preferences.h"
 #include "app/main_form_caption.h"
 #include "config/key_access.h"
 #include "download/saved_list.h"
@@ -334,6 +335,7 @@ std::string TfrmEngineWnd::SavedListPath(const TSettings& settings) {
 
 bool TfrmEngineWnd::MainFormCreate(UnfinishedTasks unfinished) {
   ApplyMaxTasks();
+  ApplySpeedLimit(settings_, md_.Network());
   CCAVC_.SetMaxConversions(Read(settings_, key::MaxConversions));
   ClearTempDir();
   LoadList(unfinished);

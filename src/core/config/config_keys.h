@@ -120,6 +120,8 @@ inline constexpr SettingDay LastUpdateDate{"LastUpdateDate", 0};
 inline constexpr SettingBool AutoCheckUpdate{"AutoCheckUpdate", true};
 inline constexpr SettingBool AutoRun{"AutoRun", false};
 inline constexpr SettingInt MaxTasks{"MaxTasks", 5};
+// The download rate all running downloads share, in KB/s; 0 or less: none.
+inline constexpr SettingInt SpeedLimit{"SpeedLimit", 0};
 // Conversions at once; 0: one per processor core.
 inline constexpr SettingInt MaxConversions{"MaxConversions", 0};
 inline constexpr SettingText TemporaryDir{"TemporaryDir", ""};

@@ -56,6 +56,9 @@ inline constexpr std::string_view KeywordListFileTpl = "KeywordListFileTpl";
 // The failure notice's reason for a search answer that is neither results nor a page.
 inline constexpr std::string_view MSG_NO_RESULT_ANSWER = "MSG_NO_RESULT_ANSWER";
 
+// The options' speed limit at 0.
+inline constexpr std::string_view MSG_NO_SPEED_LIMIT = "MSG_NO_SPEED_LIMIT";
+
 inline constexpr std::array kResStringKeys{
     strAppName,
     MSGBOX_HavetoCurrentUser,
@@ -83,6 +86,7 @@ inline constexpr std::array kResStringKeys{
     CategoryFileTpl,
     KeywordListFileTpl,
     MSG_NO_RESULT_ANSWER,
+    MSG_NO_SPEED_LIMIT,
 };
 
 }  // namespace tunevale::langkey

@@ -17,6 +17,7 @@ namespace {
 constexpr const char* kAllowedSchemes = "http,https";
 // Large reads keep the per-block work of the network thread small for fast streams.
 constexpr long kReadBlockSize = 128 * 1024;
+constexpr long kLimitedReadBlockSize = 16 * 1024;
 
 std::string SchemeOf(const std::string& url) {
   const auto end = url.find("://");
@@ -120,6 +121,38 @@ void CurlTransfer::SetHeaders() {
   Set(CURLOPT_HTTPHEADER, headers_);
 }
 
+void CurlTransfer::ReadInSmallBlocks() { Set(CURLOPT_BUFFERSIZE, kLimitedReadBlockSize); }
+
+void CurlTransfer::SetRateLimit(std::uint64_t bytesPerSecond) {
+  const HttpLimits& limits = request_.limits;
+  long floor = request_.targetFile ? limits.fileFloorBytes : limits.lowSpeedBytes;
+  if (bytesPerSecond == 0) {
+    budget_.reset();
+  } else {
+    if (budget_) {
+      budget_->SetRate(bytesPerSecond, Clock::now());
+    } else {
+      budget_.emplace(bytesPerSecond, Clock::now());
+    }
+    // A limit below the floor for stalled transfers must not make them fail as stalled.
+    floor = std::min(floor, static_cast<long>(bytesPerSecond / 2));
+  }
+  curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, floor);
+  ResumeWhenDue(Clock::now());
+}
+
+void CurlTransfer::ResumeWhenDue(Clock::time_point now) {
+  if (!paused_ || (budget_ && budget_->Due() > now)) return;
+  paused_ = false;
+  // May hand over the held block at once, and pause again.
+  curl_easy_pause(easy_, CURLPAUSE_CONT);
+}
+
+std::optional<CurlTransfer::Clock::time_point> CurlTransfer::ResumeDue() const {
+  if (!paused_) return std::nullopt;
+  return budget_ ? budget_->Due() : Clock::now();
+}
+
 CurlTransfer::~CurlTransfer() {
   if (file_) std::fclose(file_);
   if (easy_) curl_easy_cleanup(easy_);
@@ -128,8 +161,14 @@ CurlTransfer::~CurlTransfer() {
 
 size_t CurlTransfer::OnData(char* data, size_t size, size_t count, void* self) {
   const size_t bytes = size * count;
+  auto& transfer = *static_cast<CurlTransfer*>(self);
+  // The library keeps a block refused with a pause and offers it again after the resume.
+  if (transfer.budget_ && !transfer.budget_->Take(bytes, Clock::now())) {
+    transfer.paused_ = true;
+    return CURL_WRITEFUNC_PAUSE;
+  }
   // Any other count than the one offered makes the library end the transfer.
-  return static_cast<CurlTransfer*>(self)->Receive(data, bytes) ? bytes : bytes + 1;
+  return transfer.Receive(data, bytes) ? bytes : bytes + 1;
 }
 
 bool CurlTransfer::Receive(const char* data, size_t size) {

@@ -48,11 +48,12 @@ struct NetworkThread::Listeners {
   }
 };
 
-// A request to start (with its request) or to cancel (without).
+// A request to start (with its request), a new rate limit, or a cancel (with neither).
 struct NetworkThread::Command {
   TransferId id = 0;
   std::optional<HttpRequest> start;
   bool removeTarget = false;
+  std::optional<std::uint64_t> rateLimit;
 };
 
 // The network thread's side: the multi handle and the transfers on it.
@@ -95,9 +96,11 @@ class NetworkThread::Loop {
         WaitForCommands();
         continue;
       }
+      ShareRateLimit();
       int running = 0;
       curl_multi_perform(multi_, &running);
       CollectFinished();
+      ResumeDueTransfers();
       ReportProgress();
       curl_multi_poll(multi_, nullptr, 0, WaitMilliseconds(), nullptr);
     }
@@ -121,11 +124,17 @@ class NetworkThread::Loop {
   }
 
   void Apply(Command command) {
+    if (command.rateLimit) {
+      rateLimit_ = *command.rateLimit;
+      sharedAmong_.reset();
+      return;
+    }
     if (!command.start) {
       Remove(command.id, command.removeTarget);
       return;
     }
     auto transfer = std::make_unique<CurlTransfer>(std::move(*command.start));
+    if (rateLimit_ && transfer->TargetFile()) transfer->ReadInSmallBlocks();
     CURLcode setup = multi_ ? transfer->SetupResult() : CURLE_FAILED_INIT;
     if (setup == CURLE_OK && curl_multi_add_handle(multi_, transfer->Handle()) != CURLM_OK) {
       setup = CURLE_FAILED_INIT;
@@ -134,6 +143,8 @@ class NetworkThread::Loop {
       PostEnd(command.id, transfer->Finish(setup));
       return;
     }
+    // A new download takes its share even when another has just ended.
+    if (transfer->TargetFile()) sharedAmong_.reset();
     transfers_.emplace(command.id, std::move(transfer));
   }
 
@@ -144,6 +155,20 @@ class NetworkThread::Loop {
     const std::optional<std::string> target = found->second->TargetFile();
     transfers_.erase(found);
     if (removeTarget && target) ::unlink(target->c_str());
+  }
+
+  // Each running download to a file gets an even share of the limit, as downloads come and go.
+  void ShareRateLimit() {
+    const auto downloads = static_cast<std::uint64_t>(
+        std::count_if(transfers_.begin(), transfers_.end(),
+                      [](const auto& entry) { return entry.second->TargetFile().has_value(); }));
+    if (downloads == 0 || downloads == sharedAmong_) return;
+    sharedAmong_ = downloads;
+    // A share of 0 would mean no limit at all.
+    const std::uint64_t share = rateLimit_ ? std::max<std::uint64_t>(rateLimit_ / downloads, 1) : 0;
+    for (auto& [id, transfer] : transfers_) {
+      if (transfer->TargetFile()) transfer->SetRateLimit(share);
+    }
   }
 
   void CollectFinished() {
@@ -164,6 +189,11 @@ class NetworkThread::Loop {
     }
   }
 
+  void ResumeDueTransfers() {
+    const auto now = Clock::now();
+    for (auto& [id, transfer] : transfers_) transfer->ResumeWhenDue(now);
+  }
+
   void ReportProgress() {
     const auto now = Clock::now();
     for (auto& [id, transfer] : transfers_) {
@@ -174,11 +204,14 @@ class NetworkThread::Loop {
   int WaitMilliseconds() const {
     auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(kIdleWait);
     const auto now = Clock::now();
+    const auto waitUntil = [&](std::optional<Clock::time_point> due) {
+      if (!due) return;
+      const auto untilDue = std::chrono::ceil<std::chrono::milliseconds>(*due - now);
+      wait = std::clamp(untilDue, std::chrono::milliseconds(0), wait);
+    };
     for (const auto& [id, transfer] : transfers_) {
-      if (const auto due = transfer->NextProgressDue()) {
-        const auto untilDue = std::chrono::ceil<std::chrono::milliseconds>(*due - now);
-        wait = std::clamp(untilDue, std::chrono::milliseconds(0), wait);
-      }
+      waitUntil(transfer->NextProgressDue());
+      waitUntil(transfer->ResumeDue());
     }
     return static_cast<int>(wait.count());
   }
@@ -203,6 +236,9 @@ class NetworkThread::Loop {
   std::vector<Command> commands_;
   bool stopping_ = false;
   std::map<TransferId, std::unique_ptr<CurlTransfer>> transfers_;
+  std::uint64_t rateLimit_ = 0;
+  // How many downloads the limit was last shared among; none yet after a change of limit.
+  std::optional<std::uint64_t> sharedAmong_;
 };
 
 NetworkThread::NetworkThread(Dispatcher& ui) : ui_(ui), listeners_(std::make_shared<Listeners>()) {
@@ -219,12 +255,17 @@ NetworkThread::~NetworkThread() {
 NetworkThread::TransferId NetworkThread::Start(HttpRequest request, HttpHandlers handlers) {
   const TransferId id = ++lastId_;
   listeners_->handlers.emplace(id, std::make_shared<HttpHandlers>(std::move(handlers)));
-  loop_->Send({id, std::move(request)});
+  loop_->Send({id, std::move(request), false, std::nullopt});
   return id;
 }
 
+void NetworkThread::SetRateLimit(std::uint64_t bytesPerSecond) {
+  loop_->Send({0, std::nullopt, false, bytesPerSecond});
+}
+
 void NetworkThread::Cancel(TransferId id, bool removeTarget) {
-  if (listeners_->handlers.erase(id) > 0) loop_->Send({id, std::nullopt, removeTarget});
+  if (listeners_->handlers.erase(id) > 0)
+    loop_->Send({id, std::nullopt, removeTarget, std::nullopt});
 }
 
 }  // namespace tunevale

@@ -40,6 +40,9 @@ class NetworkThread {
   // target file is closed with the bytes written so far, or removed with removeTarget (after
   // the request's last write, which may still come). Unknown ids are ignored.
   void Cancel(TransferId id, bool removeTarget = false);
+  // The rate that the running downloads to a file share evenly, in bytes a second; 0: none.
+  // Pages and other requests kept in memory are not held back.
+  void SetRateLimit(std::uint64_t bytesPerSecond);
 
  private:
   struct Listeners;

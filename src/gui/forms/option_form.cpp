@@ -17,6 +17,9 @@ namespace tunevale {
 namespace {
 
 constexpr int kMaxTasksDesignedX = 132;
+constexpr int kSpeedLimitLabelX = 210;
+constexpr int kSpeedLimitDesignedX = 280;
+constexpr int kSpeedLimitMax = 99999;  // about 100 MB/s
 constexpr int kClearButtonWidth = 149;
 
 }  // namespace
@@ -80,6 +83,15 @@ TfrmOptionForm::TfrmOptionForm(QWidget* owner, TfrmEngineWnd& engine,
   edtMaxTasks->setRange(1, 10);
   edtMaxTasks->setGeometry(kMaxTasksDesignedX, 140, 60, 22);
   maxTasksLabel->setBuddy(edtMaxTasks);
+  QLabel* speedLimitLabel =
+      MakeLabel(tsGeneral, "lbSpeedLimit", "Speed limit", {kSpeedLimitLabelX, 143});
+  edtSpeedLimit = new QSpinBox(tsGeneral);
+  edtSpeedLimit->setObjectName(QStringLiteral("edtSpeedLimit"));
+  edtSpeedLimit->setRange(0, kSpeedLimitMax);
+  edtSpeedLimit->setSingleStep(50);
+  edtSpeedLimit->setSuffix(QStringLiteral(" KB/s"));
+  edtSpeedLimit->setGeometry(kSpeedLimitDesignedX, 140, 92, 22);
+  speedLimitLabel->setBuddy(edtSpeedLimit);
 
   btnClearShowAgainFlag = MakeButton(tsGeneral, "btnClearShowAgainFlag", "Clear Show Again Flag",
                                      {8, 185, kClearButtonWidth, 25});
@@ -101,8 +113,13 @@ TfrmOptionForm::TfrmOptionForm(QWidget* owner, TfrmEngineWnd& engine,
   connect(cbAllUsers, &QComboBox::currentIndexChanged, this, &TfrmOptionForm::cbAllUsersChange);
   connect(btnBrowse, &QPushButton::clicked, this, &TfrmOptionForm::btnBrowseClick);
 
-  smLanguage_.emplace(*this, engine_.Language(), [this, maxTasksLabel] {
+  smLanguage_.emplace(*this, engine_.Language(), [this, maxTasksLabel, speedLimitLabel] {
     PlaceAfterLabels({{maxTasksLabel, edtMaxTasks}}, kMaxTasksDesignedX, true);
+    edtSpeedLimit->setSpecialValueText(ToQString(engine_.GetLangText(langkey::MSG_NO_SPEED_LIMIT)));
+    // The limit follows the job count on its line, however wide that has become.
+    speedLimitLabel->move(std::max(kSpeedLimitLabelX, edtMaxTasks->geometry().right() + 10),
+                          speedLimitLabel->y());
+    PlaceAfterLabels({{speedLimitLabel, edtSpeedLimit}}, kSpeedLimitDesignedX, true);
     // A longer translation widens the button rather than being cut.
     btnClearShowAgainFlag->resize(
         std::max(kClearButtonWidth, btnClearShowAgainFlag->sizeHint().width()), 25);
@@ -127,6 +144,7 @@ void TfrmOptionForm::LoadOptions() {
   cbShowAddTask->setChecked(download.showListWhenAddTask);
   cbRestart->setChecked(download.restartIncomplete);
   edtMaxTasks->setValue(download.maxTasks);
+  edtSpeedLimit->setValue(LoadSpeedLimit(engine_.Settings()));
   LoadSongOptions();
   loading_ = false;
 }
@@ -142,6 +160,8 @@ void TfrmOptionForm::SaveOptions() {
   static_cast<void>(SaveDownloadPreferences(
       engine_.Settings(), engine_.md(),
       {cbRestart->isChecked(), cbShowAddTask->isChecked(), edtMaxTasks->value()}));
+  static_cast<void>(
+      SaveSpeedLimit(engine_.Settings(), engine_.md().Network(), edtSpeedLimit->value()));
   desktopOptions_->Save();
   SaveSongOptions();
 }

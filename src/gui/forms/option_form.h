@@ -45,6 +45,7 @@ class TfrmOptionForm final : public QDialog {
   QLineEdit* edtTemporaryLocation = nullptr;
   QPushButton* btnBrowse = nullptr;
   QSpinBox* edtMaxTasks = nullptr;
+  QSpinBox* edtSpeedLimit = nullptr;  // KB/s, 0: none
   QPushButton* btnClearShowAgainFlag = nullptr;
   // The "Songs" page: what the made files carry.
   QWidget* tsSongs = nullptr;

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
+#include <optional>
 
 #include "download/list_saver.h"
 #include "download/task_params.h"
@@ -388,6 +391,45 @@ TEST_F(SlowQueueTest, RateAndTimeLeftFollowTheTrueRate) {
   const double trueLeft = static_cast<double>(total - seen.back().second) / trueRate;
   ASSERT_TRUE(Item(0).Rate.SecondsLeft());
   EXPECT_NEAR(static_cast<double>(*Item(0).Rate.SecondsLeft()), trueLeft, trueLeft * 0.2);
+}
+
+// Three downloads share the overall limit: from the moment all three run until the last has
+// ended, the queue takes the limit's rate, neither more nor much less.
+TEST_F(SlowQueueTest, ALimitHoldsTheWholeQueuesRate) {
+  constexpr double kLimit = 384 * 1024;
+  using Clock = std::chrono::steady_clock;
+  const auto ids = SongIds();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(
+        md_.AddTask(StreamUrl(ids[i]), dir_.Path(std::to_string(i) + ".mtd"), false, 0, ""));
+  }
+  network_.SetRateLimit(static_cast<uint64_t>(kLimit));
+  std::array<uint64_t, 3> bytes{};
+  std::optional<Clock::time_point> allRunning;
+  uint64_t bytesWhenAllRunning = 0;
+  const Subscription progress =
+      md_.OnProgress.Subscribe([&](TDownloadList&, int index, uint64_t, uint64_t read) {
+        bytes.at(index) = read;
+        if (!allRunning && std::ranges::all_of(bytes, [](uint64_t b) { return b > 0; })) {
+          allRunning = Clock::now();
+          bytesWhenAllRunning = bytes[0] + bytes[1] + bytes[2];
+        }
+      });
+  md_.SetMaxTasks(3);
+  md_.Schedule();
+  ASSERT_TRUE(WaitFor([&] {
+    return Item(0).State() == KConverting && Item(1).State() == KConverting &&
+           Item(2).State() == KConverting;
+  }));
+  const Clock::time_point end = Clock::now();
+  ASSERT_TRUE(allRunning);
+  uint64_t total = 0;
+  for (int i = 0; i < 3; ++i)
+    total += RegularFileSize(dir_.Path(std::to_string(i) + ".mtd")).value_or(0);
+  const std::chrono::duration<double> span = end - *allRunning;
+  ASSERT_GT(span.count(), 2.0) << "too short to tell a rate";
+  EXPECT_NEAR(static_cast<double>(total - bytesWhenAllRunning) / span.count(), kLimit,
+              kLimit * 0.1);
 }
 
 TEST_F(SlowQueueTest, DeleteAndClear) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "net/http_request.h"
+#include "net/rate_budget.h"
 
 namespace tunevale {
 
@@ -26,6 +27,16 @@ class CurlTransfer {
   CURLcode SetupResult() const { return setupResult_; }
   CURL* Handle() const { return easy_; }
   const std::optional<std::string>& TargetFile() const { return request_.targetFile; }
+  // Before the transfer starts: reads small enough that a limited transfer takes its bytes
+  // evenly rather than a large block and then a long pause.
+  void ReadInSmallBlocks();
+  // At most this many bytes a second from here on; 0: no limit. Over its budget the transfer
+  // pauses: the library stops reading, and the sender is slowed down by the connection.
+  void SetRateLimit(std::uint64_t bytesPerSecond);
+  // Goes on with a transfer that its limit paused, once its budget allows.
+  void ResumeWhenDue(Clock::time_point now);
+  // When a paused transfer may go on.
+  std::optional<Clock::time_point> ResumeDue() const;
 
   // The bytes received since the last report, once the interval has passed since it (at
   // once for the first); with last, whatever is unreported.
@@ -74,6 +85,9 @@ class CurlTransfer {
   std::optional<std::uint64_t> contentLength_;
   HttpFailure failure_ = HttpFailure::None;
   std::string failureText_;
+
+  std::optional<RateBudget> budget_;
+  bool paused_ = false;
 
   std::uint64_t reported_ = 0;
   std::optional<Clock::time_point> lastReport_;
