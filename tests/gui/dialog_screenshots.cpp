@@ -13,8 +13,10 @@
 #include "gui/forms/option_form.h"
 #include "gui/forms/prepare_download_form.h"
 #include "gui/i18n/language_component.h"
+#include "gui/i18n/qt_text.h"
 #include "gui/modal_dialogs.h"
 #include "gui/widgets/download_list_panel.h"
+#include "i18n/lang_keys.h"
 #include "pipeline/begin_download.h"
 #include "pipeline/task_row.h"
 #include "support/recording_folder_picker_view.h"
@@ -95,10 +97,16 @@ void Panel(TfrmEngineWnd& engine, const QString& path) {
   }
   QItemSelection selection;
   for (int row : {2, 3}) {
-    selection.select(panel.Model().index(row, 0), panel.Model().index(row, 3));
+    selection.select(panel.ShownIndex(row), panel.ShownIndex(row).siblingAtColumn(3));
   }
   panel.lvDL().selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-  Save(host, path);
+  panel.SetTexts(
+      TextsWithPrefix(engine.Language().Current().Section(langkey::kResString), "LIST_"));
+  Save(host, path + ".png");
+  // Sorted by status, with a title being found.
+  panel.SortByColumn(DownloadListModel::kStatus);
+  panel.edFind().setText(QStringLiteral("the"));
+  Save(host, path + "_sorted.png");
   engine.md().DownloadList().Clear();
   engine.DetachDownloadListView();
 }
@@ -136,7 +144,7 @@ int main(int argc, char** argv) {
       TfrmAboutForm about(nullptr, engine);
       Save(about, prefix + "about.png");
     }
-    Panel(engine, prefix + "download_list.png");
+    Panel(engine, prefix + "download_list");
   }
   return 0;
 }

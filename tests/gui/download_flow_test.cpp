@@ -151,7 +151,7 @@ TEST_F(DownloadFlowTest, ResultLinkBecomesATaggedFileThroughTheDialogAndTheList)
   ASSERT_TRUE(tag.has_value());
   EXPECT_EQ(tag->frames["TIT2"].text, title);
 
-  panel_.lvDL().setCurrentIndex(panel_.Model().index(0, 0));
+  panel_.lvDL().setCurrentIndex(panel_.ShownIndex(0));
   panel_.pmDLPopup();
   EXPECT_TRUE(panel_.actOpenFile->isEnabled());
   EXPECT_FALSE(panel_.actRestart->isEnabled());
@@ -181,7 +181,7 @@ TEST_F(DownloadFlowTest, FailedTaskIsDownloadedAgain) {
   EXPECT_FALSE(panel_.Model().index(0, 0).data(Qt::ToolTipRole).toString().isEmpty())
       << "the row tells why";
   EXPECT_NE(panel_.Model().index(0, 0).data(Qt::ToolTipRole).toString(), "Failed");
-  panel_.lvDL().setCurrentIndex(panel_.Model().index(0, 0));
+  panel_.lvDL().setCurrentIndex(panel_.ShownIndex(0));
   panel_.pmDLPopup();
   EXPECT_TRUE(panel_.actRestart->isEnabled());
   EXPECT_FALSE(panel_.actOpenFile->isEnabled());
@@ -216,7 +216,7 @@ TEST_F(DownloadFlowTest, LoweringTheJobLimitSendsRunningTasksBackToWaiting) {
 
   // Removing the running one asks, then the next one starts; its partial file goes at once,
   // so the same song queued again gets the same temporary name, not a numbered one.
-  panel_.lvDL().setCurrentIndex(panel_.Model().index(0, 0));
+  panel_.lvDL().setCurrentIndex(panel_.ShownIndex(0));
   const std::string partial = engine_.md().DownloadList().Items(0)->FileName;
   ASSERT_TRUE(WaitFor([&] { return FileExists(partial); }));
   boxes_.answer = {kResultYes, false};

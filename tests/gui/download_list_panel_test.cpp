@@ -5,7 +5,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include "config/key_access.h"
 #include "gui/i18n/language_component.h"
@@ -63,7 +65,25 @@ class DownloadListPanelTest : public testing::Test {
     for (int row = 0; row < panel_.Model().RowCount(); ++row) titles.push_back(Cell(row, 0));
     return titles;
   }
-  void Select(int row) { panel_.lvDL().setCurrentIndex(panel_.Model().index(row, 0)); }
+  // Rows by their place in the queue, wherever the list shows them.
+  void Select(int row) { panel_.lvDL().setCurrentIndex(panel_.ShownIndex(row)); }
+  void SelectRows(std::initializer_list<int> queueRows) {
+    QItemSelection rows;
+    for (const int row : queueRows) {
+      const QModelIndex shown = panel_.ShownIndex(row);
+      rows.select(shown, shown.siblingAtColumn(DownloadListModel::kStatus));
+    }
+    panel_.lvDL().selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+  }
+  // The titles in the order the list shows them.
+  std::vector<QString> ShownTitles() {
+    std::vector<QString> titles;
+    for (int row = 0; row < panel_.ShownRows().rowCount(); ++row) {
+      titles.push_back(panel_.ShownRows().index(row, 0).data().toString());
+    }
+    return titles;
+  }
+  QString OrderNote() { return panel_.findChild<QLabel*>("lbListOrder")->text(); }
   bool Visible(const char* button) { return !panel_.findChild<QPushButton*>(button)->isHidden(); }
 
   test::TempDir dir_;
@@ -171,11 +191,11 @@ TEST_F(DownloadListPanelTest, DoubleClickOpensOnlyWhatThePopupLastAllowed) {
   Select(0);
   panel_.pmDLPopup();
   Select(1);
-  emit panel_.lvDL().doubleClicked(panel_.Model().index(1, 0));
+  emit panel_.lvDL().doubleClicked(panel_.ShownIndex(1));
   EXPECT_TRUE(opened_.empty());
 
   panel_.pmDLPopup();
-  emit panel_.lvDL().doubleClicked(panel_.Model().index(1, 0));
+  emit panel_.lvDL().doubleClicked(panel_.ShownIndex(1));
   EXPECT_EQ(opened_, std::vector<std::string>{"/music/Song 1.mp3"});
 
   panel_.actOpenContainingFolder->trigger();
@@ -271,11 +291,7 @@ TEST_F(DownloadListPanelTest, ActionsActOnEverySelectedRow) {
 
 TEST_F(DownloadListPanelTest, RemovingManyAsksOnceAndMovesGoAsABlock) {
   Fill({KDownloading, KReady, KDownloading, KReady, KReady});
-  QItemSelection rows;
-  for (const int row : {0, 1, 2}) {
-    rows.select(panel_.Model().index(row, 0), panel_.Model().index(row, 3));
-  }
-  panel_.lvDL().selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+  SelectRows({0, 1, 2});
   boxes_.answer = {kResultNo, false};
   panel_.actRemoveTask->trigger();
   EXPECT_EQ(List().Count(), 5);
@@ -286,14 +302,88 @@ TEST_F(DownloadListPanelTest, RemovingManyAsksOnceAndMovesGoAsABlock) {
 
   List().Clear();
   Fill({KReady, KReady, KReady, KReady, KReady});
-  rows.clear();
-  for (const int row : {0, 3, 4}) {
-    rows.select(panel_.Model().index(row, 0), panel_.Model().index(row, 3));
-  }
-  panel_.lvDL().selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+  SelectRows({0, 3, 4});
   panel_.actMoveUp->trigger();
   // The first stays at the top; the block of two moves past the one above it.
   EXPECT_EQ(Titles(), (std::vector<QString>{"Song 0", "Song 1", "Song 3", "Song 4", "Song 2"}));
+}
+
+// A click on a header sorts what the list shows, the next click the other way, the third
+// back to the queue's order; the queue and its order of work stay as they were, and the
+// actions act on the rows where they are shown.
+TEST_F(DownloadListPanelTest, SortingChangesWhatIsShownNotTheQueue) {
+  const std::vector<std::pair<std::string, std::string>> songs = {
+      {"beta", "300"}, {"Alpha", "59"}, {"gamma", "61"}, {"Delta", "1000"}};
+  std::vector<SavedTask> tasks;
+  for (size_t i = 0; i < songs.size(); ++i) {
+    tasks.push_back(Task(static_cast<int>(i), {"Title=" + songs[i].first, "Long=" + songs[i].second,
+                                               "SavePath=/music/" + songs[i].first + ".mp3"}));
+  }
+  List().AddSavedTasks(tasks);
+  const EDownloadState states[] = {KReady, KFinished, KDownloading, KFailed};
+  for (int i = 0; i < 4; ++i) List().Items(i)->InitState(states[i]);
+  panel_.RefreshList();
+  host_.resize(800, 300);
+  host_.show();
+  QHeaderView& header = *panel_.lvDL().header();
+  const auto click = [&](int column) {
+    QTest::mouseClick(header.viewport(), Qt::LeftButton, {},
+                      QPoint(header.sectionViewportPosition(column) + 5, header.height() / 2));
+  };
+  const std::vector<QString> queue = {"beta", "Alpha", "gamma", "Delta"};
+
+  click(DownloadListModel::kTitle);
+  EXPECT_EQ(ShownTitles(), (std::vector<QString>{"Alpha", "beta", "Delta", "gamma"}));
+  EXPECT_TRUE(header.isSortIndicatorShown());
+  EXPECT_EQ(OrderNote(), "Sorted by Title; work keeps queue order.");
+  click(DownloadListModel::kTitle);
+  EXPECT_EQ(ShownTitles(), (std::vector<QString>{"gamma", "Delta", "beta", "Alpha"}));
+  EXPECT_EQ(Titles(), queue) << "the queue, and so the order of work";
+  click(DownloadListModel::kTitle);
+  EXPECT_EQ(ShownTitles(), queue);
+  EXPECT_FALSE(header.isSortIndicatorShown());
+  EXPECT_EQ(OrderNote(), "");
+
+  // By seconds, not by the words "5:00" and "16:40"; by state, not by the status's words.
+  click(DownloadListModel::kLength);
+  EXPECT_EQ(ShownTitles(), (std::vector<QString>{"Alpha", "gamma", "beta", "Delta"}));
+  click(DownloadListModel::kStatus);
+  EXPECT_EQ(ShownTitles(), (std::vector<QString>{"gamma", "beta", "Delta", "Alpha"}));
+
+  // A task whose state changes moves to its place; moves need the queue's order.
+  List().Items(0)->SetState(KFinished);
+  EXPECT_EQ(ShownTitles(), (std::vector<QString>{"gamma", "Delta", "Alpha", "beta"}));
+  panel_.lvDL().setCurrentIndex(panel_.ShownRows().index(1, 0));
+  EXPECT_EQ(panel_.SelectedRow(), 3) << "Delta, fourth in the queue";
+  panel_.pmDLPopup();
+  EXPECT_TRUE(panel_.actRestart->isEnabled());
+  EXPECT_FALSE(panel_.actMoveUp->isEnabled());
+  EXPECT_FALSE(panel_.actMoveDown->isEnabled());
+  panel_.actRemoveTask->trigger();
+  EXPECT_EQ(Titles(), (std::vector<QString>{"beta", "Alpha", "gamma"}));
+  EXPECT_EQ(ShownTitles(), (std::vector<QString>{"gamma", "Alpha", "beta"}));
+}
+
+// The find box shows the titles that hold its text, in any case; the actions reach only what
+// is shown; Escape shows the whole list again.
+TEST_F(DownloadListPanelTest, TheFindBoxShowsOnlyTheTitlesThatHoldItsText) {
+  Fill({KReady, KReady, KFailed, KFinished, KReady});
+  host_.show();
+  QTest::keyClicks(&panel_.edFind(), "SONG 3");
+  EXPECT_EQ(ShownTitles(), std::vector<QString>{"Song 3"});
+  EXPECT_EQ(OrderNote(), "1 of 5 shown.");
+  panel_.lvDL().selectAll();
+  EXPECT_EQ(panel_.SelectedRows(), TDownloadListActions::Rows{3});
+  panel_.pmDLPopup();
+  EXPECT_FALSE(panel_.actMoveUp->isEnabled());
+  panel_.actRemoveTask->trigger();
+  EXPECT_EQ(Titles(), (std::vector<QString>{"Song 0", "Song 1", "Song 2", "Song 4"}));
+  EXPECT_EQ(OrderNote(), "0 of 4 shown.");
+  QTest::keyClick(&panel_.edFind(), Qt::Key_Escape);
+  EXPECT_EQ(panel_.edFind().text(), "");
+  EXPECT_EQ(ShownTitles(), Titles());
+  EXPECT_EQ(OrderNote(), "");
+  EXPECT_TRUE(panel_.InQueueOrder());
 }
 
 TEST_F(DownloadListPanelTest, ClearCompletedAndClearAllWithOkAndCancel) {

@@ -19,12 +19,6 @@
 
 namespace tunevale {
 
-namespace {
-
-int SecondsOf(const TDownloadItem& item) { return Read(item.Comment, taskparam::Long); }
-
-}  // namespace
-
 std::string FormatLength(int seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2d:%.2d", seconds / 60, seconds % 60);
@@ -97,7 +91,7 @@ void DownloadEvents::mdStateChanged(TDownloadList& sender, int index, EDownloadS
     view_->SetHint(index, item && currentState == KFailed ? item->FailReason : std::string());
     view_->SetStatus(index, display.status);
     view_->SetImage(index, display.image);
-    if (item) view_->SetLength(index, FormatLength(SecondsOf(*item)));
+    if (item) view_->SetLength(index, FormatLength(LengthSeconds(*item)));
   }
   int downloading = 0;
   for (int i = 0; i < sender.Count(); ++i) {
@@ -111,7 +105,7 @@ void DownloadEvents::mdFinishedEvent(TDownloadList& sender, int index,
   if (const TDownloadItem* item = sender.Items(index)) {
     const NameValueList& comment = item->Comment;
     startConversion_({item->Id(), fileName, Read(comment, taskparam::SavePath),
-                      Read(comment, taskparam::ConvertType), SecondsOf(*item),
+                      Read(comment, taskparam::ConvertType), LengthSeconds(*item),
                       Read(comment, taskparam::Title)});
   }
   md_.Schedule();

@@ -31,11 +31,25 @@ std::string ProgressStatus(uint64_t totalSize, uint64_t readed, const TTransferR
   return status;
 }
 
+int StatusSortRank(const TDownloadItem& item) {
+  switch (item.State()) {
+    case KDownloading:
+    case KConverting:
+    case KBeforeConnecting: return 0;
+    case KReady: return item.Paused ? 2 : 1;
+    case KFailed: return 3;
+    case KFinished: return 4;
+    default: return 1;
+  }
+}
+
+int LengthSeconds(const TDownloadItem& item) { return Read(item.Comment, taskparam::Long); }
+
 TaskRow RowOfTask(const TDownloadItem& item, std::string_view convertingText) {
   const StateDisplay display = DisplayOfTask(item, convertingText);
   return {Read(item.Comment, taskparam::Title),
           Read(item.Comment, taskparam::SavePath),
-          FormatLength(Read(item.Comment, taskparam::Long)),
+          FormatLength(LengthSeconds(item)),
           display.status,
           display.image,
           item.State() == KFailed ? item.FailReason : std::string()};

@@ -24,6 +24,12 @@ StateDisplay DisplayOfTask(const TDownloadItem& item, std::string_view convertin
 // known: "45%, 310 KB/s, 0:12 left".
 std::string ProgressStatus(uint64_t totalSize, uint64_t readed, const TTransferRate& rate);
 
+// Where a sort by status puts a task: running ones first, then those waiting, paused, failed
+// and finished.
+int StatusSortRank(const TDownloadItem& item);
+// The song's length in seconds as its task keeps it.
+int LengthSeconds(const TDownloadItem& item);
+
 // One row of the download list as a rebuild makes it.
 struct TaskRow {
   std::string title;

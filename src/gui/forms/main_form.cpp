@@ -493,6 +493,7 @@ void TfrmMainForm::smLanguageChangeLanguage() {
       engine_.Language().Current().Section(langkey::kResString);
   pageLook_->SetTexts(resStrings);
   player_->SetTexts(TextsWithPrefix(resStrings, "PLAYER_"));
+  pnDownloadList_->SetTexts(TextsWithPrefix(resStrings, "LIST_"));
   // The button shows only an icon: its hint from the language is what a screen reader says.
   auto* systemButton = findChild<QToolButton*>("btnSystemMenu");
   systemButton->setAccessibleName(systemButton->toolTip());

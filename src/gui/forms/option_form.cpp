@@ -20,6 +20,7 @@ constexpr int kMaxTasksDesignedX = 132;
 constexpr int kSpeedLimitLabelX = 210;
 constexpr int kSpeedLimitDesignedX = 280;
 constexpr int kSpeedLimitMax = 99999;  // about 100 MB/s
+constexpr int kPageMargin = 6;
 constexpr int kClearButtonWidth = 149;
 
 }  // namespace
@@ -116,15 +117,24 @@ TfrmOptionForm::TfrmOptionForm(QWidget* owner, TfrmEngineWnd& engine,
   smLanguage_.emplace(*this, engine_.Language(), [this, maxTasksLabel, speedLimitLabel] {
     PlaceAfterLabels({{maxTasksLabel, edtMaxTasks}}, kMaxTasksDesignedX, true);
     edtSpeedLimit->setSpecialValueText(ToQString(engine_.GetLangText(langkey::MSG_NO_SPEED_LIMIT)));
-    // The limit follows the job count on its line, however wide that has become.
-    speedLimitLabel->move(std::max(kSpeedLimitLabelX, edtMaxTasks->geometry().right() + 10),
-                          speedLimitLabel->y());
-    PlaceAfterLabels({{speedLimitLabel, edtSpeedLimit}}, kSpeedLimitDesignedX, true);
+    PlaceSpeedLimit(*speedLimitLabel);
     // A longer translation widens the button rather than being cut.
     btnClearShowAgainFlag->resize(
         std::max(kClearButtonWidth, btnClearShowAgainFlag->sizeHint().width()), 25);
   });
   FormCreate();
+}
+
+void TfrmOptionForm::PlaceSpeedLimit(QLabel& label) {
+  // It follows the job count on its line, however wide a translation or a skin's font has made
+  // that, and stays on the page: its label gives way first.
+  label.move(std::max(kSpeedLimitLabelX, edtMaxTasks->geometry().right() + 10), label.y());
+  PlaceAfterLabels({{&label, edtSpeedLimit}}, kSpeedLimitDesignedX, true);
+  const int overflow = edtSpeedLimit->geometry().right() - (tsGeneral->width() - kPageMargin);
+  if (overflow > 0) {
+    edtSpeedLimit->move(edtSpeedLimit->x() - overflow, edtSpeedLimit->y());
+    label.resize(std::max(0, label.width() - overflow), label.height());
+  }
 }
 
 void TfrmOptionForm::FormCreate() {

@@ -64,6 +64,7 @@ class TfrmOptionForm final : public QDialog {
   void LoadOptions();
   void SaveOptions();
   void MakeSongsPage();
+  void PlaceSpeedLimit(QLabel& label);
   void LoadSongOptions();
   void SaveSongOptions();
 

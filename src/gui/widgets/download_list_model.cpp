@@ -53,7 +53,20 @@ QVariant DownloadListModel::data(const QModelIndex& index, int role) const {
     }
   }
   if (role == Qt::DecorationRole && index.column() == kTitle) return Picture(row.image);
+  if (role == kSortRole) return SortKey(index.row(), index.column());
   return {};
+}
+
+QVariant DownloadListModel::SortKey(int row, int column) const {
+  switch (column) {
+    case kTitle: return rows_[row].title.toCaseFolded();
+    case kSaveLocation: return rows_[row].savePath.toCaseFolded();
+    default: break;
+  }
+  // The rows follow the queue one to one; the task is read as it is now.
+  if (row >= list_.Count()) return {};
+  const TDownloadItem& item = *list_.Items(row);
+  return column == kLength ? LengthSeconds(item) : StatusSortRank(item);
 }
 
 QVariant DownloadListModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -21,6 +21,9 @@ class DownloadListModel final : public QAbstractTableModel, public DownloadListP
 
  public:
   enum Column { kTitle = 0, kSaveLocation = 1, kLength = 2, kStatus = 3, kColumnCount = 4 };
+  // What a sort by a column compares: the title and location as shown, the length in seconds
+  // and the status by the task's state rather than by its words.
+  static constexpr int kSortRole = Qt::UserRole + 1;
 
   // convertingText: the current language's text for a task being converted.
   DownloadListModel(const TDownloadList& list, std::function<std::string()> convertingText,
@@ -63,6 +66,7 @@ class DownloadListModel final : public QAbstractTableModel, public DownloadListP
   };
 
   bool HasRow(int row) const { return row >= 0 && row < RowCount(); }
+  QVariant SortKey(int row, int column) const;
   void CellChanged(int row, int column);
 
   const TDownloadList& list_;

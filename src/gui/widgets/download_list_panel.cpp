@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -107,9 +108,15 @@ QAction* DownloadListPanel::BindAction(QAction* given, const char* name, const c
 }
 
 void DownloadListPanel::BuildList() {
+  shownRows_.setSourceModel(&model_);
+  shownRows_.setSortRole(DownloadListModel::kSortRole);
+  shownRows_.setSortCaseSensitivity(Qt::CaseInsensitive);
+  shownRows_.setSortLocaleAware(true);
+  shownRows_.setFilterKeyColumn(DownloadListModel::kTitle);
+  shownRows_.setFilterCaseSensitivity(Qt::CaseInsensitive);
   lvDL_ = new QTreeView(this);
   lvDL_->setObjectName(QStringLiteral("lvDL"));
-  lvDL_->setModel(&model_);
+  lvDL_->setModel(&shownRows_);
   lvDL_->setRootIsDecorated(false);
   lvDL_->setItemsExpandable(false);
   lvDL_->setUniformRowHeights(true);
@@ -126,6 +133,8 @@ void DownloadListPanel::BuildList() {
 
   QHeaderView* header = lvDL_->header();
   header->setStretchLastSection(false);
+  header->setSectionsClickable(true);
+  connect(header, &QHeaderView::sectionClicked, this, &DownloadListPanel::SortByColumn);
   header->setSectionResizeMode(DownloadListModel::kTitle, QHeaderView::Stretch);
   header->resizeSection(DownloadListModel::kSaveLocation, kSaveLocationWidth);
   header->resizeSection(DownloadListModel::kLength, kLengthWidth);
@@ -158,7 +167,9 @@ void DownloadListPanel::BuildButtonBar() {
   bar->setFixedHeight(kButtonBarHeight);
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(6, 5, 6, 5);
-  row->addStretch(1);
+  BuildFindBox(*bar);
+  row->addWidget(edFind_);
+  row->addWidget(lbListOrder_, 1);
 
   auto* settingsButton = new QPushButton(QStringLiteral("&Download Settings"), bar);
   settingsButton->setObjectName(QStringLiteral("spSkinButton2"));
@@ -181,6 +192,102 @@ void DownloadListPanel::BuildButtonBar() {
   layout()->addWidget(bar);
 }
 
+void DownloadListPanel::BuildFindBox(QWidget& bar) {
+  edFind_ = new QLineEdit(&bar);
+  edFind_->setObjectName(QStringLiteral("edFind"));
+  edFind_->setClearButtonEnabled(true);
+  edFind_->setFixedWidth(150);
+  connect(edFind_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    shownRows_.setFilterFixedString(text);
+    ShowOrderNote();
+  });
+  auto* find = new QAction(this);
+  find->setShortcut(QKeySequence::Find);
+  find->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  connect(find, &QAction::triggered, edFind_, [this] {
+    edFind_->setFocus(Qt::ShortcutFocusReason);
+    edFind_->selectAll();
+  });
+  addAction(find);
+  edFind_->installEventFilter(this);
+
+  lbListOrder_ = new QLabel(&bar);
+  lbListOrder_->setObjectName(QStringLiteral("lbListOrder"));
+  lbListOrder_->setTextFormat(Qt::PlainText);
+  // A long translation is cut rather than pushing the buttons off; its tooltip has it whole.
+  lbListOrder_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  // The counts follow the tasks that come and go while a title is being found; the shown rows
+  // have followed the queue's rows by then.
+  connect(&model_, &QAbstractItemModel::rowsInserted, this, &DownloadListPanel::ShowOrderNote);
+  connect(&model_, &QAbstractItemModel::rowsRemoved, this, &DownloadListPanel::ShowOrderNote);
+  connect(&model_, &QAbstractItemModel::modelReset, this, &DownloadListPanel::ShowOrderNote);
+  SetTexts({});
+}
+
+bool DownloadListPanel::eventFilter(QObject* watched, QEvent* event) {
+  // Escape in the find box shows the whole list again.
+  if (watched == edFind_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !edFind_->text().isEmpty()) {
+    edFind_->clear();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void DownloadListPanel::SetTexts(QHash<QString, QString> texts) {
+  texts_ = std::move(texts);
+  const QString find = Text("LIST_Find", "Find a title");
+  edFind_->setPlaceholderText(find);
+  edFind_->setAccessibleName(find);
+  ShowOrderNote();
+}
+
+QString DownloadListPanel::Text(const char* name, const char* english) const {
+  return texts_.value(QString::fromLatin1(name), QString::fromUtf8(english));
+}
+
+QModelIndex DownloadListPanel::ShownIndex(int row) const {
+  return shownRows_.mapFromSource(model_.index(row, 0));
+}
+
+bool DownloadListPanel::InQueueOrder() const {
+  return sortColumn_ < 0 && shownRows_.filterRegularExpression().pattern().isEmpty();
+}
+
+void DownloadListPanel::SortByColumn(int column) {
+  if (column != sortColumn_) {
+    sortColumn_ = column;
+    sortOrder_ = Qt::AscendingOrder;
+  } else if (sortOrder_ == Qt::AscendingOrder) {
+    sortOrder_ = Qt::DescendingOrder;
+  } else {
+    sortColumn_ = -1;
+    sortOrder_ = Qt::AscendingOrder;
+  }
+  QHeaderView* header = lvDL_->header();
+  header->setSortIndicatorShown(sortColumn_ >= 0);
+  if (sortColumn_ >= 0) header->setSortIndicator(sortColumn_, sortOrder_);
+  shownRows_.sort(sortColumn_, sortOrder_);
+  ShowOrderNote();
+}
+
+void DownloadListPanel::ShowOrderNote() {
+  QStringList notes;
+  if (!shownRows_.filterRegularExpression().pattern().isEmpty()) {
+    notes << Text("LIST_Found", "%1 of %2 shown.")
+                 .replace(QStringLiteral("%1"), QString::number(shownRows_.rowCount()))
+                 .replace(QStringLiteral("%2"), QString::number(model_.RowCount()));
+  }
+  if (sortColumn_ >= 0) {
+    const QString column =
+        model_.headerData(sortColumn_, Qt::Horizontal, Qt::DisplayRole).toString();
+    notes << Text("LIST_SortedBy", "Sorted by %1; work keeps queue order.")
+                 .replace(QStringLiteral("%1"), column);
+  }
+  lbListOrder_->setText(notes.join(QLatin1Char(' ')));
+  lbListOrder_->setToolTip(lbListOrder_->text());
+}
+
 bool DownloadListPanel::DownloadListVisible() const { return !host_->isHidden(); }
 
 void DownloadListPanel::ShowDownloadList(bool value) {
@@ -195,7 +302,9 @@ void DownloadListPanel::ShowDownloadList(bool value) {
 int DownloadListPanel::SelectedRow() const {
   const QItemSelectionModel& selection = *lvDL_->selectionModel();
   const QModelIndex current = selection.currentIndex();
-  if (current.isValid() && selection.isRowSelected(current.row())) return current.row();
+  if (current.isValid() && selection.isRowSelected(current.row())) {
+    return shownRows_.mapToSource(current).row();
+  }
   const TDownloadListActions::Rows rows = SelectedRows();
   return rows.empty() ? -1 : rows.front();
 }
@@ -204,7 +313,9 @@ TDownloadListActions::Rows DownloadListPanel::SelectedRows() const {
   // The selection's ranges, not one index per cell: select-all over many rows stays cheap.
   TDownloadListActions::Rows rows;
   for (const QItemSelectionRange& range : lvDL_->selectionModel()->selection()) {
-    for (int row = range.top(); row <= range.bottom(); ++row) rows.push_back(row);
+    for (int row = range.top(); row <= range.bottom(); ++row) {
+      rows.push_back(shownRows_.mapToSource(shownRows_.index(row, 0)).row());
+    }
   }
   std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
@@ -226,8 +337,9 @@ void DownloadListPanel::pmDLPopup() {
   actOpenContainingFolder->setEnabled(states.openContainingFolder);
   actRestart->setEnabled(states.restart);
   actRemoveTask->setEnabled(states.removeTask);
-  actMoveUp->setEnabled(states.moveUp);
-  actMoveDown->setEnabled(states.moveDown);
+  // Up and down in a sorted or cut-down list would not be where the task goes in the queue.
+  actMoveUp->setEnabled(states.moveUp && InQueueOrder());
+  actMoveDown->setEnabled(states.moveDown && InQueueOrder());
   actPauseTask->setEnabled(states.pauseTask);
   actResumeTask->setEnabled(states.resumeTask);
 }

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QAction>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QTreeView>
 #include <QWidget>
 
@@ -42,6 +46,19 @@ class DownloadListPanel final : public QWidget {
   void RefreshList() { model_.RefreshList(); }
   DownloadListModel& Model() { return model_; }
   QTreeView& lvDL() { return *lvDL_; }
+  // The rows as the list shows them: sorted by a column or cut down to the titles found, while
+  // the queue keeps its own order of work.
+  const QSortFilterProxyModel& ShownRows() const { return shownRows_; }
+  // Where the list shows a task's row.
+  QModelIndex ShownIndex(int row) const;
+  // The list shows the queue's order: not sorted, nothing left out. Moves need it.
+  bool InQueueOrder() const;
+  // A click on a column's header: sorted up by it, then down, then the queue's order again.
+  void SortByColumn(int column);
+  // The box that finds titles (Ctrl+F).
+  QLineEdit& edFind() { return *edFind_; }
+  // The texts of the language's "LIST_" keys.
+  void SetTexts(QHash<QString, QString> texts);
   TDownloadListActions& TaskActions() { return actions_; }
   // The current selected row, -1 when none.
   int SelectedRow() const;
@@ -64,6 +81,9 @@ class DownloadListPanel final : public QWidget {
   QAction* actClearFinishedTask = nullptr;
   QAction* actClearAll = nullptr;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  signals:
   // The host was shown (true) or hidden: the splitter and the View menu's check mark follow.
   void DownloadListShown(bool shown);
@@ -75,6 +95,10 @@ class DownloadListPanel final : public QWidget {
                       void (DownloadListPanel::*run)());
   void BuildList();
   void BuildButtonBar();
+  void BuildFindBox(QWidget& bar);
+  // Says that the list is sorted or cut down, and that the work keeps the queue's order.
+  void ShowOrderNote();
+  QString Text(const char* name, const char* english) const;
   void actClearAllUpdate();
   // Space: pauses the selected tasks, or resumes them when none can be paused.
   void TogglePause();
@@ -98,9 +122,15 @@ class DownloadListPanel final : public QWidget {
   TDownloadListActions actions_;
   // What a made file lacks (no cover) goes to the log.
   Subscription conversionNotes_;
+  QSortFilterProxyModel shownRows_;
+  int sortColumn_ = -1;
+  Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+  QHash<QString, QString> texts_;
   QWidget* host_ = this;
   QTreeView* lvDL_ = nullptr;
   QMenu* pmDL_ = nullptr;
+  QLineEdit* edFind_ = nullptr;
+  QLabel* lbListOrder_ = nullptr;
 };
 
 }  // namespace tunevale

@@ -53,7 +53,10 @@ TEST(ShippedGerman, HasEveryPageAndPlayerTextOfEnglish) {
   ASSERT_TRUE(english.has_value() && german.has_value());
   int checked = 0;
   for (const auto& [name, text] : english->Section(langkey::kResString)) {
-    if (!StartsWithText(name, "PAGE_") && !StartsWithText(name, "PLAYER_")) continue;
+    if (!StartsWithText(name, "PAGE_") && !StartsWithText(name, "PLAYER_") &&
+        !StartsWithText(name, "LIST_")) {
+      continue;
+    }
     ++checked;
     const auto translated = german->Find(langkey::kResString, name);
     EXPECT_TRUE(translated && !translated->empty()) << name;
