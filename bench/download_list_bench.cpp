@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
   QElapsedTimer scroll;
   scroll.start();
   for (int step = 0; step < 50; ++step) {
-    panel.lvDL().scrollTo(panel.Model().index(step * taskCount / 50, 0));
+    panel.lvDL().scrollTo(panel.ShownIndex(step * taskCount / 50));
     window.repaint();
   }
   const qint64 scrollMs = scroll.elapsed();

@@ -20,10 +20,14 @@ class RecordingQueue : public ConversionQueuePort {
   };
   std::optional<SongTags> TagsOf(uint64_t taskId) override;
   void ConversionEnded(const ConversionReport& report) override { reports.push_back(report); }
+  void ConversionProgress(uint64_t taskId, int percent) override {
+    progress.push_back({taskId, percent});
+  }
   void Schedule() override { ++schedules; }
 
   std::vector<Item> items;
   std::vector<ConversionReport> reports;
+  std::vector<std::pair<uint64_t, int>> progress;  // task, percent
   int schedules = 0;
 };
 

@@ -233,6 +233,13 @@ void TfrmEngineWnd::ConversionEnded(const ConversionReport& report) {
   OnConversionEnded(report);
 }
 
+void TfrmEngineWnd::ConversionProgress(uint64_t taskId, int percent) {
+  const TDownloadList& list = md_.DownloadList();
+  if (const TDownloadItem* item = list.FindById(taskId)) {
+    events_.ConversionProgressed(list.IndexOf(*item), percent);
+  }
+}
+
 void TfrmEngineWnd::LoadList(UnfinishedTasks unfinished) {
   const std::string path = SavedListPath(settings_);
   TDownloadList& list = md_.DownloadList();

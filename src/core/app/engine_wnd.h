@@ -139,6 +139,7 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   void ApplyLanguage() override;
   std::optional<SongTags> TagsOf(uint64_t taskId) override;
   void ConversionEnded(const ConversionReport& report) override;
+  void ConversionProgress(uint64_t taskId, int percent) override;
   void Schedule() override { md_.Schedule(); }
   void StartConversion(const ConversionJob& job);
   void AskContinueLastTask();

@@ -64,8 +64,8 @@ class TempFileGuard {
 class Transcoder {
  public:
   Transcoder(const TInputOptions& input, const TOutputOptions& output,
-             const std::atomic<bool>& cancel)
-      : input_(input), output_(output), cancel_(cancel) {
+             const std::atomic<bool>& cancel, const std::function<void(int)>& progress)
+      : input_(input), output_(output), cancel_(cancel), progress_(progress) {
     tag_.title = output_.title;
     tag_.artist = output_.author;
     tag_.album = output_.album;
@@ -316,6 +316,7 @@ class Transcoder {
     while ((code = av_read_frame(input_context_.get(), packet)) >= 0) {
       std::unique_ptr<AVPacket, decltype(&av_packet_unref)> unref(packet, &av_packet_unref);
       if (cancel_) return Status::Error("The conversion of " + input_.fileName + " was cancelled");
+      ReportProgress();
       if (packet->stream_index != audio_stream_) continue;
       if (packet->flags & AV_PKT_FLAG_CORRUPT) {
         return Status::Error("The file " + input_.fileName + " is truncated or damaged");
@@ -350,6 +351,18 @@ class Transcoder {
     return Status::Ok();
   }
 
+  // How far into the input file the reading has come; told only when it grows.
+  void ReportProgress() {
+    if (!progress_ || !input_context_->pb) return;
+    const int64_t size = avio_size(input_context_->pb);
+    if (size <= 0) return;
+    const int percent =
+        static_cast<int>(std::clamp<int64_t>(avio_tell(input_context_->pb) * 100 / size, 0, 100));
+    if (percent <= reported_percent_) return;
+    reported_percent_ = percent;
+    progress_(percent);
+  }
+
   // Reads, decodes, resamples and encodes until the input or the duration limit ends.
   Status Pump() {
     ffmpeg::Packet packet(av_packet_alloc());
@@ -362,6 +375,7 @@ class Transcoder {
         av_packet_unref(packet.get());
         return Status::Error("The conversion of " + input_.fileName + " was cancelled");
       }
+      ReportProgress();
       const bool audio = packet->stream_index == audio_stream_;
       const bool corrupt = packet->flags & AV_PKT_FLAG_CORRUPT;
       code = audio && !corrupt ? avcodec_send_packet(decoder_.get(), packet.get()) : 0;
@@ -518,6 +532,8 @@ class Transcoder {
   const TInputOptions& input_;
   const TOutputOptions& output_;
   const std::atomic<bool>& cancel_;
+  const std::function<void(int)>& progress_;
+  int reported_percent_ = 0;
 
   ffmpeg::Input input_context_;
   ffmpeg::CodecContext decoder_;
@@ -573,8 +589,9 @@ Status CheckInputFormat(const TInputOptions& input) {
 }
 
 Status TranscodeAudio(const TInputOptions& input, const TOutputOptions& output,
-                      const std::atomic<bool>& cancel, std::string& note) {
-  Transcoder transcoder(input, output, cancel);
+                      const std::atomic<bool>& cancel, std::string& note,
+                      const std::function<void(int)>& progress) {
+  Transcoder transcoder(input, output, cancel, progress);
   Status status = transcoder.Run();
   note = transcoder.Note();
   return status;

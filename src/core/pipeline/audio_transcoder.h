@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "pipeline/converter_options.h"
@@ -27,8 +28,10 @@ Status CheckInputFormat(const TInputOptions& input);
 // beside its name and renamed into place only once complete, so a failure never leaves a
 // partial file there. An FLV that ends inside a tag, an input without audio, or a cancel
 // request ends the conversion with an error; a picture that gives no cover does not, and note
-// tells why the file has none.
+// tells why the file has none. progress, when given, hears how much of the input has been read,
+// in percent, each time that grows.
 Status TranscodeAudio(const TInputOptions& input, const TOutputOptions& output,
-                      const std::atomic<bool>& cancel, std::string& note);
+                      const std::atomic<bool>& cancel, std::string& note,
+                      const std::function<void(int percent)>& progress = {});
 
 }  // namespace tunevale

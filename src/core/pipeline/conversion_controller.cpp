@@ -33,7 +33,12 @@ ConversionController::ConversionController(TCCAVConverter& converter, const TSet
       queue_(queue),
       network_(network),
       terminated_(converter_.OnTerminate.Subscribe(
-          [this](int index, bool finished) { CCAVCTerminate(index, finished); })) {}
+          [this](int index, bool finished) { CCAVCTerminate(index, finished); })),
+      progressed_(converter_.OnProgress.Subscribe([this](int index, int percent) {
+        if (index < static_cast<int>(taskIds_.size())) {
+          queue_.ConversionProgress(taskIds_[index], percent);
+        }
+      })) {}
 
 ConversionController::~ConversionController() {
   for (const auto& [task, transfer] : pictureFetches_) network_.Cancel(transfer);

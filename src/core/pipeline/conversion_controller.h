@@ -37,6 +37,8 @@ class ConversionQueuePort {
   virtual std::optional<SongTags> TagsOf(uint64_t taskId) = 0;
   // A conversion ended (converted with its tag, or failed); its items may show it.
   virtual void ConversionEnded(const ConversionReport& report) = 0;
+  // How much of the task's download has been converted, in percent, each time that grows.
+  virtual void ConversionProgress(uint64_t taskId, int percent) = 0;
   virtual void Schedule() = 0;
 };
 
@@ -88,6 +90,7 @@ class ConversionController {
   // The task of each of the converter's conversions, index for index.
   std::vector<uint64_t> taskIds_;
   Subscription terminated_;
+  Subscription progressed_;
 };
 
 }  // namespace tunevale

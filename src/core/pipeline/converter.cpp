@@ -121,6 +121,14 @@ void TCCAVConverter::Ended(uint64_t id, const Status& status, const std::string&
   RunNext();
 }
 
+void TCCAVConverter::Progressed(uint64_t id, int percent) {
+  for (int index = 0; index < TaskCount(); ++index) {
+    if (tasks_[index].id != id) continue;
+    if (tasks_[index].state == TaskState::kRunning) OnProgress(index, percent);
+    return;
+  }
+}
+
 void TCCAVConverter::Work() {
   LowerCurrentThreadPriority();
   std::unique_lock lock(mutex_);
@@ -131,7 +139,12 @@ void TCCAVConverter::Work() {
     jobs_.pop_front();
     lock.unlock();
     std::string note;
-    const Status status = TranscodeAudio(job.input, job.output, cancel_, note);
+    const auto progress = [this, alive = std::weak_ptr<bool>(alive_), id = job.id](int percent) {
+      ui_.Post([this, alive, id, percent] {
+        if (alive.lock()) Progressed(id, percent);
+      });
+    };
+    const Status status = TranscodeAudio(job.input, job.output, cancel_, note, progress);
     ui_.Post([this, alive = std::weak_ptr<bool>(alive_), id = job.id, status, note] {
       if (alive.lock()) Ended(id, status, note);
     });

@@ -22,6 +22,8 @@ namespace tunevale {
 // The end of a task: its index in the converter's list and whether its file was written. After
 // the last task of a run comes (-1, true).
 using TTerminateEvent = Event<int /*index*/, bool /*finished*/>;
+// How much of a running task's input has been converted, in percent, each time that grows.
+using TConversionProgressEvent = Event<int /*index*/, int /*percent*/>;
 
 // The program's audio converter: a list of tasks, each an input and an output, converted on
 // worker threads of their own (at a lower priority than the UI thread), so the UI never waits
@@ -60,6 +62,7 @@ class TCCAVConverter {
   int TaskCount() const { return static_cast<int>(tasks_.size()); }
 
   TTerminateEvent OnTerminate;
+  TConversionProgressEvent OnProgress;
 
  private:
   enum class TaskState { kWaiting, kDue, kRunning, kFinished, kFailed };
@@ -81,6 +84,7 @@ class TCCAVConverter {
   int ConversionLimit() const;
   void RunNext();
   void Ended(uint64_t id, const Status& status, const std::string& note);
+  void Progressed(uint64_t id, int percent);
   void Work();
 
   Dispatcher& ui_;

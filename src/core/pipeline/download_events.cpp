@@ -75,9 +75,18 @@ void DownloadEvents::mdProgress(TDownloadList& sender, int index, uint64_t total
   view_->SetStatus(index, ProgressStatus(totalSize, readed, item->Rate));
 }
 
+void DownloadEvents::ConversionProgressed(int index, int percent) {
+  const TDownloadItem* item = md_.DownloadList().Items(index);
+  if (!HasRow(index) || !item || item->State() != KConverting) return;
+  view_->SetStatus(index, ConvertingText() + " " + std::to_string(percent) + "%");
+}
+
+std::string DownloadEvents::ConvertingText() const {
+  return langText_ ? langText_(langkey::MSG_STATUS_CONVERTING) : "Converting";
+}
+
 void DownloadEvents::mdStateChanged(TDownloadList& sender, int index, EDownloadState currentState) {
-  const std::string converting =
-      langText_ ? langText_(langkey::MSG_STATUS_CONVERTING) : "Converting";
+  const std::string converting = ConvertingText();
   const TDownloadItem* item = sender.Items(index);
   StateDisplay display =
       item ? DisplayOfTask(*item, converting) : DisplayOfState(currentState, converting);

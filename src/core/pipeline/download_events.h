@@ -44,6 +44,8 @@ class DownloadEvents {
   void mdProgress(TDownloadList& sender, int index, uint64_t totalSize, uint64_t readed);
   void mdStateChanged(TDownloadList& sender, int index, EDownloadState currentState);
   void mdFinishedEvent(TDownloadList& sender, int index, const std::string& fileName);
+  // A converting task's row shows how far its conversion has come: "Converting 45%".
+  void ConversionProgressed(int index, int percent);
   // Before a task's first step: it needs a save path whose folder exists (or can be made)
   // and can be written, found now rather than after the whole download; with a temporary
   // folder given, its files must lie where the program puts them (CheckTaskPaths).
@@ -53,6 +55,7 @@ class DownloadEvents {
 
  private:
   bool HasRow(int index) const { return view_ && index >= 0 && index < view_->RowCount(); }
+  std::string ConvertingText() const;
 
   TMultiDownloader& md_;
   std::function<void(const ConversionJob&)> startConversion_;

@@ -91,6 +91,19 @@ TEST(ConversionControllerTest, ConvertsToTaggedStereoFilesAt44100HzAndTheBitRate
     }
     EXPECT_EQ(rig.converter.TaskCount(), 0);  // done with once tagged
     EXPECT_EQ(rig.queue.schedules, 1);
+
+    // The task heard its conversion come on, never going back, up to the whole input.
+    ASSERT_FALSE(rig.queue.progress.empty());
+    int last = 0;
+    for (const auto& [task, percent] : rig.queue.progress) {
+      EXPECT_EQ(task, rig.lastId);
+      EXPECT_GT(percent, last);
+      EXPECT_LE(percent, 100);
+      last = percent;
+    }
+    if (c.lengthSeconds == 0) {
+      EXPECT_GE(last, 90);
+    }
   }
 }
 

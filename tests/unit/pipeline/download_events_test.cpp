@@ -134,6 +134,16 @@ TEST_F(DownloadEventsTest, AFailedRowTellsWhyAndAConvertingRowSaysSo) {
   Item(2).SetState(KConverting);
   EXPECT_EQ(germanView.status[2], "<MSG_STATUS_CONVERTING>");
   EXPECT_EQ(view_.status[2], "Converting");
+
+  // The conversion's progress shows on its row alone, and only while it converts.
+  german.ConversionProgressed(2, 45);
+  EXPECT_EQ(germanView.status[2], "<MSG_STATUS_CONVERTING> 45%");
+  const std::string notConverting = view_.status[1];
+  events_.ConversionProgressed(1, 50);
+  EXPECT_EQ(view_.status[1], notConverting);
+  Item(2).SetState(KFinished);
+  events_.ConversionProgressed(2, 99);
+  EXPECT_EQ(view_.status[2], "Finished");
 }
 
 TEST_F(DownloadEventsTest, ATaskStartsOnlyWithASaveFolderItCanWrite) {
