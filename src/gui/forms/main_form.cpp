@@ -39,6 +39,7 @@
 #include "gui/widgets/keyword_box.h"
 #include "gui/widgets/link_button.h"
 #include "gui/widgets/named.h"
+#include "gui/widgets/page_badges.h"
 #include "gui/widgets/page_browser.h"
 #include "gui/widgets/page_control.h"
 #include "gui/widgets/page_look.h"
@@ -145,6 +146,7 @@ TfrmMainForm::TfrmMainForm(TSettings& settings, TfrmEngineWnd& engine, Dispatche
       controller_->OnDownloadBegun.Subscribe([this](const BeginDownloadResult& result) {
         ShowBegunDownload(result, engine_, *pnDownloadList_);
       });
+  new PageBadges(engine_.md(), *player_, *wbMain_);  // the page owns it
   player_->PlayerFSCommand = [this](const std::string& command, const std::string& args) {
     controller_->PlayerFSCommand(command, args);
   };
