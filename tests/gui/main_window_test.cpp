@@ -230,8 +230,10 @@ TEST_F(MainWindowTest, AGermanResultPageHoldsNoEnglishOfOurOwnTexts) {
   EXPECT_TRUE(ours.contains("Herunterladen"));
   EXPECT_EQ(Form().findChild<QWidget*>("Player")->accessibleName(), "Vorhörplayer");
   EXPECT_EQ(Form().findChild<QWidget*>("btnSystemMenu")->accessibleName(), "Systemmenü");
+  EXPECT_EQ(rig_->Find<QLabel>("lbDownloadProgress").text(), "Kein Auftrag.");
   rig_->Engine().SetLanguage("English");
   EXPECT_EQ(Form().findChild<QWidget*>("Player")->accessibleName(), "Preview player");
+  EXPECT_EQ(rig_->Find<QLabel>("lbDownloadProgress").text(), "No task.");
 }
 
 TEST_F(MainWindowTest, TheSearchBoxPlaceholderAndHistoryList) {
@@ -450,6 +452,16 @@ TEST_F(FreshWindowTest, ClosingHidesToTheTrayOrMinimisesWithoutOne) {
   EXPECT_TRUE(rig_.Messages().boxes.empty());
   form.ActivateInstance();
   EXPECT_FALSE(form.isMinimized());
+}
+
+TEST_F(FreshWindowTest, ALanguageChangeKeepsTheRunningTaskCount) {
+  QLabel& label = rig_.Find<QLabel>("lbDownloadProgress");
+  ASSERT_TRUE(rig_.Engine().md().AddTask("http://127.0.0.1:1/stream", rig_.ProgramDir() + "song.flv",
+                                         false, 0, ""));
+  rig_.Engine().md().DownloadList().Items(0)->SetState(KDownloading);
+  ASSERT_EQ(label.text(), "1 task is running. ");
+  rig_.Engine().SetLanguage("German");
+  EXPECT_EQ(label.text(), "1 task is running. ");
 }
 
 TEST_F(FreshWindowTest, ExitWithABusyQueueAsksAndCancelKeepsRunning) {

@@ -55,6 +55,8 @@ inline constexpr std::string_view CategoryFileTpl = "CategoryFileTpl";
 inline constexpr std::string_view KeywordListFileTpl = "KeywordListFileTpl";
 // The failure notice's reason for a search answer that is neither results nor a page.
 inline constexpr std::string_view MSG_NO_RESULT_ANSWER = "MSG_NO_RESULT_ANSWER";
+// The status strip's running-task text before the first change of a task.
+inline constexpr std::string_view MSG_NO_TASK = "MSG_NO_TASK";
 
 inline constexpr std::array kResStringKeys{
     strAppName,
@@ -83,6 +85,7 @@ inline constexpr std::array kResStringKeys{
     CategoryFileTpl,
     KeywordListFileTpl,
     MSG_NO_RESULT_ANSWER,
+    MSG_NO_TASK,
 };
 
 }  // namespace tunevale::langkey

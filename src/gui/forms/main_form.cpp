@@ -159,7 +159,7 @@ TfrmMainForm::TfrmMainForm(TSettings& settings, TfrmEngineWnd& engine, Dispatche
   // Creation, in its documented order.
   ShowHomePages();
   SetKeywordItems(FillKeywordList(settings_));
-  lbDownloadProgress_->setText(DownloadListPanel::kNoTaskText);
+  lbDownloadProgress_->setText(ToQString(engine_.GetLangText(langkey::MSG_NO_TASK)));
   ShowDownloadList(engine_.MainFormCreate());
 
   smLanguage_.emplace(*this, engine_.Language(), [this] { smLanguageChangeLanguage(); });
@@ -297,8 +297,10 @@ void TfrmMainForm::MakeDownloadList() {
                                           actions_.actClearAll);
   pnBottom_->layout()->addWidget(pnDownloadList_);
   pnDownloadList_->SetVisibilityHost(pnBottom_);
-  connect(pnDownloadList_, &DownloadListPanel::TaskLabelChanged, lbDownloadProgress_,
-          &QLabel::setText);
+  connect(pnDownloadList_, &DownloadListPanel::TaskLabelChanged, this, [this](const QString& text) {
+    taskLabelChanged_ = true;
+    lbDownloadProgress_->setText(text);
+  });
   connect(pnDownloadList_, &DownloadListPanel::DownloadListShown, this, [this](bool visible) {
     if (visible) {
       const int total = spBottom_->height();
@@ -502,6 +504,10 @@ void TfrmMainForm::smLanguageChangeLanguage() {
   const QString placeholder = ToQString(engine_.GetLangText(langkey::BLANKKEYWORD_TEXT));
   box.SetPlaceholderText(placeholder);
   box.SetClearItemText(ToQString(engine_.GetLangText(langkey::CLEAR_KEYWORD)));
+  // The running-task count keeps its words until the next change of a task.
+  if (!taskLabelChanged_) {
+    lbDownloadProgress_->setText(ToQString(engine_.GetLangText(langkey::MSG_NO_TASK)));
+  }
   NameFieldsByTheirLabels(*this);
   for (int page = 0; page < pcMain_->count(); ++page) {
     pcMain_->widget(page)->findChild<PageBrowser*>()->setAccessibleName(pcMain_->tabText(page));

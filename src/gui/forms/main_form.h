@@ -133,6 +133,8 @@ class TfrmMainForm : public QMainWindow, public InstanceHandlers, private MainFo
   bool exitRequested_ = false;
   bool firstShown_ = false;
   bool alwaysOnTop_ = false;
+  // The download list has set the status strip's running-task text.
+  bool taskLabelChanged_ = false;
   // Made last, once every part exists.
   std::optional<LanguageComponent> smLanguage_;
 };
