@@ -456,8 +456,8 @@ TEST_F(FreshWindowTest, ClosingHidesToTheTrayOrMinimisesWithoutOne) {
 
 TEST_F(FreshWindowTest, ALanguageChangeKeepsTheRunningTaskCount) {
   QLabel& label = rig_.Find<QLabel>("lbDownloadProgress");
-  ASSERT_TRUE(rig_.Engine().md().AddTask("http://127.0.0.1:1/stream", rig_.ProgramDir() + "song.flv",
-                                         false, 0, ""));
+  ASSERT_TRUE(rig_.Engine().md().AddTask("http://127.0.0.1:1/stream",
+                                         rig_.ProgramDir() + "song.flv", false, 0, ""));
   rig_.Engine().md().DownloadList().Items(0)->SetState(KDownloading);
   ASSERT_EQ(label.text(), "1 task is running. ");
   rig_.Engine().SetLanguage("German");

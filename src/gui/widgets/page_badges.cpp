@@ -13,9 +13,8 @@ namespace {
 
 // Pages of other templates may lack the functions; they are left alone.
 void RunIfDefined(PageBrowser& page, const QString& function, const QString& arguments = {}) {
-  page.ExecScript(QString("if (typeof %1 === 'function') %1(%2);")
-                      .arg(function, arguments)
-                      .toStdString());
+  page.ExecScript(
+      QString("if (typeof %1 === 'function') %1(%2);").arg(function, arguments).toStdString());
 }
 
 }  // namespace
@@ -44,8 +43,8 @@ QStringList PageBadges::QueuedSongs() const {
 
 void PageBadges::ShowQueuedSongs() {
   shownQueued_ = QueuedSongs();
-  const QByteArray songs = QJsonDocument(QJsonArray::fromStringList(shownQueued_)).toJson(
-      QJsonDocument::Compact);
+  const QByteArray songs =
+      QJsonDocument(QJsonArray::fromStringList(shownQueued_)).toJson(QJsonDocument::Compact);
   RunIfDefined(page_, "ShowDIcons", QString::fromUtf8(songs));
 }
 
