@@ -318,6 +318,18 @@ TEST_F(MainWindowTest, ControlsHaveNamesAScreenReaderSpeaks) {
   for (const char* name : {"wbHome", "wbMain", "wbCategory"}) {
     EXPECT_FALSE(Browser(name).accessibleName().isEmpty()) << name;
   }
+  // The tab list has a name of its own; the results' hidden tab is neither shown nor focused
+  // while it is the current one.
+  Pages().setCurrentIndex(1);
+  Pages().tabBar()->setFocus();
+  QAccessibleInterface* tabs = QAccessible::queryAccessibleInterface(Pages().tabBar());
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->text(QAccessible::Name), "Pages");
+  ASSERT_EQ(tabs->childCount(), 3);
+  EXPECT_TRUE(tabs->child(1)->state().invisible);
+  EXPECT_FALSE(tabs->child(1)->state().focused);
+  EXPECT_EQ(tabs->child(0)->text(QAccessible::Name), "Hot Songs");
+  EXPECT_FALSE(tabs->child(0)->state().invisible);
   // Tabs and menus by keyboard: the tab bar takes the focus, every menu has its mnemonic.
   EXPECT_NE(Pages().tabBar()->focusPolicy() & Qt::TabFocus, 0);
   for (QAction* menu : Form().menuBar()->actions()) {

@@ -57,6 +57,8 @@ inline constexpr std::string_view KeywordListFileTpl = "KeywordListFileTpl";
 inline constexpr std::string_view MSG_NO_RESULT_ANSWER = "MSG_NO_RESULT_ANSWER";
 // The status strip's running-task text before the first change of a task.
 inline constexpr std::string_view MSG_NO_TASK = "MSG_NO_TASK";
+// The accessible name of the main window's page tabs.
+inline constexpr std::string_view MSG_PAGE_TABS = "MSG_PAGE_TABS";
 
 inline constexpr std::array kResStringKeys{
     strAppName,
@@ -86,6 +88,7 @@ inline constexpr std::array kResStringKeys{
     KeywordListFileTpl,
     MSG_NO_RESULT_ANSWER,
     MSG_NO_TASK,
+    MSG_PAGE_TABS,
 };
 
 }  // namespace tunevale::langkey

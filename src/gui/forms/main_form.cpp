@@ -20,6 +20,8 @@
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
 
+#include <algorithm>
+
 #include "app/handed_download.h"
 #include "app/main_form_caption.h"
 #include "app/restart.h"
@@ -154,7 +156,9 @@ TfrmMainForm::TfrmMainForm(TSettings& settings, TfrmEngineWnd& engine, Dispatche
     browser->OnBeforeNavigate = [this](const std::string& url) {
       return controller_->wbMainBeforeNavigate2(url);
     };
+    connect(browser, &PageBrowser::EngineWidgetReady, this, &TfrmMainForm::ApplyTabOrder);
   }
+  ApplyTabOrder();
 
   // Creation, in its documented order.
   ShowHomePages();
@@ -308,6 +312,29 @@ void TfrmMainForm::MakeDownloadList() {
     }
     actions_.DownloadList1->setChecked(visible);
   });
+}
+
+void TfrmMainForm::ApplyTabOrder() {
+  const QWidget* groups[] = {
+      pnlSearch_, pcMain_->tabBar(), pcMain_, pnPlayer_, lbDownloadProgress_->parentWidget(),
+      pnBottom_};
+  const auto group = [&groups](const QWidget* widget) {
+    const auto found = std::find_if(std::begin(groups), std::end(groups), [widget](auto* group) {
+      return group == widget || group->isAncestorOf(widget);
+    });
+    return found - std::begin(groups);
+  };
+  QList<QWidget*> stops;
+  for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
+    if (widget->window() == this && (widget->focusPolicy() & Qt::TabFocus) &&
+        !widget->focusProxy()) {
+      stops << widget;
+    }
+  }
+  std::stable_sort(stops.begin(), stops.end(),
+                   [&group](QWidget* a, QWidget* b) { return group(a) < group(b); });
+  for (qsizetype index = 1; index < stops.size(); ++index)
+    setTabOrder(stops[index - 1], stops[index]);
 }
 
 void TfrmMainForm::acAboutExecute() {
@@ -509,6 +536,7 @@ void TfrmMainForm::smLanguageChangeLanguage() {
     lbDownloadProgress_->setText(ToQString(engine_.GetLangText(langkey::MSG_NO_TASK)));
   }
   NameFieldsByTheirLabels(*this);
+  pcMain_->tabBar()->setAccessibleName(ToQString(engine_.GetLangText(langkey::MSG_PAGE_TABS)));
   for (int page = 0; page < pcMain_->count(); ++page) {
     pcMain_->widget(page)->findChild<PageBrowser*>()->setAccessibleName(pcMain_->tabText(page));
   }

@@ -100,6 +100,9 @@ class TfrmMainForm : public QMainWindow, public InstanceHandlers, private MainFo
   void smLanguageChangeLanguage();
   void ClearKeywordHistoryChosen();
   void MakeDownloadList();
+  // Tab goes as the layout reads: the search panel, the page tabs, the page, the player, the
+  // status strip, the download list.
+  void ApplyTabOrder();
   void acAboutExecute();
   void acOptionExecute();
 

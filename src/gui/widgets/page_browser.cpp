@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QKeyEvent>
+#include <QQuickWidget>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -138,6 +139,15 @@ void PageBrowser::childEvent(QChildEvent* event) {
   if (event->added() && event->child()->isWidgetType()) {
     event->child()->installEventFilter(this);
     static_cast<QWidget*>(event->child())->setAcceptDrops(false);
+  }
+  // Made in full only once it is polished.
+  if (event->polished()) {
+    if (auto* quick = qobject_cast<QQuickWidget*>(event->child())) {
+      // It renders through a hidden window of its own, which a screen reader would list as a
+      // top-level frame "Offscreen"; the window is never shown, and popups are left out.
+      quick->quickWindow()->setFlag(Qt::Popup);
+    }
+    emit EngineWidgetReady();
   }
   QWebEngineView::childEvent(event);
 }
