@@ -175,7 +175,8 @@ def main():
             failures.append("page views and their names: %s" % pages)
         order = tab_order(app, 12, time.time() + 30)
         print("Tab goes through: %s" % " -> ".join(order))
-        if order[:4] != REGIONS[:4]:
+        # The download list is hidden: from the status strip Tab starts over.
+        if order[:5] != REGIONS[:4] + REGIONS[:1]:
             failures.append("Tab order is not the layout's: %s" % order)
     finally:
         manager.terminate()

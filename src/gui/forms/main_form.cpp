@@ -315,26 +315,30 @@ void TfrmMainForm::MakeDownloadList() {
 }
 
 void TfrmMainForm::ApplyTabOrder() {
-  const QWidget* groups[] = {
-      pnlSearch_, pcMain_->tabBar(), pcMain_, pnPlayer_, lbDownloadProgress_->parentWidget(),
-      pnBottom_};
-  const auto group = [&groups](const QWidget* widget) {
-    const auto found = std::find_if(std::begin(groups), std::end(groups), [widget](auto* group) {
+  const auto rank = [this](const QWidget* widget) {
+    const auto within = [widget](const QWidget* group) {
       return group == widget || group->isAncestorOf(widget);
-    });
-    return found - std::begin(groups);
+    };
+    if (within(pnlSearch_)) return 0;
+    // It hands the focus on to its tab bar: just before it, or Tab would lead back to the tab
+    // bar from wherever it stood.
+    if (widget == pcMain_) return 1;
+    if (within(pcMain_->tabBar())) return 2;
+    if (within(pcMain_)) return 3;
+    if (within(pnPlayer_)) return 4;
+    if (within(lbDownloadProgress_->parentWidget())) return 5;
+    if (within(pnBottom_)) return 6;
+    return 7;
   };
   QList<QWidget*> stops;
   for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
-    if (widget->window() == this && (widget->focusPolicy() & Qt::TabFocus) &&
-        !widget->focusProxy()) {
-      stops << widget;
-    }
+    if (widget->window() == this && (widget->focusPolicy() & Qt::TabFocus)) stops << widget;
   }
   std::stable_sort(stops.begin(), stops.end(),
-                   [&group](QWidget* a, QWidget* b) { return group(a) < group(b); });
-  for (qsizetype index = 1; index < stops.size(); ++index)
+                   [&rank](QWidget* a, QWidget* b) { return rank(a) < rank(b); });
+  for (qsizetype index = 1; index < stops.size(); ++index) {
     setTabOrder(stops[index - 1], stops[index]);
+  }
 }
 
 void TfrmMainForm::acAboutExecute() {

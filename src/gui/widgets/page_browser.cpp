@@ -74,6 +74,9 @@ PageBrowser::PageBrowser(QWebEngineProfile& profile, QUrl failurePage, QWidget* 
   setPage(page);
   setContextMenuPolicy(Qt::NoContextMenu);
   setAcceptDrops(false);
+  // A Tab stop of its own, so that the window can give it its place in the Tab order; the
+  // engine's widget takes the focus for it.
+  setFocusPolicy(Qt::StrongFocus);
   connect(page, &QWebEnginePage::loadingChanged, this, &PageBrowser::PageLoadingChanged);
 }
 
