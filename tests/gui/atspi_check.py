@@ -101,6 +101,12 @@ def tab_order(app, presses, deadline):
     return order
 
 
+def result_document(app):
+    names = [n.name for n in walk(app) if n.getRole() == pyatspi.ROLE_DOCUMENT_WEB
+             and n.parent.name == "Result"]
+    return names[0] if names else None
+
+
 def find_app(name, deadline):
     desktop = pyatspi.Registry.getDesktop(0)
     while time.time() < deadline:
@@ -170,9 +176,15 @@ def main():
         top_level = [app.getChildAtIndex(i).name for i in range(app.childCount)]
         if len(top_level) != 1:
             failures.append("top-level objects besides the window: %s" % top_level)
-        pages = [n.parent.name for n in nodes if n.getRole() == pyatspi.ROLE_DOCUMENT_WEB]
-        if len(pages) != 3 or not all(pages):
-            failures.append("page views and their names: %s" % pages)
+        views = sorted(n.parent.name for n in nodes if n.getRole() == pyatspi.ROLE_DOCUMENT_WEB)
+        if views != ["Categories", "Hot Songs", "Result"]:
+            failures.append("page views and their names: %s" % views)
+        # A page's content is there for the screen reader, its document named by the title.
+        deadline = time.time() + 20
+        while time.time() < deadline and result_document(app) != "Welcome - Tunevale":
+            time.sleep(0.5)
+        if result_document(app) != "Welcome - Tunevale":
+            failures.append("the welcome page's document is named %r" % result_document(app))
         order = tab_order(app, 12, time.time() + 30)
         print("Tab goes through: %s" % " -> ".join(order))
         # The download list is hidden: from the status strip Tab starts over.
