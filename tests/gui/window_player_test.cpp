@@ -101,6 +101,7 @@ TEST(WindowPlayerTest, TheQueuedAndPlayingMarksFollowTheDownloadListAndThePlayer
   ASSERT_TRUE(WaitForPage(wbMain, "!window.previousPage && document.readyState == 'complete' && " +
                                       row(songs[1]) + ".classList.contains('queued')"));
   EXPECT_FALSE(marked(songs[0], "queued"));
+  rig.Messages().answer = {kResultYes, false};  // a task still downloading asks first
   rig.Form().findChild<DownloadListPanel*>()->TaskActions().actRemoveTask({1});
   ASSERT_EQ(list.Count(), 1);
   EXPECT_TRUE(WaitForPage(wbMain, "!" + row(songs[1]) + ".classList.contains('queued')"));
