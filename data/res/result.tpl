@@ -80,11 +80,15 @@ body.no-entries p.empty { display: block; }
 </style>
 <script>
 // The program calls these with an entry number after a preview started and after a song was
-// queued for download.
+// queued for download; HideIcon once the preview stopped, ended or failed, and ShowDIcons
+// with the video ids of every song the download list holds that has not failed.
 function entryRow(entry) { return document.getElementById("entry" + entry); }
-function ShowIcon(entry) {
+function HideIcon() {
   var rows = document.querySelectorAll("li.entry.playing");
   for (var i = 0; i < rows.length; i++) rows[i].classList.remove("playing");
+}
+function ShowIcon(entry) {
+  HideIcon();
   var row = entryRow(entry);
   if (row) {
     row.classList.add("playing");
@@ -94,6 +98,12 @@ function ShowIcon(entry) {
 function ShowDIcon(entry) {
   var row = entryRow(entry);
   if (row) row.classList.add("queued");
+}
+function ShowDIcons(songs) {
+  var rows = document.querySelectorAll("li.entry");
+  for (var i = 0; i < rows.length; i++) {
+    rows[i].classList.toggle("queued", songs.indexOf(rows[i].getAttribute("data-song")) >= 0);
+  }
 }
 document.addEventListener("DOMContentLoaded", function () {
   var stars = document.querySelectorAll(".stars");
@@ -130,7 +140,7 @@ document.addEventListener("DOMContentLoaded", function () {
 <h2 data-text="PAGE_Suggested">Suggested</h2>
 <ol class="entries">
 <!-- begin block suggest -->
-<li class="entry {SUGGESTTAB_CLASS}" id="entry{ID}">
+<li class="entry {SUGGESTTAB_CLASS}" id="entry{ID}" data-song="{YT_ID}">
   <div>
     <div class="title">{YT_TITLE}</div>
     <div class="meta"><span class="time">{RUN_TIME}</span><span class="stars" data-popularity="{POPULARITY}">★★★★★</span><span class="tag suggested" data-text="PAGE_Suggested">Suggested</span><span class="tag now" data-text="PAGE_Playing">Playing</span><span class="tag queued" data-text="PAGE_Queued">Queued</span></div>
@@ -148,7 +158,7 @@ document.addEventListener("DOMContentLoaded", function () {
 <h2 data-text="PAGE_Videos">Videos</h2>
 <ol class="entries">
 <!-- begin block youtube -->
-<li class="entry {DOWNLOADTAB_CLASS}" id="entry{ID}">
+<li class="entry {DOWNLOADTAB_CLASS}" id="entry{ID}" data-song="{YT_ID}">
   <div>
     <div class="title">{YT_TITLE}</div>
     <div class="meta"><span class="time">{RUN_TIME}</span><span class="stars" data-popularity="{POPULARITY}">★★★★★</span><span class="tag now" data-text="PAGE_Playing">Playing</span><span class="tag queued" data-text="PAGE_Queued">Queued</span></div>

@@ -2,6 +2,7 @@
 """Reads the running window through the desktop's accessibility bus (AT-SPI), as a screen
 reader does, and checks what it would speak. ctest runs it inside a D-Bus session and a
 virtual display: dbus-run-session -- xvfb-run -a atspi_check.py PROGRAM [ARGS...]"""
+import ctypes
 import os
 import shutil
 import subprocess
@@ -18,6 +19,7 @@ EXPECTED = [
     (pyatspi.ROLE_PUSH_BUTTON, "Download List"),
     (pyatspi.ROLE_PAGE_TAB, "Hot Songs"),
     (pyatspi.ROLE_PAGE_TAB, "Categories"),
+    (pyatspi.ROLE_PAGE_TAB_LIST, "Pages"),
     (pyatspi.ROLE_MENU_ITEM, "File"),
     (pyatspi.ROLE_MENU_ITEM, "Help"),
 ] + [(pyatspi.ROLE_PUSH_BUTTON, extra) for extra in os.environ.get("ATSPI_ALSO", "").split("|")
@@ -34,6 +36,75 @@ def walk(node, depth=0):
         except Exception:
             continue
         yield from walk(child, depth + 1)
+
+
+# Where Tab may go, in the layout's order, and how a focused object shows where it is.
+REGIONS = ["search panel", "pages", "player", "status strip", "download list"]
+
+
+def region(node):
+    chain = []
+    while node is not None and node.getRole() != pyatspi.ROLE_APPLICATION:
+        chain.append((node.getRole(), node.name))
+        node = node.parent
+    roles = {role for role, _ in chain}
+    names = {name for _, name in chain}
+    if "Search Keywords" in names or names & {"Search MP3 Now!", "Advance"}:
+        return "search panel"
+    if roles & {pyatspi.ROLE_PAGE_TAB_LIST, pyatspi.ROLE_LAYERED_PANE}:
+        return "pages"
+    if "Preview player" in names:
+        return "player"
+    if chain[0] == (pyatspi.ROLE_PUSH_BUTTON, "Download List"):
+        return "status strip"
+    if pyatspi.ROLE_TREE in roles or chain[0][1] in ("Download Settings", "Clear Completed",
+                                                      "Remove All"):
+        return "download list"
+    return "elsewhere: %s %r" % (pyatspi.Role(chain[0][0]), chain[0][1])
+
+
+def focused(app):
+    """The innermost focused object; the pages' documents always say they are focused."""
+    found = [n for n in walk(app) if n.getState().contains(pyatspi.STATE_FOCUSED)
+             and n.getRole() != pyatspi.ROLE_DOCUMENT_WEB]
+    return found[-1] if found else None
+
+
+def press_tab():
+    """A real Tab key on the display (XTest), as a person's keyboard gives it."""
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    display = ctypes.c_void_p(x11.XOpenDisplay(None))
+    tab = x11.XKeysymToKeycode(display, ctypes.c_ulong(0xff09))
+    for down in (1, 0):
+        xtst.XTestFakeKeyEvent(display, tab, down, ctypes.c_ulong(0))
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
+
+
+def tab_order(app, presses, deadline):
+    """The regions Tab passes through from the first focused object, each once in a row."""
+    start = None
+    while start is None and time.time() < deadline:
+        start = focused(app)
+        time.sleep(0.5)
+    if start is None:
+        return []
+    order = [region(start)]
+    for _ in range(presses):
+        press_tab()
+        time.sleep(0.5)
+        now = focused(app)
+        if now is not None and region(now) != order[-1]:
+            order.append(region(now))
+    return order
+
+
+def result_document(app):
+    names = [n.name for n in walk(app) if n.getRole() == pyatspi.ROLE_DOCUMENT_WEB
+             and n.parent.name == "Result"]
+    return names[0] if names else None
 
 
 def find_app(name, deadline):
@@ -65,6 +136,9 @@ def main():
     program = sys.argv[1:]
     scratch = tempfile.mkdtemp()
     env = isolated_env(scratch)
+    # A window manager gives the window the keyboard focus, as on a desktop.
+    manager = subprocess.Popen(["jwm"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(1)
     child = subprocess.Popen(program, env=env, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
     failures = []
@@ -94,7 +168,30 @@ def main():
                    and n.getState().contains(pyatspi.STATE_SHOWING)]
         if unnamed:
             failures.append("%d shown controls without a name" % len(unnamed))
+        hidden_focus = [n.name for n in nodes if n.getRole() == pyatspi.ROLE_PAGE_TAB
+                        and n.getState().contains(pyatspi.STATE_FOCUSED)
+                        and not n.getState().contains(pyatspi.STATE_SHOWING)]
+        if hidden_focus:
+            failures.append("hidden tabs say they are focused: %s" % hidden_focus)
+        top_level = [app.getChildAtIndex(i).name for i in range(app.childCount)]
+        if len(top_level) != 1:
+            failures.append("top-level objects besides the window: %s" % top_level)
+        views = sorted(n.parent.name for n in nodes if n.getRole() == pyatspi.ROLE_DOCUMENT_WEB)
+        if views != ["Categories", "Hot Songs", "Result"]:
+            failures.append("page views and their names: %s" % views)
+        # A page's content is there for the screen reader, its document named by the title.
+        deadline = time.time() + 20
+        while time.time() < deadline and result_document(app) != "Welcome - Tunevale":
+            time.sleep(0.5)
+        if result_document(app) != "Welcome - Tunevale":
+            failures.append("the welcome page's document is named %r" % result_document(app))
+        order = tab_order(app, 12, time.time() + 30)
+        print("Tab goes through: %s" % " -> ".join(order))
+        # The download list is hidden: from the status strip Tab starts over.
+        if order[:5] != REGIONS[:4] + REGIONS[:1]:
+            failures.append("Tab order is not the layout's: %s" % order)
     finally:
+        manager.terminate()
         child.terminate()
         try:
             child.wait(10)

@@ -230,8 +230,10 @@ TEST_F(MainWindowTest, AGermanResultPageHoldsNoEnglishOfOurOwnTexts) {
   EXPECT_TRUE(ours.contains("Herunterladen"));
   EXPECT_EQ(Form().findChild<QWidget*>("Player")->accessibleName(), "Vorhörplayer");
   EXPECT_EQ(Form().findChild<QWidget*>("btnSystemMenu")->accessibleName(), "Systemmenü");
+  EXPECT_EQ(rig_->Find<QLabel>("lbDownloadProgress").text(), "Kein Auftrag.");
   rig_->Engine().SetLanguage("English");
   EXPECT_EQ(Form().findChild<QWidget*>("Player")->accessibleName(), "Preview player");
+  EXPECT_EQ(rig_->Find<QLabel>("lbDownloadProgress").text(), "No task.");
 }
 
 TEST_F(MainWindowTest, TheSearchBoxPlaceholderAndHistoryList) {
@@ -316,6 +318,18 @@ TEST_F(MainWindowTest, ControlsHaveNamesAScreenReaderSpeaks) {
   for (const char* name : {"wbHome", "wbMain", "wbCategory"}) {
     EXPECT_FALSE(Browser(name).accessibleName().isEmpty()) << name;
   }
+  // The tab list has a name of its own; the results' hidden tab is neither shown nor focused
+  // while it is the current one.
+  Pages().setCurrentIndex(1);
+  Pages().tabBar()->setFocus();
+  QAccessibleInterface* tabs = QAccessible::queryAccessibleInterface(Pages().tabBar());
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->text(QAccessible::Name), "Pages");
+  ASSERT_EQ(tabs->childCount(), 3);
+  EXPECT_TRUE(tabs->child(1)->state().invisible);
+  EXPECT_FALSE(tabs->child(1)->state().focused);
+  EXPECT_EQ(tabs->child(0)->text(QAccessible::Name), "Hot Songs");
+  EXPECT_FALSE(tabs->child(0)->state().invisible);
   // Tabs and menus by keyboard: the tab bar takes the focus, every menu has its mnemonic.
   EXPECT_NE(Pages().tabBar()->focusPolicy() & Qt::TabFocus, 0);
   for (QAction* menu : Form().menuBar()->actions()) {
@@ -450,6 +464,16 @@ TEST_F(FreshWindowTest, ClosingHidesToTheTrayOrMinimisesWithoutOne) {
   EXPECT_TRUE(rig_.Messages().boxes.empty());
   form.ActivateInstance();
   EXPECT_FALSE(form.isMinimized());
+}
+
+TEST_F(FreshWindowTest, ALanguageChangeKeepsTheRunningTaskCount) {
+  QLabel& label = rig_.Find<QLabel>("lbDownloadProgress");
+  ASSERT_TRUE(rig_.Engine().md().AddTask("http://127.0.0.1:1/stream",
+                                         rig_.ProgramDir() + "song.flv", false, 0, ""));
+  rig_.Engine().md().DownloadList().Items(0)->SetState(KDownloading);
+  ASSERT_EQ(label.text(), "1 task is running. ");
+  rig_.Engine().SetLanguage("German");
+  EXPECT_EQ(label.text(), "1 task is running. ");
 }
 
 TEST_F(FreshWindowTest, ExitWithABusyQueueAsksAndCancelKeepsRunning) {

@@ -1,5 +1,7 @@
 #include "site_process.h"
 
+#include <httplib.h>
+
 #include <stdexcept>
 
 namespace tunevale::test {
@@ -12,6 +14,12 @@ SiteProcess::SiteProcess(const std::vector<std::string>& extraArgs) {
   const std::string line = process_->FirstStdoutLine(std::chrono::seconds(20));
   port_ = line.empty() ? 0 : std::stoi(line);
   if (port_ <= 0) throw std::runtime_error("tunevale-site did not start: " + process_->Output());
+}
+
+bool SiteProcess::SetFault(const std::string& target, const std::string& kind) {
+  httplib::Client client("127.0.0.1", port_);
+  const httplib::Result answer = client.Get("/_fault?target=" + target + "&kind=" + kind);
+  return answer && answer->status == 200;
 }
 
 }  // namespace tunevale::test

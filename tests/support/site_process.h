@@ -18,6 +18,9 @@ class SiteProcess {
   int Port() const { return port_; }
   // "http://127.0.0.1:PORT"
   std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  // Makes the site answer requests for the target (a song id, "redirect", ...) with the fault
+  // ("slow", "empty", ...; "none" ends it); false when the site refused.
+  bool SetFault(const std::string& target, const std::string& kind);
   // Its log so far: one line per request.
   std::string Log() { return process_->Output(); }
   // Waits until its log holds the text.

@@ -55,7 +55,10 @@ inline constexpr std::string_view CategoryFileTpl = "CategoryFileTpl";
 inline constexpr std::string_view KeywordListFileTpl = "KeywordListFileTpl";
 // The failure notice's reason for a search answer that is neither results nor a page.
 inline constexpr std::string_view MSG_NO_RESULT_ANSWER = "MSG_NO_RESULT_ANSWER";
-
+// The status strip's running-task text before the first change of a task.
+inline constexpr std::string_view MSG_NO_TASK = "MSG_NO_TASK";
+// The accessible name of the main window's page tabs.
+inline constexpr std::string_view MSG_PAGE_TABS = "MSG_PAGE_TABS";
 // The options' speed limit at 0.
 inline constexpr std::string_view MSG_NO_SPEED_LIMIT = "MSG_NO_SPEED_LIMIT";
 
@@ -87,6 +90,8 @@ inline constexpr std::array kResStringKeys{
     KeywordListFileTpl,
     MSG_NO_RESULT_ANSWER,
     MSG_NO_SPEED_LIMIT,
+    MSG_NO_TASK,
+    MSG_PAGE_TABS,
 };
 
 }  // namespace tunevale::langkey

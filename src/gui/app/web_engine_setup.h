@@ -2,8 +2,8 @@
 
 namespace tunevale {
 
-// What the page browsers need before the QApplication is made: the "xmd" scheme registered
-// and OpenGL contexts shared between windows.
+// What the page browsers need before the QApplication is made: the "xmd" scheme registered,
+// OpenGL contexts shared between windows, and the pages' content open to screen readers.
 void PrepareWebEngine();
 
 }  // namespace tunevale

@@ -20,6 +20,8 @@
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
 
+#include <algorithm>
+
 #include "app/handed_download.h"
 #include "app/main_form_caption.h"
 #include "app/restart.h"
@@ -39,6 +41,7 @@
 #include "gui/widgets/keyword_box.h"
 #include "gui/widgets/link_button.h"
 #include "gui/widgets/named.h"
+#include "gui/widgets/page_badges.h"
 #include "gui/widgets/page_browser.h"
 #include "gui/widgets/page_control.h"
 #include "gui/widgets/page_look.h"
@@ -145,6 +148,7 @@ TfrmMainForm::TfrmMainForm(TSettings& settings, TfrmEngineWnd& engine, Dispatche
       controller_->OnDownloadBegun.Subscribe([this](const BeginDownloadResult& result) {
         ShowBegunDownload(result, engine_, *pnDownloadList_);
       });
+  new PageBadges(engine_.md(), *player_, *wbMain_);  // the page owns it
   player_->PlayerFSCommand = [this](const std::string& command, const std::string& args) {
     controller_->PlayerFSCommand(command, args);
   };
@@ -152,12 +156,14 @@ TfrmMainForm::TfrmMainForm(TSettings& settings, TfrmEngineWnd& engine, Dispatche
     browser->OnBeforeNavigate = [this](const std::string& url) {
       return controller_->wbMainBeforeNavigate2(url);
     };
+    connect(browser, &PageBrowser::EngineWidgetReady, this, &TfrmMainForm::ApplyTabOrder);
   }
+  ApplyTabOrder();
 
   // Creation, in its documented order.
   ShowHomePages();
   SetKeywordItems(FillKeywordList(settings_));
-  lbDownloadProgress_->setText(DownloadListPanel::kNoTaskText);
+  lbDownloadProgress_->setText(ToQString(engine_.GetLangText(langkey::MSG_NO_TASK)));
   ShowDownloadList(engine_.MainFormCreate());
 
   smLanguage_.emplace(*this, engine_.Language(), [this] { smLanguageChangeLanguage(); });
@@ -295,8 +301,10 @@ void TfrmMainForm::MakeDownloadList() {
                                           actions_.actClearAll);
   pnBottom_->layout()->addWidget(pnDownloadList_);
   pnDownloadList_->SetVisibilityHost(pnBottom_);
-  connect(pnDownloadList_, &DownloadListPanel::TaskLabelChanged, lbDownloadProgress_,
-          &QLabel::setText);
+  connect(pnDownloadList_, &DownloadListPanel::TaskLabelChanged, this, [this](const QString& text) {
+    taskLabelChanged_ = true;
+    lbDownloadProgress_->setText(text);
+  });
   connect(pnDownloadList_, &DownloadListPanel::DownloadListShown, this, [this](bool visible) {
     if (visible) {
       const int total = spBottom_->height();
@@ -304,6 +312,33 @@ void TfrmMainForm::MakeDownloadList() {
     }
     actions_.DownloadList1->setChecked(visible);
   });
+}
+
+void TfrmMainForm::ApplyTabOrder() {
+  const auto rank = [this](const QWidget* widget) {
+    const auto within = [widget](const QWidget* group) {
+      return group == widget || group->isAncestorOf(widget);
+    };
+    if (within(pnlSearch_)) return 0;
+    // It hands the focus on to its tab bar: just before it, or Tab would lead back to the tab
+    // bar from wherever it stood.
+    if (widget == pcMain_) return 1;
+    if (within(pcMain_->tabBar())) return 2;
+    if (within(pcMain_)) return 3;
+    if (within(pnPlayer_)) return 4;
+    if (within(lbDownloadProgress_->parentWidget())) return 5;
+    if (within(pnBottom_)) return 6;
+    return 7;
+  };
+  QList<QWidget*> stops;
+  for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
+    if (widget->window() == this && (widget->focusPolicy() & Qt::TabFocus)) stops << widget;
+  }
+  std::stable_sort(stops.begin(), stops.end(),
+                   [&rank](QWidget* a, QWidget* b) { return rank(a) < rank(b); });
+  for (qsizetype index = 1; index < stops.size(); ++index) {
+    setTabOrder(stops[index - 1], stops[index]);
+  }
 }
 
 void TfrmMainForm::acAboutExecute() {
@@ -501,7 +536,12 @@ void TfrmMainForm::smLanguageChangeLanguage() {
   const QString placeholder = ToQString(engine_.GetLangText(langkey::BLANKKEYWORD_TEXT));
   box.SetPlaceholderText(placeholder);
   box.SetClearItemText(ToQString(engine_.GetLangText(langkey::CLEAR_KEYWORD)));
+  // The running-task count keeps its words until the next change of a task.
+  if (!taskLabelChanged_) {
+    lbDownloadProgress_->setText(ToQString(engine_.GetLangText(langkey::MSG_NO_TASK)));
+  }
   NameFieldsByTheirLabels(*this);
+  pcMain_->tabBar()->setAccessibleName(ToQString(engine_.GetLangText(langkey::MSG_PAGE_TABS)));
   for (int page = 0; page < pcMain_->count(); ++page) {
     pcMain_->widget(page)->findChild<PageBrowser*>()->setAccessibleName(pcMain_->tabText(page));
   }

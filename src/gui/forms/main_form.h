@@ -100,6 +100,9 @@ class TfrmMainForm : public QMainWindow, public InstanceHandlers, private MainFo
   void smLanguageChangeLanguage();
   void ClearKeywordHistoryChosen();
   void MakeDownloadList();
+  // Tab goes as the layout reads: the search panel, the page tabs, the page, the player, the
+  // status strip, the download list.
+  void ApplyTabOrder();
   void acAboutExecute();
   void acOptionExecute();
 
@@ -133,6 +136,8 @@ class TfrmMainForm : public QMainWindow, public InstanceHandlers, private MainFo
   bool exitRequested_ = false;
   bool firstShown_ = false;
   bool alwaysOnTop_ = false;
+  // The download list has set the status strip's running-task text.
+  bool taskLabelChanged_ = false;
   // Made last, once every part exists.
   std::optional<LanguageComponent> smLanguage_;
 };

@@ -25,9 +25,6 @@ class DownloadListPanel final : public QWidget {
   Q_OBJECT
 
  public:
-  // The status strip's running-task text before the first change of a task.
-  static constexpr char kNoTaskText[] = "No task.";
-
   // The two clear actions may be the main window's (its Tools menu has them too); the panel
   // makes its own when none are given.
   DownloadListPanel(TfrmEngineWnd& engine, QWidget* parent = nullptr,

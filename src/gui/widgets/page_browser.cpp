@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QKeyEvent>
+#include <QQuickWidget>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -73,6 +74,9 @@ PageBrowser::PageBrowser(QWebEngineProfile& profile, QUrl failurePage, QWidget* 
   setPage(page);
   setContextMenuPolicy(Qt::NoContextMenu);
   setAcceptDrops(false);
+  // A Tab stop of its own, so that the window can give it its place in the Tab order; the
+  // engine's widget takes the focus for it.
+  setFocusPolicy(Qt::StrongFocus);
   connect(page, &QWebEnginePage::loadingChanged, this, &PageBrowser::PageLoadingChanged);
 }
 
@@ -138,6 +142,15 @@ void PageBrowser::childEvent(QChildEvent* event) {
   if (event->added() && event->child()->isWidgetType()) {
     event->child()->installEventFilter(this);
     static_cast<QWidget*>(event->child())->setAcceptDrops(false);
+  }
+  // Made in full only once it is polished.
+  if (event->polished()) {
+    if (auto* quick = qobject_cast<QQuickWidget*>(event->child())) {
+      // It renders through a hidden window of its own, which a screen reader would list as a
+      // top-level frame "Offscreen"; the window is never shown, and popups are left out.
+      quick->quickWindow()->setFlag(Qt::Popup);
+    }
+    emit EngineWidgetReady();
   }
   QWebEngineView::childEvent(event);
 }

@@ -39,6 +39,11 @@ class PageBrowser final : public QWebEngineView, public BrowserView {
   void LoadHtml(const std::string& html) override;
   void ExecScript(const std::string& statement) override;
 
+ signals:
+  // The engine made the widget it draws in and takes the focus with (the view's focus proxy);
+  // the window's Tab order is set again with it.
+  void EngineWidgetReady();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void childEvent(QChildEvent* event) override;

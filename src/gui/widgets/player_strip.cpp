@@ -131,7 +131,10 @@ PlayerStrip::PlayerStrip(NetworkThread& network, Dispatcher& ui,
   player_.OnFSCommand = [this](const std::string& command, const std::string& args) {
     if (PlayerFSCommand) PlayerFSCommand(command, args);
   };
-  player_.OnChange = [this] { Refresh(); };
+  player_.OnChange = [this] {
+    Refresh();
+    emit Changed();
+  };
   connect(btnPlay_, &QToolButton::clicked, this, [this] {
     player_.PlayPause();
     Refresh();

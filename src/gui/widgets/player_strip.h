@@ -43,6 +43,10 @@ class PlayerStrip final : public QWidget, public PlayerView {
   // a name the language lacks keeps its English words.
   void SetTexts(QHash<QString, QString> texts);
 
+ signals:
+  // The player's state, title or failure changed.
+  void Changed();
+
  protected:
   void changeEvent(QEvent* event) override;
 

@@ -1,0 +1,59 @@
+#include "gui/widgets/page_badges.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "download/task_params.h"
+#include "gui/widgets/page_browser.h"
+#include "gui/widgets/player_strip.h"
+
+namespace tunevale {
+
+namespace {
+
+// Pages of other templates may lack the functions; they are left alone.
+void RunIfDefined(PageBrowser& page, const QString& function, const QString& arguments = {}) {
+  page.ExecScript(
+      QString("if (typeof %1 === 'function') %1(%2);").arg(function, arguments).toStdString());
+}
+
+}  // namespace
+
+PageBadges::PageBadges(TMultiDownloader& queue, PlayerStrip& player, PageBrowser& page)
+    : QObject(&page), queue_(queue), player_(player), page_(page) {
+  listChanged_ = queue_.OnListChanged.Subscribe([this] {
+    if (QueuedSongs() != shownQueued_) ShowQueuedSongs();
+  });
+  connect(&page_, &QWebEngineView::loadFinished, this, [this](bool ok) {
+    if (ok) ShowQueuedSongs();
+  });
+  connect(&player_, &PlayerStrip::Changed, this, &PageBadges::PlayerChanged);
+}
+
+QStringList PageBadges::QueuedSongs() const {
+  QStringList songs;
+  const TDownloadList& list = queue_.DownloadList();
+  for (int index = 0; index < list.Count(); ++index) {
+    const TDownloadItem& task = *list.Items(index);
+    const std::string id = Read(task.Comment, taskparam::Id);
+    if (task.State() != KFailed && !id.empty()) songs << QString::fromStdString(id);
+  }
+  return songs;
+}
+
+void PageBadges::ShowQueuedSongs() {
+  shownQueued_ = QueuedSongs();
+  const QByteArray songs =
+      QJsonDocument(QJsonArray::fromStringList(shownQueued_)).toJson(QJsonDocument::Compact);
+  RunIfDefined(page_, "ShowDIcons", QString::fromUtf8(songs));
+}
+
+void PageBadges::PlayerChanged() {
+  const PlayerState state = player_.Player().State();
+  const bool previewing = state == PlayerState::kWaiting || state == PlayerState::kPlaying ||
+                          state == PlayerState::kPaused;
+  if (shownPlaying_ && !previewing) RunIfDefined(page_, "HideIcon");
+  shownPlaying_ = previewing;
+}
+
+}  // namespace tunevale
