@@ -115,6 +115,7 @@ constexpr std::array kOptionFormTexts{
     Text{kOptions, "lbTempDir.Caption", "Temporary file location"},
     Text{kOptions, "btnBrowse.Caption", "&Browse..."},
     Text{kOptions, "spSkinStdLabel1.Caption", "Max simultaneous jobs"},
+    Text{kOptions, "lbSpeedLimit.Caption", "Speed limit"},
     Text{kOptions, "btnClearShowAgainFlag.Caption", "Clear Show Again Flag"},
     Text{kOptions, "tsSongs.Caption", "Songs"},
     Text{kOptions, "lbID3Version.Caption", "ID3 version"},
