@@ -439,7 +439,7 @@ TEST_F(DownloadListPanelTest, EventsUpdateSingleCellsAndTheTaskLabel) {
                    });
   List().Items(1)->SetState(KDownloading);
   EXPECT_EQ(Cell(1, DownloadListModel::kStatus), "Downloading");
-  EXPECT_EQ(label, "1 task is running. ");
+  EXPECT_EQ(label, "1 task is running.");
   changes = 0;
   engine_.md().OnProgress(List(), 1, 600, 300);
   EXPECT_EQ(Cell(1, DownloadListModel::kStatus), "50%");

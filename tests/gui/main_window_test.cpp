@@ -471,9 +471,9 @@ TEST_F(FreshWindowTest, ALanguageChangeKeepsTheRunningTaskCount) {
   ASSERT_TRUE(rig_.Engine().md().AddTask("http://127.0.0.1:1/stream",
                                          rig_.ProgramDir() + "song.flv", false, 0, ""));
   rig_.Engine().md().DownloadList().Items(0)->SetState(KDownloading);
-  ASSERT_EQ(label.text(), "1 task is running. ");
+  ASSERT_EQ(label.text(), "1 task is running.");
   rig_.Engine().SetLanguage("German");
-  EXPECT_EQ(label.text(), "1 task is running. ");
+  EXPECT_EQ(label.text(), "1 task is running.");
 }
 
 TEST_F(FreshWindowTest, ExitWithABusyQueueAsksAndCancelKeepsRunning) {

@@ -59,6 +59,10 @@ inline constexpr std::string_view MSG_NO_RESULT_ANSWER = "MSG_NO_RESULT_ANSWER";
 inline constexpr std::string_view MSG_NO_TASK = "MSG_NO_TASK";
 // The accessible name of the main window's page tabs.
 inline constexpr std::string_view MSG_PAGE_TABS = "MSG_PAGE_TABS";
+// The status strip's running-task text for none, one and %1 tasks transferring.
+inline constexpr std::string_view MSG_TASKS_NONE = "MSG_TASKS_NONE";
+inline constexpr std::string_view MSG_TASKS_ONE = "MSG_TASKS_ONE";
+inline constexpr std::string_view MSG_TASKS_MANY = "MSG_TASKS_MANY";
 // The options' speed limit at 0.
 inline constexpr std::string_view MSG_NO_SPEED_LIMIT = "MSG_NO_SPEED_LIMIT";
 
@@ -91,6 +95,9 @@ inline constexpr std::array kResStringKeys{
     MSG_NO_RESULT_ANSWER,
     MSG_NO_SPEED_LIMIT,
     MSG_NO_TASK,
+    MSG_TASKS_NONE,
+    MSG_TASKS_ONE,
+    MSG_TASKS_MANY,
     MSG_PAGE_TABS,
 };
 

@@ -25,7 +25,13 @@ std::string FormatLength(int seconds) {
   return text;
 }
 
-std::string RunningTasksText(int count) {
+std::string RunningTasksText(int count,
+                             const std::function<std::string(std::string_view)>& langText) {
+  if (langText) {
+    if (count == 0) return langText(langkey::MSG_TASKS_NONE);
+    if (count == 1) return langText(langkey::MSG_TASKS_ONE);
+    return FormatPlaceholders(langText(langkey::MSG_TASKS_MANY), {std::to_string(count)});
+  }
   if (count == 0) return "No tasks.";
   if (count == 1) return "1 task is running. ";
   return std::to_string(count) + " tasks are running. ";
@@ -106,7 +112,7 @@ void DownloadEvents::mdStateChanged(TDownloadList& sender, int index, EDownloadS
   for (int i = 0; i < sender.Count(); ++i) {
     if (sender.Items(i)->State() == KDownloading) ++downloading;
   }
-  if (view_) view_->SetTaskLabel(RunningTasksText(downloading));
+  if (view_) view_->SetTaskLabel(RunningTasksText(downloading, langText_));
 }
 
 void DownloadEvents::mdFinishedEvent(TDownloadList& sender, int index,

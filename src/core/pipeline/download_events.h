@@ -66,7 +66,9 @@ class DownloadEvents {
 
 // "%.2d:%.2d" of minutes and seconds: 200 gives "03:20", 6005 "100:05".
 std::string FormatLength(int seconds);
-// The running-task label for a number of tasks transferring data.
-std::string RunningTasksText(int count);
+// The running-task label for a number of tasks transferring data, in the language that
+// langText looks up, in English without one.
+std::string RunningTasksText(int count,
+                             const std::function<std::string(std::string_view)>& langText = {});
 
 }  // namespace tunevale

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "download/task_params.h"
+#include "i18n/lang_keys.h"
 #include "net/network_thread.h"
 #include "support/recording_download_list_view.h"
 #include "support/temp_dir.h"
@@ -189,6 +190,20 @@ TEST_F(DownloadEventsTest, FinishedDownloadGoesToTheConverterWithItsParameters) 
   EXPECT_EQ(jobs_[0].seconds, 200);
   EXPECT_EQ(jobs_[0].title, "Rock & Roll");
   EXPECT_EQ(RunningTasksText(3), "3 tasks are running. ");
+}
+
+// The running-task label is the language's, the count put into its "%1".
+TEST(RunningTasksText, TakesTheLanguagesWords) {
+  const auto german = [](std::string_view key) {
+    const std::map<std::string_view, std::string> texts = {
+        {langkey::MSG_TASKS_NONE, "Keine Aufträge."},
+        {langkey::MSG_TASKS_ONE, "1 Auftrag läuft."},
+        {langkey::MSG_TASKS_MANY, "%1 Aufträge laufen."}};
+    return texts.at(key);
+  };
+  EXPECT_EQ(RunningTasksText(0, german), "Keine Aufträge.");
+  EXPECT_EQ(RunningTasksText(1, german), "1 Auftrag läuft.");
+  EXPECT_EQ(RunningTasksText(7, german), "7 Aufträge laufen.");
 }
 
 }  // namespace
