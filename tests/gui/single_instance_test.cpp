@@ -8,8 +8,10 @@
 #include <thread>
 
 #include "app/instance_protocol.h"
+#include "gui/app/start_refusal.h"
 #include "platform/local_socket.h"
 #include "support/child_process.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "util/text.h"
 
@@ -232,6 +234,33 @@ TEST_F(SingleInstanceTest, ALockFolderThatIsNotOursStartsNothing) {
   EXPECT_TRUE(RunFolderEntries().empty());
 }
 
+// Only root that keeps the browser's sandbox is refused; either switch that drops the sandbox
+// lets root start, and any other user starts as it is.
+TEST(WebEngineRefusal, OnlyRootKeepingTheSandboxIsRefused) {
+  const struct {
+    bool root;
+    std::optional<std::string> disableSandbox;
+    std::string flags;
+    bool refused;
+  } cases[] = {
+      {true, std::nullopt, "--disable-gpu", true},
+      {true, "", "", true},
+      {true, "1", "", false},
+      {true, std::nullopt, "--disable-gpu --no-sandbox", false},
+      {false, std::nullopt, "", false},
+  };
+  for (const auto& c : cases) {
+    test::ScopedEnv disable("QTWEBENGINE_DISABLE_SANDBOX", c.disableSandbox);
+    test::ScopedEnv flags("QTWEBENGINE_CHROMIUM_FLAGS", c.flags);
+    const std::string refusal = WebEngineRefusal(c.root);
+    EXPECT_EQ(!refusal.empty(), c.refused) << c.root << " " << c.flags;
+    if (c.refused) {
+      EXPECT_NE(refusal.find("QTWEBENGINE_DISABLE_SANDBOX=1"), std::string::npos);
+    }
+  }
+}
+
+// The real program as root: the box and the exit code.
 TEST_F(SingleInstanceTest, RootWithTheBrowsersSandboxIsToldWhatToDoInstead) {
   if (::geteuid() != 0) GTEST_SKIP() << "the browser engine refuses only root";
   auto env = Env();

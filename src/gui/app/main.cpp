@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <QApplication>
 
 #include <algorithm>
@@ -76,7 +78,7 @@ int main(int argc, char** argv) {
   const int exitCode = RunProgramEntry(
       params, *Settings(),
       [&](const StartSwitches& switches, const InstanceChannel& channel) {
-        if (const std::string refusal = WebEngineRefusal(); !refusal.empty()) {
+        if (const std::string refusal = WebEngineRefusal(::geteuid() == 0); !refusal.empty()) {
           ShowStartRefusal(argc, argv, refusal);
           refused = true;
           return;

@@ -1,7 +1,5 @@
 #include "gui/app/start_refusal.h"
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QMessageBox>
 
@@ -34,8 +32,8 @@ void ShowStartRefusal(int& argc, char** argv, const std::string& reason) {
   box.exec();
 }
 
-std::string WebEngineRefusal() {
-  if (::geteuid() != 0 || !qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX") ||
+std::string WebEngineRefusal(bool runsAsRoot) {
+  if (!runsAsRoot || !qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX") ||
       qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains("--no-sandbox")) {
     return {};
   }

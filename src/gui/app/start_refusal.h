@@ -10,7 +10,7 @@ namespace tunevale {
 void ShowStartRefusal(int& argc, char** argv, const std::string& reason);
 
 // The browser engine ends a process of root that keeps its sandbox; the reason to start
-// otherwise, or nothing when the pages can run.
-std::string WebEngineRefusal();
+// otherwise, or nothing when the pages can run (as another user, or without the sandbox).
+std::string WebEngineRefusal(bool runsAsRoot);
 
 }  // namespace tunevale
