@@ -100,9 +100,10 @@ function ShowDIcon(entry) {
   if (row) row.classList.add("queued");
 }
 function ShowDIcons(songs) {
+  var queued = new Set(songs);
   var rows = document.querySelectorAll("li.entry");
   for (var i = 0; i < rows.length; i++) {
-    rows[i].classList.toggle("queued", songs.indexOf(rows[i].getAttribute("data-song")) >= 0);
+    rows[i].classList.toggle("queued", queued.has(rows[i].getAttribute("data-song")));
   }
 }
 document.addEventListener("DOMContentLoaded", function () {

@@ -7,6 +7,7 @@
 
 #include "app/engine_wnd.h"
 #include "download/saved_list.h"
+#include "gui/widgets/download_list_panel.h"
 #include "support/recording_message_box_view.h"
 #include "support/temp_dir.h"
 #include "util/event_loop.h"
@@ -76,6 +77,10 @@ TEST_F(MainFormTest, TheContinueQuestionComesOverTheShownWindow) {
   EXPECT_EQ(messages_.boxes[0].caption, "Tunevale  2.5.0.1 beta");
   EXPECT_TRUE(messages_.boxes[0].showAgainText.has_value());
   EXPECT_EQ(list.Count(), 0) << "Cancel discards";
+  const auto* panel = form.findChild<DownloadListPanel*>();
+  ASSERT_NE(panel, nullptr);
+  QApplication::processEvents();
+  EXPECT_EQ(panel->ShownRows().rowCount(), 0) << "the list shows what the queue holds";
 }
 
 TEST_F(MainFormTest, ExitRequestClosesTheWindow) {

@@ -312,10 +312,12 @@ void TfrmEngineWnd::AnswerContinueQuestion(int answer) {
   savedTaskIds_.clear();
   if (answer == kResultCancel) {
     // Only what the saved list brought: a task added while the question waited stays.
-    for (int i = list.Count() - 1; i >= 0; --i) {
+    std::set<int> discarded;
+    for (int i = 0; i < list.Count(); ++i) {
       const TDownloadItem& item = *list.Items(i);
-      if (saved.contains(item.Id()) && !item.Paused) list.Delete(i);
+      if (saved.contains(item.Id()) && !item.Paused) discarded.insert(i);
     }
+    list.DeleteRows(discarded);
     return;
   }
   for (int i = 0; i < list.Count(); ++i) {

@@ -126,7 +126,7 @@ class NetworkThread::Loop {
   void Apply(Command command) {
     if (command.rateLimit) {
       rateLimit_ = *command.rateLimit;
-      sharedAmong_.reset();
+      reshare_ = true;
       return;
     }
     if (!command.start) {
@@ -143,8 +143,7 @@ class NetworkThread::Loop {
       PostEnd(command.id, transfer->Finish(setup));
       return;
     }
-    // A new download takes its share even when another has just ended.
-    if (transfer->TargetFile()) sharedAmong_.reset();
+    if (transfer->TargetFile()) reshare_ = true;
     transfers_.emplace(command.id, std::move(transfer));
   }
 
@@ -153,17 +152,20 @@ class NetworkThread::Loop {
     if (found == transfers_.end()) return;
     curl_multi_remove_handle(multi_, found->second->Handle());
     const std::optional<std::string> target = found->second->TargetFile();
+    if (target) reshare_ = true;
     transfers_.erase(found);
     if (removeTarget && target) ::unlink(target->c_str());
   }
 
-  // Each running download to a file gets an even share of the limit, as downloads come and go.
+  // Each running download to a file gets an even share of the limit, shared again when the
+  // limit changes or a download comes or goes.
   void ShareRateLimit() {
+    if (!reshare_) return;
+    reshare_ = false;
     const auto downloads = static_cast<std::uint64_t>(
         std::count_if(transfers_.begin(), transfers_.end(),
                       [](const auto& entry) { return entry.second->TargetFile().has_value(); }));
-    if (downloads == 0 || downloads == sharedAmong_) return;
-    sharedAmong_ = downloads;
+    if (downloads == 0) return;
     // A share of 0 would mean no limit at all.
     const std::uint64_t share = rateLimit_ ? std::max<std::uint64_t>(rateLimit_ / downloads, 1) : 0;
     for (auto& [id, transfer] : transfers_) {
@@ -185,6 +187,7 @@ class NetworkThread::Loop {
       curl_multi_remove_handle(multi_, transfer.Handle());
       if (auto progress = transfer.TakeProgress(Clock::now(), true)) PostProgress(id, *progress);
       PostEnd(id, transfer.Finish(code));
+      if (transfer.TargetFile()) reshare_ = true;
       transfers_.erase(found);
     }
   }
@@ -237,8 +240,7 @@ class NetworkThread::Loop {
   bool stopping_ = false;
   std::map<TransferId, std::unique_ptr<CurlTransfer>> transfers_;
   std::uint64_t rateLimit_ = 0;
-  // How many downloads the limit was last shared among; none yet after a change of limit.
-  std::optional<std::uint64_t> sharedAmong_;
+  bool reshare_ = false;
 };
 
 NetworkThread::NetworkThread(Dispatcher& ui) : ui_(ui), listeners_(std::make_shared<Listeners>()) {

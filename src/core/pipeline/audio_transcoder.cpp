@@ -354,7 +354,9 @@ class Transcoder {
   // How far into the input file the reading has come; told only when it grows.
   void ReportProgress() {
     if (!progress_ || !input_context_->pb) return;
-    const int64_t size = avio_size(input_context_->pb);
+    // The download's size does not change while it converts.
+    if (input_size_ == 0) input_size_ = avio_size(input_context_->pb);
+    const int64_t size = input_size_;
     if (size <= 0) return;
     const int percent =
         static_cast<int>(std::clamp<int64_t>(avio_tell(input_context_->pb) * 100 / size, 0, 100));
@@ -534,6 +536,7 @@ class Transcoder {
   const std::atomic<bool>& cancel_;
   const std::function<void(int)>& progress_;
   int reported_percent_ = 0;
+  int64_t input_size_ = 0;  // 0: not asked yet; below 0: unknown
 
   ffmpeg::Input input_context_;
   ffmpeg::CodecContext decoder_;

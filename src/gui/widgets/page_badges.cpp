@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 
 #include "download/task_params.h"
 #include "gui/widgets/page_browser.h"
@@ -21,11 +22,18 @@ void RunIfDefined(PageBrowser& page, const QString& function, const QString& arg
 
 PageBadges::PageBadges(TMultiDownloader& queue, PlayerStrip& player, PageBrowser& page)
     : QObject(&page), queue_(queue), player_(player), page_(page) {
+  // A saved list of thousands loads, and a run changes states, many times in one turn of the
+  // event loop: the marks follow once per turn.
   listChanged_ = queue_.OnListChanged.Subscribe([this] {
-    if (QueuedSongs() != shownQueued_) ShowQueuedSongs();
+    if (refreshDue_) return;
+    refreshDue_ = true;
+    QTimer::singleShot(0, this, [this] {
+      refreshDue_ = false;
+      if (QStringList songs = QueuedSongs(); songs != shownQueued_) ShowQueuedSongs(songs);
+    });
   });
   connect(&page_, &QWebEngineView::loadFinished, this, [this](bool ok) {
-    if (ok) ShowQueuedSongs();
+    if (ok) ShowQueuedSongs(QueuedSongs());
   });
   connect(&player_, &PlayerStrip::Changed, this, &PageBadges::PlayerChanged);
 }
@@ -41,11 +49,11 @@ QStringList PageBadges::QueuedSongs() const {
   return songs;
 }
 
-void PageBadges::ShowQueuedSongs() {
-  shownQueued_ = QueuedSongs();
-  const QByteArray songs =
+void PageBadges::ShowQueuedSongs(QStringList songs) {
+  shownQueued_ = std::move(songs);
+  const QByteArray ids =
       QJsonDocument(QJsonArray::fromStringList(shownQueued_)).toJson(QJsonDocument::Compact);
-  RunIfDefined(page_, "ShowDIcons", QString::fromUtf8(songs));
+  RunIfDefined(page_, "ShowDIcons", QString::fromUtf8(ids));
 }
 
 void PageBadges::PlayerChanged() {

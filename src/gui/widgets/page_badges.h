@@ -20,7 +20,7 @@ class PageBadges final : public QObject {
 
  private:
   QStringList QueuedSongs() const;
-  void ShowQueuedSongs();
+  void ShowQueuedSongs(QStringList songs);
   void PlayerChanged();
 
   TMultiDownloader& queue_;
@@ -28,6 +28,7 @@ class PageBadges final : public QObject {
   PageBrowser& page_;
   Subscription listChanged_;
   QStringList shownQueued_;
+  bool refreshDue_ = false;
   bool shownPlaying_ = false;
 };
 
