@@ -2,3 +2,4 @@
 
 Q_LOGGING_CATEGORY(lcInstance, "tunevale.instance", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcDownload, "tunevale.download", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcStart, "tunevale.start", QtInfoMsg)

@@ -412,7 +412,10 @@ void TfrmMainForm::FormShow() {
   languageMenu_->FillLanguageMenuItem();
   pnlSearch_->cbKeyword().ShowPlaceholderIfEmpty();
   // Asked once the window is on the screen, so that the question stands over it.
-  QTimer::singleShot(0, this, [this] { engine_.MainFormShow(); });
+  QTimer::singleShot(0, this, [this] {
+    qCDebug(lcStart, "first shown");
+    engine_.MainFormShow();
+  });
 }
 
 // The place is the client area's corner, saved and applied as such: a window manager adds its
