@@ -409,7 +409,9 @@ TEST_F(FreshWindowTest, PlacementIsSavedOnlyAfterTheFirstShow) {
   form.show();
   // The place kept is the inside's corner, which a window manager's frame does not shift.
   form.setGeometry(QRect(QPoint(50, 60), form.size()));
-  EXPECT_EQ(Read(settings, key::MainFormLeft, -1), 50);
+  // A drag's many moves are saved once, when the window has come to rest.
+  EXPECT_EQ(Read(settings, key::MainFormLeft, -1), -1);
+  EXPECT_TRUE(PumpUntil([&] { return Read(settings, key::MainFormLeft, -1) == 50; }));
   EXPECT_EQ(Read(settings, key::MainFormTop, -1), 60);
   EXPECT_FALSE(Read(settings, key::FirstTimeRun));
 
@@ -417,8 +419,8 @@ TEST_F(FreshWindowTest, PlacementIsSavedOnlyAfterTheFirstShow) {
   // maximise does nothing.
   form.windowHandle()->resize(1000, 400);
   EXPECT_TRUE(PumpUntil([&] { return form.size() == QSize(800, 500); }));
+  EXPECT_TRUE(PumpUntil([&] { return Read(settings, key::MainFormHeight, -1) == 500; }));
   EXPECT_EQ(Read(settings, key::MainFormWidth, -1), 800);
-  EXPECT_EQ(Read(settings, key::MainFormHeight, -1), 500);
   form.showMaximized();
   EXPECT_TRUE(PumpUntil([&] { return !form.isMaximized(); }));
   EXPECT_EQ(form.width(), 800);

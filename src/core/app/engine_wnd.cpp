@@ -96,9 +96,6 @@ TfrmEngineWnd::TfrmEngineWnd(TSettings& settings, MessageBoxView& messageBoxView
 
 TfrmEngineWnd::~TfrmEngineWnd() {
   settings_.SetFlushFailureHandler(nullptr);
-  listChanged_.Unsubscribe();
-  taskAdded_.Unsubscribe();
-  downloaded_.Unsubscribe();
   smLanguage_.RemoveTarget(*this);
 }
 
@@ -193,13 +190,6 @@ void TfrmEngineWnd::ClearTempDir() const {
     const TDownloadItem& item = *list.Items(i);
     if (item.State() == KConverting || item.Paused) needed.insert(item.FileName);
   }
-  if (!listSaver_) {
-    if (const auto text = ReadFileBytes(SavedListPath(settings_))) {
-      for (const SavedTask& task : ResolveSavedTasks(ParseSavedList(*text))) {
-        if (task.state == KConverting || task.paused) needed.insert(task.fileName);
-      }
-    }
-  }
   tunevale::ClearTempDir(settings_, needed);
 }
 
@@ -222,12 +212,12 @@ void TfrmEngineWnd::ConversionEnded(const ConversionReport& report) {
   if (conversionsPending_ > 0) --conversionsPending_;
   if (TDownloadItem* item = md_.DownloadList().FindById(report.taskId)) {
     item->EndConversion(report.status);
-    if (report.status) {
-      // The download goes only once the list says that the file is made, so a kill in
-      // between converts it again rather than downloading it again.
-      // A failed save is told through the saver's OnFailed.
-      if (listSaver_) static_cast<void>(listSaver_->SaveNow());
-      if (item->FileName.ends_with(".mtd")) ::unlink(item->FileName.c_str());
+    if (report.status && item->FileName.ends_with(".mtd")) {
+      if (savedQueue_) {
+        savedQueue_->DownloadMade(item->FileName);
+      } else {
+        ::unlink(item->FileName.c_str());
+      }
     }
   }
   OnConversionEnded(report);
@@ -242,18 +232,15 @@ void TfrmEngineWnd::ConversionProgress(uint64_t taskId, int percent) {
 
 void TfrmEngineWnd::LoadList(UnfinishedTasks unfinished) {
   const std::string path = SavedListPath(settings_);
+  savedQueue_ = std::make_unique<SavedQueue>(md_, dispatcher_, path);
+  savedQueue_->OnFailed = [this, path](const Status& failure) {
+    ShowMessageBox(langkey::MSGBOX_ListNotSaved, {path, failure.error}, 0, MessageKind::Error,
+                   MessageButtons::Ok, kResultOk);
+  };
+  unreadableListNotice_ = savedQueue_->Load();
+  // Before any task can start: what no loaded task needs goes from the temporary folder.
+  ClearTempDir();
   TDownloadList& list = md_.DownloadList();
-  struct stat info {};
-  const bool exists = ::stat(path.c_str(), &info) == 0;
-  const auto text = ReadFileBytes(path);
-  if (exists && (!text || IsUnreadableSavedList(*text))) {
-    // Saving over a list that cannot be read would lose every task in it for good.
-    const std::optional<std::string> aside = SetAsideUnreadableFile(path);
-    unreadableListNotice_ = aside.value_or(path);
-    if (!aside) return;  // this run keeps its list in memory only
-  } else if (text) {
-    list.AddSavedTasks(ResolveSavedTasks(ParseSavedList(*text)));
-  }
   bool anyHeld = false;
   for (int i = 0; i < list.Count(); ++i) {
     TDownloadItem* item = list.Items(i);
@@ -265,20 +252,6 @@ void TfrmEngineWnd::LoadList(UnfinishedTasks unfinished) {
       anyHeld = true;
     }
   }
-  listSaver_ = std::make_unique<ListSaver>(list, dispatcher_, path);
-  listSaver_->OnFailed = [this, path](const Status& failure) {
-    ShowMessageBox(langkey::MSGBOX_ListNotSaved, {path, failure.error}, 0, MessageKind::Error,
-                   MessageButtons::Ok, kResultOk);
-  };
-  listChanged_ = md_.OnListChanged.Subscribe([this] { listSaver_->Changed(); });
-  // A kill right after the start must not lose what was asked for.
-  // Failed saves are told through OnFailed above.
-  taskAdded_ = md_.OnTaskAdded.Subscribe([this] { static_cast<void>(listSaver_->SaveNow()); });
-  // A complete download is on record at once, so that a kill converts it again rather than
-  // downloading it again.
-  downloaded_ = md_.OnStateChanged.Subscribe([this](TDownloadList&, int, EDownloadState state) {
-    if (state == KConverting) static_cast<void>(listSaver_->SaveNow());
-  });
   if (!anyHeld) return;
   continueQuestionPending_ = true;
   if (unfinished == UnfinishedTasks::kContinue) {
@@ -330,8 +303,8 @@ void TfrmEngineWnd::AnswerContinueQuestion(int answer) {
 }
 
 Status TfrmEngineWnd::SaveList() {
-  if (!listSaver_) return Status::Error("The download list was never loaded.");
-  return listSaver_->SaveNow();
+  if (!savedQueue_) return Status::Error("The download list was never loaded.");
+  return savedQueue_->SaveNow();
 }
 
 std::string TfrmEngineWnd::SavedListPath(const TSettings& settings) {
@@ -346,7 +319,6 @@ bool TfrmEngineWnd::MainFormCreate(UnfinishedTasks unfinished) {
   ApplyMaxTasks();
   ApplySpeedLimit(settings_, md_.Network());
   CCAVC_.SetMaxConversions(Read(settings_, key::MaxConversions));
-  ClearTempDir();
   LoadList(unfinished);
   return Read(settings_, key::DLVisible);
 }

@@ -11,8 +11,8 @@
 
 #include "app/engine_search.h"
 #include "config/settings.h"
-#include "download/list_saver.h"
 #include "download/multi_downloader.h"
+#include "download/saved_queue.h"
 #include "i18n/message_boxes.h"
 #include "i18n/multi_lang.h"
 #include "i18n/query_params.h"
@@ -95,10 +95,11 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   // remembered answer to "MSGBOX_ContinueLastTask", or by the question that MainFormShow asks.
   // Going on, a task whose download is there whole is converted again from it, any other
   // starts over; the answer Cancel removes what the saved list brought; no answer keeps it.
-  // Partial files that a killed conversion left beside their save paths are removed. From
-  // then on every change is saved within a second, and a save that fails is told once and
-  // tried again. A list that cannot be read is never saved over: it is kept aside as
-  // downloadlist.sav.unreadable, and the user is told where (by MainFormShow).
+  // The temporary folder keeps only what a loaded task needs, and partial files that a killed
+  // conversion left beside their save paths are removed. From then on every change is saved
+  // within a second, and a save that fails is told once and tried again. A list that cannot be read
+  // is never saved over: it is kept aside as downloadlist.sav.unreadable, and the user is told
+  // where (by MainFormShow).
   void LoadList(UnfinishedTasks unfinished = UnfinishedTasks::kAsk);
   // Whether the unfinished tasks of the saved list still wait for the user's answer.
   bool ContinueQuestionPending() const { return continueQuestionPending_; }
@@ -109,7 +110,7 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   static std::string SavedListPath(const TSettings& settings);
 
   // The main window's life cycle, as far as it is not widgets; every front end calls these.
-  // Creation: the queue's and the converter's limits, the emptied temporary folder, the saved list.
+  // Creation: the queue's and the converter's limits, the saved list.
   // Asks nothing. Returns whether the download list panel starts shown ("DLVisible").
   bool MainFormCreate(UnfinishedTasks unfinished = UnfinishedTasks::kAsk);
   // The main window is shown for the first time, attached: what its creation found to tell
@@ -158,10 +159,7 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   NetworkThread network_;
   TMultiDownloader md_;
   Dispatcher& dispatcher_;
-  std::unique_ptr<ListSaver> listSaver_;
-  Subscription listChanged_;
-  Subscription taskAdded_;
-  Subscription downloaded_;
+  std::unique_ptr<SavedQueue> savedQueue_;
   UpdateCheck update_;
   int conversionsPending_ = 0;
   bool continueQuestionPending_ = false;

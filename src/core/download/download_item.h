@@ -104,6 +104,7 @@ class TDownloadItem {
 
   TDownloadList* list_ = nullptr;  // set by the list that holds the item
   uint64_t id_ = 0;
+  int position_ = -1;  // where the list holds the item, kept by the list
   std::unique_ptr<THttpDownloadThread> worker_;
   EDownloadState state_ = KReady;
   bool destroying_ = false;

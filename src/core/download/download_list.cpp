@@ -1,7 +1,6 @@
 #include "download/download_list.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "download/multi_downloader.h"
 #include "util/files.h"
@@ -16,10 +15,11 @@ TDownloadList::~TDownloadList() = default;
 bool TDownloadList::Add(std::unique_ptr<TDownloadItem> item) {
   if (Conflict(item->URL, item->FileName) >= 0) return false;
   // Only ended tasks of the song are left: they give way, so repeats do not pile up.
-  const std::string key = Trim(item->URL);
-  for (int i = Count() - 1; i >= 0; --i) {
-    if (entries_[i].key == key) Delete(i);
+  std::set<int> ended;
+  if (const auto found = byKey_.find(Trim(item->URL)); found != byKey_.end()) {
+    for (const TDownloadItem* task : found->second) ended.insert(task->position_);
   }
+  DeleteRows(ended);
   Append(std::move(item));
   owner_.OnTaskAdded();
   return true;
@@ -28,19 +28,58 @@ bool TDownloadList::Add(std::unique_ptr<TDownloadItem> item) {
 void TDownloadList::Append(std::unique_ptr<TDownloadItem> item) {
   item->list_ = this;
   item->id_ = ++lastId_;
+  item->position_ = Count();
   entries_.push_back({Trim(item->URL), std::move(item)});
+  Index(entries_.back());
   Changed();
 }
 
-int TDownloadList::Conflict(const std::string& url, const std::string& fileName) const {
-  const std::string key = Trim(url);
-  for (int i = 0; i < Count(); ++i) {
-    const TDownloadItem& item = *entries_[i].item;
-    if (SameText(item.FileName, fileName)) return i;
-    const bool ended = item.State() == KFinished || item.State() == KFailed;
-    if (entries_[i].key == key && !ended) return i;
+void TDownloadList::Index(const Entry& entry) {
+  TDownloadItem* item = entry.item.get();
+  byId_.emplace(item->Id(), item);
+  byKey_[entry.key].push_back(item);
+  byFile_[LowerAscii(item->FileName)].push_back(item);
+}
+
+void TDownloadList::Unindex(const Entry& entry) {
+  const TDownloadItem* item = entry.item.get();
+  byId_.erase(item->Id());
+  auto drop = [item](auto& index, const std::string& name) {
+    const auto found = index.find(name);
+    if (found == index.end()) return;
+    std::erase(found->second, item);
+    if (found->second.empty()) index.erase(found);
+  };
+  drop(byKey_, entry.key);
+  drop(byFile_, LowerAscii(item->FileName));
+}
+
+void TDownloadList::Renumber(int from) {
+  for (int i = std::max(from, 0); i < Count(); ++i) entries_[i].item->position_ = i;
+}
+
+template <typename Match>
+int TDownloadList::FirstOf(const std::vector<TDownloadItem*>* items, Match match) const {
+  int first = -1;
+  if (!items) return first;
+  for (const TDownloadItem* item : *items) {
+    if (match(*item) && (first < 0 || item->position_ < first)) first = item->position_;
   }
-  return -1;
+  return first;
+}
+
+int TDownloadList::Conflict(const std::string& url, const std::string& fileName) const {
+  auto tasksOf = [](const auto& index, const std::string& name) {
+    const auto found = index.find(name);
+    return found == index.end() ? nullptr : &found->second;
+  };
+  const int sameFile =
+      FirstOf(tasksOf(byFile_, LowerAscii(fileName)), [](const TDownloadItem&) { return true; });
+  const int running = FirstOf(tasksOf(byKey_, Trim(url)), [](const TDownloadItem& item) {
+    return item.State() != KFinished && item.State() != KFailed;
+  });
+  if (sameFile < 0 || running < 0) return std::max(sameFile, running);
+  return std::min(sameFile, running);
 }
 
 TDownloadItem* TDownloadList::Items(int index) const {
@@ -48,29 +87,25 @@ TDownloadItem* TDownloadList::Items(int index) const {
 }
 
 int TDownloadList::IndexOfURL(const std::string& url) const {
-  for (int i = 0; i < Count(); ++i) {
-    if (entries_[i].item->URL == url) return i;
-  }
-  return -1;
+  const auto found = byKey_.find(Trim(url));
+  if (found == byKey_.end()) return -1;
+  return FirstOf(&found->second, [&url](const TDownloadItem& item) { return item.URL == url; });
 }
 
 int TDownloadList::IndexOf(const TDownloadItem& item) const {
-  for (int i = 0; i < Count(); ++i) {
-    if (entries_[i].item.get() == &item) return i;
-  }
-  return -1;
+  const int position = item.position_;
+  const bool held = item.list_ == this && position >= 0 && position < Count() &&
+                    entries_[position].item.get() == &item;
+  return held ? position : -1;
 }
 
 TDownloadItem* TDownloadList::FindById(uint64_t id) const {
-  for (const Entry& entry : entries_) {
-    if (entry.item->Id() == id) return entry.item.get();
-  }
-  return nullptr;
+  const auto found = byId_.find(id);
+  return found == byId_.end() ? nullptr : found->second;
 }
 
 bool TDownloadList::FileNameExists(const std::string& fileName) const {
-  return std::any_of(entries_.begin(), entries_.end(),
-                     [&](const Entry& entry) { return SameText(entry.item->FileName, fileName); });
+  return byFile_.contains(LowerAscii(fileName));
 }
 
 int TDownloadList::NextReadyIndex() const {
@@ -91,6 +126,8 @@ int TDownloadList::NextReadyIndex() const {
 void TDownloadList::Exchange(int i, int j) {
   if (i < 0 || j < 0 || i >= Count() || j >= Count() || i == j) return;
   std::swap(entries_[i], entries_[j]);
+  entries_[i].item->position_ = i;
+  entries_[j].item->position_ = j;
   Changed();
 }
 
@@ -100,7 +137,9 @@ void TDownloadList::MoveDown(int index) { Exchange(index, index + 1); }
 
 void TDownloadList::Delete(int index) {
   if (index < 0 || index >= Count()) return;
+  Unindex(entries_[index]);
   entries_.erase(entries_.begin() + index);
+  Renumber(index);
   Changed();
 }
 
@@ -109,22 +148,32 @@ void TDownloadList::DeleteRows(const std::set<int>& indexes) {
   std::vector<Entry> kept;
   kept.reserve(entries_.size());
   for (int i = 0; i < Count(); ++i) {
-    if (!indexes.contains(i)) kept.push_back(std::move(entries_[i]));
+    if (indexes.contains(i)) {
+      Unindex(entries_[i]);
+    } else {
+      kept.push_back(std::move(entries_[i]));
+    }
   }
   entries_ = std::move(kept);  // the removed items go here, their running steps stopped
+  Renumber(0);
   Changed();
 }
 
 void TDownloadList::Clear() {
   for (Entry& entry : entries_) entry.item->Abort();
   entries_.clear();
+  byId_.clear();
+  byKey_.clear();
+  byFile_.clear();
   Changed();
 }
 
 void TDownloadList::ClearFinished() {
-  for (int i = Count() - 1; i >= 0; --i) {
-    if (entries_[i].item->State() == KFinished) Delete(i);
+  std::set<int> finished;
+  for (int i = 0; i < Count(); ++i) {
+    if (entries_[i].item->State() == KFinished) finished.insert(i);
   }
+  DeleteRows(finished);
 }
 
 std::vector<SavedTask> TDownloadList::SavedTasks() const {
@@ -139,9 +188,6 @@ std::vector<SavedTask> TDownloadList::SavedTasks() const {
 }
 
 void TDownloadList::AddSavedTasks(const std::vector<SavedTask>& tasks) {
-  // Looked up rather than compared with each task: lists run to many thousands.
-  std::unordered_set<std::string> files;
-  for (const Entry& entry : entries_) files.insert(LowerAscii(entry.item->FileName));
   for (const SavedTask& task : tasks) {
     auto item = std::make_unique<TDownloadItem>();
     item->URL = task.url;
@@ -155,7 +201,7 @@ void TDownloadList::AddSavedTasks(const std::vector<SavedTask>& tasks) {
     item->Redirect = task.redirect;
     item->SavedRedirect = task.redirect;
     if (task.paused) item->Pause();
-    if (files.insert(LowerAscii(item->FileName)).second) Append(std::move(item));
+    if (!FileNameExists(item->FileName)) Append(std::move(item));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "download/download_item.h"
@@ -16,7 +17,9 @@ namespace tunevale {
 class NetworkThread;
 class TMultiDownloader;
 
-// The ordered tasks of the queue; the order is their priority. Owns its items.
+// The ordered tasks of the queue; the order is their priority. Owns its items. Lookups by id,
+// address, file name and item go through indexes, so that a queue of many thousands costs per
+// task what a short one does.
 class TDownloadList {
  public:
   explicit TDownloadList(TMultiDownloader& owner);
@@ -94,10 +97,21 @@ class TDownloadList {
   Status CheckStart(const TDownloadItem& item) const;
   void Changed();
   void Append(std::unique_ptr<TDownloadItem> item);
+  void Index(const Entry& entry);
+  void Unindex(const Entry& entry);
+  // Positions from this index on are told to their items again.
+  void Renumber(int from);
+  // The list's tasks among these, by their position.
+  template <typename Match>
+  int FirstOf(const std::vector<TDownloadItem*>* items, Match match) const;
 
   TMultiDownloader& owner_;
   std::vector<Entry> entries_;
   uint64_t lastId_ = 0;
+  std::unordered_map<uint64_t, TDownloadItem*> byId_;
+  // By the address the task was added with, and by its file name in lower case.
+  std::unordered_map<std::string, std::vector<TDownloadItem*>> byKey_;
+  std::unordered_map<std::string, std::vector<TDownloadItem*>> byFile_;
 };
 
 }  // namespace tunevale

@@ -30,34 +30,7 @@ uint64_t ByteCount(std::string_view text) {
   return error == std::errc() && end == text.data() + text.size() ? value : 0;
 }
 
-}  // namespace
-
-std::string SerializeSavedList(const std::vector<SavedTask>& tasks) {
-  IniFile ini;
-  ini.WriteInteger(kGlobal, kItemCount, static_cast<int>(tasks.size()));
-  for (size_t i = 0; i < tasks.size(); ++i) {
-    const SavedTask& task = tasks[i];
-    const std::string section = std::to_string(i);
-    ini.WriteString(section, "URL", task.url);
-    ini.WriteString(section, "FileName", task.fileName);
-    ini.WriteString(section, "Caption", task.caption);
-    ini.WriteString(section, "Comment", ToCommaText(task.comment));
-    ini.WriteInteger(section, "State", task.state);
-    ini.WriteBool(section, "INeedRedirect", task.redirect.INeedRedirect);
-    ini.WriteInteger(section, "RedirectTheme", task.redirect.RedirectTheme);
-    ini.WriteString(section, "RedirectURL", task.redirect.RedirectURL);
-    if (task.state == KConverting) {
-      ini.WriteString(section, "FileSize", std::to_string(task.downloadedSize));
-    }
-    if (!task.failReason.empty()) ini.WriteString(section, "FailReason", task.failReason);
-    // Stored as ready plus a key of its own: a reader that does not know pausing runs it.
-    if (task.paused) ini.WriteBool(section, "Paused", true);
-  }
-  return ini.Serialize();
-}
-
-std::vector<SavedTask> ParseSavedList(std::string_view text) {
-  const IniFile ini = IniFile::Parse(WithoutByteOrderMark(text));
+std::vector<SavedTask> TasksOf(const IniFile& ini) {
   // A count that is missing, negative or beyond the integer range bounds nothing: the
   // sections that exist are read rather than none.
   const std::optional<std::string> countText = ini.Find(kGlobal, kItemCount);
@@ -98,12 +71,46 @@ std::vector<SavedTask> ParseSavedList(std::string_view text) {
   return tasks;
 }
 
-bool IsUnreadableSavedList(std::string_view text) {
-  const std::string_view body = WithoutByteOrderMark(text);
-  if (Trim(body).empty() || !ParseSavedList(body).empty()) return false;
-  const std::optional<std::string> count = IniFile::Parse(body).Find(kGlobal, kItemCount);
-  return !count || ParseDecimalInt(*count).value_or(1) > 0;
+}  // namespace
+
+std::string SerializeSavedList(const std::vector<SavedTask>& tasks) {
+  IniFile ini;
+  ini.WriteInteger(kGlobal, kItemCount, static_cast<int>(tasks.size()));
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    const SavedTask& task = tasks[i];
+    const std::string section = std::to_string(i);
+    ini.WriteString(section, "URL", task.url);
+    ini.WriteString(section, "FileName", task.fileName);
+    ini.WriteString(section, "Caption", task.caption);
+    ini.WriteString(section, "Comment", ToCommaText(task.comment));
+    ini.WriteInteger(section, "State", task.state);
+    ini.WriteBool(section, "INeedRedirect", task.redirect.INeedRedirect);
+    ini.WriteInteger(section, "RedirectTheme", task.redirect.RedirectTheme);
+    ini.WriteString(section, "RedirectURL", task.redirect.RedirectURL);
+    if (task.state == KConverting) {
+      ini.WriteString(section, "FileSize", std::to_string(task.downloadedSize));
+    }
+    if (!task.failReason.empty()) ini.WriteString(section, "FailReason", task.failReason);
+    // Stored as ready plus a key of its own: a reader that does not know pausing runs it.
+    if (task.paused) ini.WriteBool(section, "Paused", true);
+  }
+  return ini.Serialize();
 }
+
+SavedListReading ReadSavedList(std::string_view text) {
+  const std::string_view body = WithoutByteOrderMark(text);
+  const IniFile ini = IniFile::Parse(body);
+  SavedListReading reading{TasksOf(ini)};
+  if (reading.tasks.empty() && !Trim(body).empty()) {
+    const std::optional<std::string> count = ini.Find(kGlobal, kItemCount);
+    reading.unreadable = !count || ParseDecimalInt(*count).value_or(1) > 0;
+  }
+  return reading;
+}
+
+std::vector<SavedTask> ParseSavedList(std::string_view text) { return ReadSavedList(text).tasks; }
+
+bool IsUnreadableSavedList(std::string_view text) { return ReadSavedList(text).unreadable; }
 
 std::vector<SavedTask> ResolveSavedTasks(std::vector<SavedTask> tasks) {
   std::vector<SavedTask> kept;

@@ -41,6 +41,13 @@ std::vector<SavedTask> ParseSavedList(std::string_view text);
 // A text that holds something, but no task nor an empty list: what a save would destroy.
 bool IsUnreadableSavedList(std::string_view text);
 
+// Both of the above from one reading of the text, for lists that run to many thousands.
+struct SavedListReading {
+  std::vector<SavedTask> tasks;
+  bool unreadable = false;
+};
+SavedListReading ReadSavedList(std::string_view text);
+
 // The tasks as the queue takes them up: a task whose download file (letters compared without
 // case) an earlier one has is dropped, since both would write it, and a converting task whose
 // download file is not there whole at its size starts over, ready. Tasks of one address are

@@ -84,10 +84,10 @@ QueueRun::Progress QueueRun::CurrentProgress() const {
   int running = 0;
   int waiting = 0;
   const TDownloadList& list = md_.DownloadList();
-  // One pass over the queue: a lookup by id per task of the run would walk it for each.
-  for (int i = 0; i < list.Count(); ++i) {
-    const TDownloadItem* item = list.Items(i);
-    if (!taskIds_.contains(item->Id())) continue;
+  // The run's own tasks only: the queue may hold many thousands that ended long ago.
+  for (const uint64_t id : taskIds_) {
+    const TDownloadItem* item = list.FindById(id);
+    if (!item) continue;
     ++progress.total;
     if (item->State() == KFinished) ++progress.made;
     percentSum +=

@@ -59,6 +59,8 @@ namespace tunevale {
 
 namespace {
 
+constexpr std::chrono::milliseconds kPlacementRest{400};
+
 constexpr int kHomePage = 0;
 constexpr int kResultPage = 1;
 constexpr int kCategoryPage = 2;
@@ -109,6 +111,9 @@ TfrmMainForm::TfrmMainForm(TSettings& settings, TfrmEngineWnd& engine, Dispatche
                  std::max(minH, Read(settings_, key::MainFormMaxH)));
   resize(Read(settings_, key::MainFormWidthDefault), Read(settings_, key::MainFormHeightDefault));
   move(CentredOnPrimaryScreen(size()));
+  placementSave_.setSingleShot(true);
+  placementSave_.setInterval(kPlacementRest);
+  connect(&placementSave_, &QTimer::timeout, this, &TfrmMainForm::SaveWindowPlacement);
   // The width is fixed, so a window manager offers no maximise.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -171,6 +176,7 @@ TfrmMainForm::TfrmMainForm(TSettings& settings, TfrmEngineWnd& engine, Dispatche
 }
 
 TfrmMainForm::~TfrmMainForm() {
+  if (placementSave_.isActive()) SaveWindowPlacement();
   engine_.SetMainWindow({});
   controller_.reset();
   smLanguage_.reset();
@@ -444,11 +450,7 @@ bool TfrmMainForm::PlacementMayBeSaved() const {
 
 void TfrmMainForm::moveEvent(QMoveEvent* event) {
   QMainWindow::moveEvent(event);
-  if (!PlacementMayBeSaved()) return;
-  SettingsBatch batch(settings_);
-  // A failed write keeps the value in memory; it goes out with the next write.
-  static_cast<void>(Write(settings_, key::MainFormLeft, geometry().x()));
-  static_cast<void>(Write(settings_, key::MainFormTop, geometry().y()));
+  if (PlacementMayBeSaved()) placementSave_.start();
 }
 
 void TfrmMainForm::resizeEvent(QResizeEvent* event) {
@@ -459,9 +461,15 @@ void TfrmMainForm::resizeEvent(QResizeEvent* event) {
     QTimer::singleShot(0, this, [this] { resize(BoundedSize(size())); });
     return;
   }
-  if (!PlacementMayBeSaved()) return;
+  if (PlacementMayBeSaved()) placementSave_.start();
+}
+
+void TfrmMainForm::SaveWindowPlacement() {
+  placementSave_.stop();
   SettingsBatch batch(settings_);
   // A failed write keeps the value in memory; it goes out with the next write.
+  static_cast<void>(Write(settings_, key::MainFormLeft, geometry().x()));
+  static_cast<void>(Write(settings_, key::MainFormTop, geometry().y()));
   static_cast<void>(Write(settings_, key::MainFormWidth, width()));
   static_cast<void>(Write(settings_, key::MainFormHeight, height()));
 }

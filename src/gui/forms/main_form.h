@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -94,6 +95,7 @@ class TfrmMainForm : public QMainWindow, public InstanceHandlers, private MainFo
   void LoadWindowPlacement();
   QSize BoundedSize(const QSize& size) const;
   bool PlacementMayBeSaved() const;
+  void SaveWindowPlacement();
   void ShowHomePages();
   bool ResultBrowserKey(const QKeyEvent& key);
   void pcMainChange(int page);
@@ -135,6 +137,8 @@ class TfrmMainForm : public QMainWindow, public InstanceHandlers, private MainFo
   Subscription downloadBegun_;
   bool exitRequested_ = false;
   bool firstShown_ = false;
+  // A drag moves the window many times a second: its place is saved once it has come to rest.
+  QTimer placementSave_;
   bool alwaysOnTop_ = false;
   // The download list has set the status strip's running-task text.
   bool taskLabelChanged_ = false;

@@ -125,16 +125,41 @@ void DownloadListModel::SetTaskLabel(const std::string& text) {
   emit TaskLabelChanged(ToQString(text));
 }
 
+DownloadListModel::Row DownloadListModel::RowOf(int index,
+                                                const std::string& convertingText) const {
+  const TDownloadItem& item = *list_.Items(index);
+  const TaskRow task = RowOfTask(item, convertingText);
+  return {item.Id(),
+          OneLine(task.title),
+          ToQString(task.savePath),
+          OneLine(task.length),
+          OneLine(task.status),
+          task.image,
+          ToQString(task.hint)};
+}
+
+bool DownloadListModel::OnlyAppended() const {
+  if (list_.Count() <= RowCount()) return false;
+  for (int i = 0; i < RowCount(); ++i) {
+    if (rows_[i].taskId != list_.Items(i)->Id()) return false;
+  }
+  return true;
+}
+
 void DownloadListModel::RefreshList() {
+  const std::string converting = convertingText_ ? convertingText_() : "Converting";
+  // A song added to a long queue: its row joins the others, which the queue's events keep
+  // current, rather than every row being made again.
+  if (OnlyAppended()) {
+    beginInsertRows({}, RowCount(), list_.Count() - 1);
+    for (int i = RowCount(); i < list_.Count(); ++i) rows_.push_back(RowOf(i, converting));
+    endInsertRows();
+    return;
+  }
   beginResetModel();
   rows_.clear();
   rows_.reserve(list_.Count());
-  const std::string converting = convertingText_ ? convertingText_() : "Converting";
-  for (int i = 0; i < list_.Count(); ++i) {
-    const TaskRow task = RowOfTask(*list_.Items(i), converting);
-    rows_.push_back({OneLine(task.title), ToQString(task.savePath), OneLine(task.length),
-                     OneLine(task.status), task.image, ToQString(task.hint)});
-  }
+  for (int i = 0; i < list_.Count(); ++i) rows_.push_back(RowOf(i, converting));
   endResetModel();
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -57,6 +58,7 @@ class DownloadListModel final : public QAbstractTableModel, public DownloadListP
 
  private:
   struct Row {
+    uint64_t taskId = 0;
     QString title;
     QString savePath;
     QString length;
@@ -66,6 +68,9 @@ class DownloadListModel final : public QAbstractTableModel, public DownloadListP
   };
 
   bool HasRow(int row) const { return row >= 0 && row < RowCount(); }
+  Row RowOf(int index, const std::string& convertingText) const;
+  // The queue only grew at its end since the rows were made.
+  bool OnlyAppended() const;
   QVariant SortKey(int row, int column) const;
   void CellChanged(int row, int column);
 

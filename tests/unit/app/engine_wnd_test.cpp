@@ -424,9 +424,12 @@ TEST_F(EngineListTest, AllFinishedLoadsWithoutAQuestionAndChangesAreSaved) {
   EXPECT_EQ(engine.md().DownloadList().Count(), 1);
   ASSERT_TRUE(engine.md().AddTask("http://127.0.0.1:1/new", "/nonexistent/new.mtd", false, 0, "",
                                   NameValueList({"Title=New"})));
-  // An added task is on disk at once, with its parameters, before anything else runs.
+  // An added task is on disk at once, with its parameters: written in the background, but
+  // without waiting for the delay that gathers other changes.
+  ASSERT_TRUE(loop_.RunUntil(
+      [&] { return ParseSavedList(ReadFile(CommonDir() + "downloadlist.sav")).size() == 2; },
+      ListSaver::kDelay / 2));
   const auto saved = ParseSavedList(ReadFile(CommonDir() + "downloadlist.sav"));
-  ASSERT_EQ(saved.size(), 2u);
   EXPECT_EQ(saved[1].comment, std::vector<std::string>{"Title=New"});
   // Other changes follow within about a second, without any exit.
   engine.md().DownloadList().Delete(0);
@@ -452,7 +455,9 @@ TEST_F(EngineListTest, AnUnreadableListIsKeptAsideAndTold) {
   EXPECT_EQ(ReadFile(CommonDir() + "downloadlist.sav.unreadable"), junk);
   EXPECT_EQ(engine.md().DownloadList().Count(), 0);
   ASSERT_TRUE(engine.md().AddTask("http://127.0.0.1:1/new", "/nonexistent/new.mtd", false, 0, ""));
-  EXPECT_EQ(ParseSavedList(ReadFile(CommonDir() + "downloadlist.sav")).size(), 1u);
+  EXPECT_TRUE(loop_.RunUntil(
+      [&] { return ParseSavedList(ReadFile(CommonDir() + "downloadlist.sav")).size() == 1; },
+      ListSaver::kDelay / 2));
   EXPECT_EQ(ReadFile(CommonDir() + "downloadlist.sav.unreadable"), junk);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +11,22 @@
 
 namespace tunevale {
 namespace {
+
+// Every way of finding a task gives the place it holds now.
+void ExpectLookupsFollowTheOrder(const TDownloadList& list) {
+  for (int i = 0; i < list.Count(); ++i) {
+    const TDownloadItem& item = *list.Items(i);
+    EXPECT_EQ(list.IndexOf(item), i) << item.URL;
+    EXPECT_EQ(list.FindById(item.Id()), &item) << item.URL;
+    EXPECT_EQ(list.IndexOfURL(item.URL), i) << item.URL;
+    EXPECT_TRUE(list.FileNameExists(item.FileName)) << item.URL;
+    // Ready, so its address holds the place as well as its file (in other letters).
+    EXPECT_EQ(list.Conflict(item.URL, "/elsewhere.mtd"), i) << item.URL;
+    std::string upper = item.FileName;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(list.Conflict("http://127.0.0.1:1/other", upper), i) << item.URL;
+  }
+}
 
 // The list's order buttons: tasks never start here, so nothing goes on the network.
 TEST(DownloadListOrder, MoveUpMoveDownAndExchangeAtTheEndsAndInTheMiddle) {
@@ -54,8 +71,60 @@ TEST(DownloadListOrder, MoveUpMoveDownAndExchangeAtTheEndsAndInTheMiddle) {
       EXPECT_EQ(md.DownloadList().Items(i)->State(), KReady);
     }
     EXPECT_EQ(order, c.order);
+    ExpectLookupsFollowTheOrder(md.DownloadList());
     // The saved list is written again only when the order changed.
     EXPECT_EQ(changes, c.order == "abc" ? 0 : 1);
+  }
+}
+
+TEST(DownloadListOrder, RemovedTasksLeaveNoTraceInTheLookups) {
+  using List = TDownloadList;
+  struct Case {
+    const char* what;
+    std::function<void(List&)> action;
+    std::string left;  // of the tasks a .. e afterwards
+  };
+  const Case cases[] = {
+      {"delete the first", [](List& l) { l.Delete(0); }, "bcde"},
+      {"delete in the middle", [](List& l) { l.Delete(2); }, "abde"},
+      {"delete the last", [](List& l) { l.Delete(4); }, "abcd"},
+      {"delete beyond the end", [](List& l) { l.Delete(5); }, "abcde"},
+      {"delete rows",
+       [](List& l) {
+         l.DeleteRows({0, 2, 4, 9});
+       },
+       "bd"},
+      {"move, then delete", [](List& l) { l.Exchange(0, 4), l.Delete(1); }, "ecda"},
+      {"clear", [](List& l) { l.Clear(); }, ""},
+  };
+  EventLoop loop;
+  NetworkThread network(loop);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TMultiDownloader md(network);
+    std::vector<uint64_t> ids;
+    for (const char* name : {"a", "b", "c", "d", "e"}) {
+      ASSERT_TRUE(md.AddTask(std::string("http://127.0.0.1:1/") + name,
+                             std::string("/nonexistent/") + name + ".mtd", false, 0, ""));
+      ids.push_back(md.DownloadList().Items(md.DownloadList().Count() - 1)->Id());
+    }
+    c.action(md.DownloadList());
+
+    const List& list = md.DownloadList();
+    std::string left;
+    for (int i = 0; i < list.Count(); ++i) left += list.Items(i)->URL.back();
+    EXPECT_EQ(left, c.left);
+    ExpectLookupsFollowTheOrder(list);
+    for (size_t i = 0; i < ids.size(); ++i) {
+      const std::string name(1, static_cast<char>('a' + i));
+      if (c.left.find(name) != std::string::npos) continue;
+      // A removed task's id finds nothing, and its address and file are free again.
+      EXPECT_EQ(list.FindById(ids[i]), nullptr) << name;
+      EXPECT_EQ(list.IndexOfURL("http://127.0.0.1:1/" + name), -1) << name;
+      EXPECT_FALSE(list.FileNameExists("/nonexistent/" + name + ".mtd")) << name;
+      EXPECT_EQ(list.Conflict("http://127.0.0.1:1/" + name, "/nonexistent/" + name + ".mtd"), -1)
+          << name;
+    }
   }
 }
 
