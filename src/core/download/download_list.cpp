@@ -31,6 +31,7 @@ void TDownloadList::Append(std::unique_ptr<TDownloadItem> item) {
   item->position_ = Count();
   entries_.push_back({Trim(item->URL), std::move(item)});
   Index(entries_.back());
+  ++membership_;
   Changed();
 }
 
@@ -87,9 +88,11 @@ TDownloadItem* TDownloadList::Items(int index) const {
 }
 
 int TDownloadList::IndexOfURL(const std::string& url) const {
-  const auto found = byKey_.find(Trim(url));
-  if (found == byKey_.end()) return -1;
-  return FirstOf(&found->second, [&url](const TDownloadItem& item) { return item.URL == url; });
+  // The address a task is at now, which its redirects move: no index follows that.
+  for (int i = 0; i < Count(); ++i) {
+    if (entries_[i].item->URL == url) return i;
+  }
+  return -1;
 }
 
 int TDownloadList::IndexOf(const TDownloadItem& item) const {
@@ -140,6 +143,7 @@ void TDownloadList::Delete(int index) {
   Unindex(entries_[index]);
   entries_.erase(entries_.begin() + index);
   Renumber(index);
+  ++membership_;
   Changed();
 }
 
@@ -156,6 +160,7 @@ void TDownloadList::DeleteRows(const std::set<int>& indexes) {
   }
   entries_ = std::move(kept);  // the removed items go here, their running steps stopped
   Renumber(0);
+  ++membership_;
   Changed();
 }
 
@@ -165,6 +170,7 @@ void TDownloadList::Clear() {
   byId_.clear();
   byKey_.clear();
   byFile_.clear();
+  ++membership_;
   Changed();
 }
 

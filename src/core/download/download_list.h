@@ -75,6 +75,9 @@ class TDownloadList {
   void LoadFromFile(const std::string& path);
 
   NetworkThread& Network() const;
+  // Changes whenever a task comes or goes: for views that follow the tasks held, not their
+  // progress.
+  uint64_t Membership() const { return membership_; }
 
  private:
   friend class TDownloadItem;
@@ -108,6 +111,7 @@ class TDownloadList {
   TMultiDownloader& owner_;
   std::vector<Entry> entries_;
   uint64_t lastId_ = 0;
+  uint64_t membership_ = 0;
   std::unordered_map<uint64_t, TDownloadItem*> byId_;
   // By the address the task was added with, and by its file name in lower case.
   std::unordered_map<std::string, std::vector<TDownloadItem*>> byKey_;

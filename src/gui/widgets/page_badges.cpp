@@ -22,10 +22,17 @@ void RunIfDefined(PageBrowser& page, const QString& function, const QString& arg
 
 PageBadges::PageBadges(TMultiDownloader& queue, PlayerStrip& player, PageBrowser& page)
     : QObject(&page), queue_(queue), player_(player), page_(page) {
+  stateChanged_ =
+      queue_.OnStateChanged.Subscribe([this](TDownloadList&, int, EDownloadState state) {
+        if (state == KFailed || state == KReady) failuresChanged_ = true;
+      });
   // A saved list of thousands loads, and a run changes states, many times in one turn of the
-  // event loop: the marks follow once per turn.
+  // event loop: the marks follow once per turn, and only when they can have changed.
   listChanged_ = queue_.OnListChanged.Subscribe([this] {
-    if (refreshDue_) return;
+    const uint64_t membership = queue_.DownloadList().Membership();
+    if (refreshDue_ || (membership == seenMembership_ && !failuresChanged_)) return;
+    seenMembership_ = membership;
+    failuresChanged_ = false;
     refreshDue_ = true;
     QTimer::singleShot(0, this, [this] {
       refreshDue_ = false;

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <cstdint>
+
 #include "download/multi_downloader.h"
 #include "util/event.h"
 
@@ -27,8 +29,12 @@ class PageBadges final : public QObject {
   PlayerStrip& player_;
   PageBrowser& page_;
   Subscription listChanged_;
+  Subscription stateChanged_;
   QStringList shownQueued_;
   bool refreshDue_ = false;
+  // What can change the marks: tasks that come or go, and tasks that fail or start again.
+  uint64_t seenMembership_ = 0;
+  bool failuresChanged_ = false;
   bool shownPlaying_ = false;
 };
 
