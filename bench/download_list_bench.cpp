@@ -52,22 +52,6 @@ struct StallMeter {
   }
 };
 
-std::vector<SavedTask> HandMadeList(int count, bool allFinished = false) {
-  std::vector<SavedTask> tasks;
-  for (int i = 0; i < count; ++i) {
-    const std::string title = "Song " + std::to_string(i) + " & the \"Band\", live at the harbour";
-    tasks.push_back({"http://127.0.0.1:9/client/download.php?ID=" + std::to_string(i),
-                     "/tmp/bench/" + std::to_string(i) + ".mp3.mtd",
-                     "",
-                     {"Title=" + title, "Long=" + std::to_string(i % 600),
-                      "SavePath=/home/user/Music/" + title + ".mp3", "ConvertType=mp3"},
-                     allFinished || i % 3 == 0 ? KFinished : KReady,
-                     {true, 2, ""},
-                     ""});
-  }
-  return tasks;
-}
-
 std::string Fetch(NetworkThread& network, const std::string& url) {
   THTTPGet get(network);
   get.URL = url;
@@ -122,7 +106,7 @@ int main(int argc, char** argv) {
 
   // Filling: the saved list read back, the rows rebuilt and painted.
   const std::string sav = (home + "/downloadlist.sav").toStdString();
-  if (!WriteFileAtomically(sav, SerializeSavedList(HandMadeList(taskCount)))) {
+  if (!WriteFileAtomically(sav, SerializeSavedList(bench::MadeUpTasks(taskCount)))) {
     std::fprintf(stderr, "cannot write %s\n", sav.c_str());
     return 1;
   }
@@ -163,7 +147,7 @@ int main(int argc, char** argv) {
                       "< 1000 ms", emptied && removeMs < 1000});
 
   // Five transfers at once below as many finished rows, to their converted files.
-  engine.md().DownloadList().AddSavedTasks(HandMadeList(taskCount, true));
+  engine.md().DownloadList().AddSavedTasks(bench::MadeUpTasks(taskCount, true));
   panel.RefreshList();
   engine.md().SetMaxTasks(5);
   const std::string page = Fetch(engine.Network(), base + "/results?search_query=&page=1");
