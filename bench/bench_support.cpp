@@ -195,6 +195,13 @@ std::string ProgramBeside(const std::string& name) {
   return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
 }
 
+std::string SharedSiteCache() {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  const std::string base = cache && *cache ? cache : std::string(home ? home : "/tmp") + "/.cache";
+  return base + "/tunevale-bench-site";
+}
+
 SiteProcess::SiteProcess(const std::string& cacheDir, int maxSeconds,
                          const std::vector<std::string>& extraArgs) {
   int out[2];

@@ -80,6 +80,10 @@ struct ProgramRun {
 ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& outputFile,
                       const std::vector<std::string>& extraEnv = {});
 
+// Where the benchmarks' stand-in sites keep their long streams between runs:
+// $XDG_CACHE_HOME/tunevale-bench-site (else ~/.cache/...). Made once, they are read thereafter.
+std::string SharedSiteCache();
+
 // The stand-in site beside this program on a free loopback port, until destroyed.
 class SiteProcess {
  public:

@@ -58,13 +58,6 @@ size_t FilesIn(const std::string& folder, const std::string& extension) {
   return count;
 }
 
-std::string CacheFolder() {
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  const char* home = std::getenv("HOME");
-  const std::string base = cache && *cache ? cache : std::string(home ? home : "/tmp") + "/.cache";
-  return base + "/tunevale-bench-site";
-}
-
 struct Way {
   std::string name;
   std::vector<double> wall, cpu;
@@ -82,7 +75,7 @@ int Main(int argc, char** argv) {
   mkdir((dir + "/run").c_str(), 0700);
   int result = 1;
   {
-    bench::SiteProcess site(CacheFolder(), 7200,
+    bench::SiteProcess site(bench::SharedSiteCache(), 7200,
                             {"--stream-seconds", std::to_string(kSongSeconds)});
     EventLoop loop;
     NetworkThread network(loop);
