@@ -189,7 +189,8 @@ def search_through_bus(program_name, keyword):
         for node in walk(app):
             try:
                 role = node.getRole()
-                if role == pyatspi.ROLE_PUSH_BUTTON and node.name == "Search MP3 Now!":
+                if (role == pyatspi.ROLE_PUSH_BUTTON and node.name == "Search MP3 Now!"
+                        and shown(node)):
                     button = node
                 elif role in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY) and shown(node):
                     labels = [node.parent.name, node.name]
@@ -203,10 +204,17 @@ def search_through_bus(program_name, keyword):
                 continue
     if not (box and button):
         raise RuntimeError("no search box or button on the accessibility bus")
-    # Focused first, as a person's click does: the box then drops its placeholder text.
+    # Once the welcome page is there the window is settled; focused first, as a person's click
+    # does, the box drops its placeholder text.
+    while time.time() < deadline and result_document(app) != "Welcome - Tunevale":
+        time.sleep(0.5)
     box.queryComponent().grabFocus()
     time.sleep(0.5)
     box.queryEditableText().setTextContents(keyword)
+    time.sleep(0.5)
+    typed = box.queryText().getText(0, -1)
+    if typed != keyword:
+        raise RuntimeError("the search box holds %r, not the keyword" % typed)
     button.queryAction().doAction(0)
     title = keyword + " - Tunevale"
     while time.time() < deadline + 60 and result_document(app) != title:
