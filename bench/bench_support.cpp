@@ -117,8 +117,12 @@ void PrintPairedFigure(const std::string& name, const std::vector<double>& ours,
                        const std::vector<double>& peer, const char* unit, int decimals,
                        double goal) {
   const PairedRatio ratio = PairRatios(ours, peer);
-  Figure figure{name, FormatNumber(Median(ours), unit, decimals),
-                FormatNumber(Median(peer), unit, decimals), ratio.median, "", std::nullopt};
+  Figure figure{name,
+                FormatNumber(Median(ours), unit, decimals),
+                FormatNumber(Median(peer), unit, decimals),
+                ratio.median,
+                "",
+                std::nullopt};
   if (goal > 0) {
     figure.goal = "<= " + FormatNumber(goal, "x", 2);
     figure.met = ratio.median <= goal;

@@ -63,8 +63,8 @@ PairedRatio PairRatios(const std::vector<double>& ours, const std::vector<double
 // Prints a figure of ours against a peer over paired turns: the medians of both, the median of
 // the turns' ratios with their spread, met when that median is at most `goal` (none when 0).
 void PrintPairedFigure(const std::string& name, const std::vector<double>& ours,
-                    const std::vector<double>& peer, const char* unit, int decimals,
-                    double goal);
+                       const std::vector<double>& peer, const char* unit, int decimals,
+                       double goal);
 
 // Processor time (user and system) of this process and of the calling thread, in seconds.
 double ProcessCpuSeconds();

@@ -33,13 +33,12 @@ int Main(int argc, char** argv) {
   const std::string dir =
       (std::filesystem::temp_directory_path() / ("tunevale-cli-bench-" + std::to_string(getpid())))
           .string();
-  const std::vector<std::string> env = {
-      "HOME=" + dir + "/home",
-      "XDG_CONFIG_HOME=" + dir + "/home/.config",
-      "XDG_DATA_HOME=" + dir + "/home/.local/share",
-      "XDG_CACHE_HOME=" + dir + "/home/.cache",
-      "XDG_RUNTIME_DIR=" + dir,
-      "TUNEVALE_COMMON_DATA_DIR=" + dir + "/machine"};
+  const std::vector<std::string> env = {"HOME=" + dir + "/home",
+                                        "XDG_CONFIG_HOME=" + dir + "/home/.config",
+                                        "XDG_DATA_HOME=" + dir + "/home/.local/share",
+                                        "XDG_CACHE_HOME=" + dir + "/home/.cache",
+                                        "XDG_RUNTIME_DIR=" + dir,
+                                        "TUNEVALE_COMMON_DATA_DIR=" + dir + "/machine"};
   std::filesystem::create_directories(dir + "/home");
   std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
   const std::string cli = bench::ProgramBeside("tunevale-cli");
@@ -83,8 +82,8 @@ int Main(int argc, char** argv) {
         site.Base() + "/results?page=1&search_query=love"};
     std::vector<double> ourCpu, ourWall, curlCpu, curlWall;
     const auto search = [&] {
-      const ProgramRun run = bench::RunProgram({cli, "--site", site.Base(), "search", "love"},
-                                               log, env);
+      const ProgramRun run =
+          bench::RunProgram({cli, "--site", site.Base(), "search", "love"}, log, env);
       ourCpu.push_back(run.cpuSeconds * 1000);
       ourWall.push_back(run.wallSeconds * 1000);
       return run.ok;
@@ -106,8 +105,8 @@ int Main(int argc, char** argv) {
       return 1;
     }
     const std::string peer = " vs " + std::to_string(addresses.size()) + " curl calls";
-    bench::PrintPairedFigure("CLI search" + peer + ", processor", ourCpu, curlCpu,
-                                           "ms", 1, kGoalSearchRatio);
+    bench::PrintPairedFigure("CLI search" + peer + ", processor", ourCpu, curlCpu, "ms", 1,
+                             kGoalSearchRatio);
     bench::PrintPairedFigure("CLI search" + peer + ", wall", ourWall, curlWall, "ms", 1, 0);
 
     std::vector<double> versionCpu, curlVersionCpu;
@@ -117,13 +116,18 @@ int Main(int argc, char** argv) {
       return run.ok;
     };
     if (!bench::RunAlternating(
-            turns, [&] { return version({cli, "--version"}, versionCpu); },
-            [&] { return version({"curl", "--version"}, curlVersionCpu); })) {
+            turns,
+            [&] {
+              return version({cli, "--version"}, versionCpu);
+            },
+            [&] {
+              return version({"curl", "--version"}, curlVersionCpu);
+            })) {
       std::fprintf(stderr, "cli_bench: --version failed (log: %s)\n", log.c_str());
       return 1;
     }
-    bench::PrintPairedFigure("--version vs curl --version, processor", versionCpu,
-                                           curlVersionCpu, "ms", 1, 0);
+    bench::PrintPairedFigure("--version vs curl --version, processor", versionCpu, curlVersionCpu,
+                             "ms", 1, 0);
     result = 0;
   }
   std::filesystem::remove_all(dir);

@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
@@ -107,10 +107,10 @@ int main(int argc, char** argv) {
 
   QProcess site;
   // Songs long enough that the five transfers and their conversions overlap.
-  site.start(QString::fromStdString(GetAppFolder() + "tunevale-site"),
-             {"--port", "0", "--max-seconds", "900", "--stream-seconds",
-              QString::number(kSongSeconds), "--cache",
-              QString::fromStdString(bench::SharedSiteCache())});
+  site.start(
+      QString::fromStdString(GetAppFolder() + "tunevale-site"),
+      {"--port", "0", "--max-seconds", "900", "--stream-seconds", QString::number(kSongSeconds),
+       "--cache", QString::fromStdString(bench::SharedSiteCache())});
   if (!site.waitForReadyRead(30000)) {
     std::fprintf(stderr, "tunevale-site did not start\n");
     return 1;
@@ -231,9 +231,8 @@ int main(int argc, char** argv) {
   window.repaint();
   const qint64 removeMs = remove.elapsed();
   const bool emptied = engine.md().DownloadList().Count() == 0 && panel.Model().RowCount() == 0;
-  std::printf("select all and remove %d tasks: %lld ms%s (goal < 1000 ms)\n",
-              listed, static_cast<long long>(removeMs),
-              emptied ? "" : ", NOT all removed");
+  std::printf("select all and remove %d tasks: %lld ms%s (goal < 1000 ms)\n", listed,
+              static_cast<long long>(removeMs), emptied ? "" : ", NOT all removed");
   bench::PrintFigure({"download list select all + remove, " + std::to_string(taskCount) + " tasks",
                       bench::FormatNumber(static_cast<double>(removeMs), "ms", 0), "", std::nullopt,
                       "< 1000 ms", emptied && removeMs < 1000});

@@ -4,12 +4,12 @@
 // `tunevale-cli download --jobs 5`; a shell script with curl and the ffmpeg program one song
 // after the other; the same two songs at a time (`xargs -P2`); and yt-dlp made to re-encode at
 // the converter's settings. yt-dlp's own mode (its own settings: it copies the source's MP3
-// audio) is shown apart, as it is not the same work. Turns alternate the order: ours first, then ours last. Wall and
-// processor time (its own and its children's), the turns' ratios and their spread; and our wall
-// time against the encoder's limit: the processor time the ffmpeg program takes to decode and
-// encode every song (to nothing), spread over the cores.
-// Usage: end_to_end_bench [songs] [turns] [keyword]
-// The site's streams are made once into ~/.cache/tunevale-bench-site and kept for later runs.
+// audio) is shown apart, as it is not the same work. Turns alternate the order: ours first, then
+// ours last. Wall and processor time (its own and its children's), the turns' ratios and their
+// spread; and our wall time against the encoder's limit: the processor time the ffmpeg program
+// takes to decode and encode every song (to nothing), spread over the cores. Usage:
+// end_to_end_bench [songs] [turns] [keyword] The site's streams are made once into
+// ~/.cache/tunevale-bench-site and kept for later runs.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,7 +68,8 @@ export -f stream_of song
 )sh";
 constexpr const char* kSerialScript = R"sh(for id in "$@"; do song "$id"; done
 )sh";
-constexpr const char* kParallelScript = R"sh(printf '%s\n' "$@" | xargs -P2 -I{} bash -c 'song "$1"' _ {}
+constexpr const char* kParallelScript =
+    R"sh(printf '%s\n' "$@" | xargs -P2 -I{} bash -c 'song "$1"' _ {}
 )sh";
 // $YTDLP_ARGS: the mode's own options, split by the shell on purpose.
 constexpr const char* kYtDlpScript = R"sh(urls=()
@@ -100,10 +101,10 @@ double EncoderSeconds(const std::vector<std::string>& files, const std::string& 
                       const std::string& log) {
   double total = 0.0;
   for (const std::string& file : files) {
-    const ProgramRun run = bench::RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", file,
-                                              "-vn", "-c:a", codec, "-ar", "44100", "-ac", "2",
-                                              "-b:a", "64k", "-f", "null", "-"},
-                                             log);
+    const ProgramRun run =
+        bench::RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", file, "-vn", "-c:a", codec,
+                           "-ar", "44100", "-ac", "2", "-b:a", "64k", "-f", "null", "-"},
+                          log);
     if (!run.ok) return 0.0;
     total += run.cpuSeconds;
   }
@@ -172,19 +173,14 @@ int Main(int argc, char** argv) {
       Way ours{"tunevale-cli --jobs 5", "", {}, 0.0, {}, {}};
       Way serial{"curl + ffmpeg, serial", kSerialScript, {}, kGoalVersusSerial, {}, {}};
       Way parallel{"curl + ffmpeg, xargs -P2", kParallelScript, {}, kGoalVersusParallel, {}, {}};
-      Way ytDlp{"yt-dlp re-encoding",
-                kYtDlpScript,
-                {"--postprocessor-args",
-                 "ExtractAudio:-c:a " + codec + " -b:a 64k -ar 44100 -ac 2"},
-                kGoalVersusYtDlp,
-                {},
-                {}};
-      Way ytDlpCopy{"yt-dlp's own mode (not the same work)",
-                    kYtDlpScript,
-                    {},
-                    0.0,
-                    {},
-                    {}};
+      Way ytDlp{
+          "yt-dlp re-encoding",
+          kYtDlpScript,
+          {"--postprocessor-args", "ExtractAudio:-c:a " + codec + " -b:a 64k -ar 44100 -ac 2"},
+          kGoalVersusYtDlp,
+          {},
+          {}};
+      Way ytDlpCopy{"yt-dlp's own mode (not the same work)", kYtDlpScript, {}, 0.0, {}, {}};
       const auto run = [&](Way& way) {
         const std::string out = dir + "/out";
         std::filesystem::remove_all(out);

@@ -157,18 +157,18 @@ int Main(int argc, char** argv) {
       std::fflush(stdout);
       return run.ok && whole;
     };
-    const bool ok = streamSize > 0 &&
-                    bench::RunAlternating(
-                        turns,
-                        [&] {
-                          return timed({bench::ProgramBeside("transfer_bench"), "--step", url,
-                                        file, std::to_string(streamSize)},
-                                       ourWall, ourCpu, siteCpuOurs);
-                        },
-                        [&] {
-                          return timed({"curl", "-sSf", "-o", file, url}, curlWall, curlCpu,
-                                       siteCpuCurl);
-                        });
+    const bool ok =
+        streamSize > 0 &&
+        bench::RunAlternating(
+            turns,
+            [&] {
+              return timed({bench::ProgramBeside("transfer_bench"), "--step", url, file,
+                            std::to_string(streamSize)},
+                           ourWall, ourCpu, siteCpuOurs);
+            },
+            [&] {
+              return timed({"curl", "-sSf", "-o", file, url}, curlWall, curlCpu, siteCpuCurl);
+            });
     if (!ok) {
       std::fprintf(stderr, "transfer_bench: a transfer failed (log: %s)\n", log.c_str());
       return 1;
@@ -179,10 +179,10 @@ int Main(int argc, char** argv) {
         streamSize, turns, Median(ourWall), Median(ourCpu), Median(curlWall), Median(curlCpu),
         Median(siteCpuOurs), Median(siteCpuCurl));
     const std::string size = std::to_string(megabytes) + " MB";
-    bench::PrintPairedFigure("transfer " + size + " wall (whole processes)", ourWall, curlWall,
+    bench::PrintPairedFigure("transfer " + size + " wall (whole processes)", ourWall, curlWall, "s",
+                             3, kGoalRatio);
+    bench::PrintPairedFigure("transfer " + size + " processor (whole processes)", ourCpu, curlCpu,
                              "s", 3, kGoalRatio);
-    bench::PrintPairedFigure("transfer " + size + " processor (whole processes)", ourCpu,
-                             curlCpu, "s", 3, kGoalRatio);
 
     // Five at once, each a fifth of the size, while the UI thread only takes their reports.
     const std::string fifth =
