@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -197,6 +198,17 @@ std::vector<SavedTask> MadeUpTasks(int count, bool allFinished) {
 
 std::string ProgramBeside(const std::string& name) {
   return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
+}
+
+std::vector<std::string> OwnHomeEnvironment(const std::string& folder) {
+  std::filesystem::create_directories(folder + "/home");
+  mkdir((folder + "/run").c_str(), 0700);
+  return {"HOME=" + folder + "/home",
+          "XDG_CONFIG_HOME=" + folder + "/home/.config",
+          "XDG_DATA_HOME=" + folder + "/home/.local/share",
+          "XDG_CACHE_HOME=" + folder + "/home/.cache",
+          "XDG_RUNTIME_DIR=" + folder + "/run",
+          "TUNEVALE_COMMON_DATA_DIR=" + folder + "/machine"};
 }
 
 std::string SharedSiteCache() {

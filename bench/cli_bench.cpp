@@ -33,14 +33,7 @@ int Main(int argc, char** argv) {
   const std::string dir =
       (std::filesystem::temp_directory_path() / ("tunevale-cli-bench-" + std::to_string(getpid())))
           .string();
-  const std::vector<std::string> env = {"HOME=" + dir + "/home",
-                                        "XDG_CONFIG_HOME=" + dir + "/home/.config",
-                                        "XDG_DATA_HOME=" + dir + "/home/.local/share",
-                                        "XDG_CACHE_HOME=" + dir + "/home/.cache",
-                                        "XDG_RUNTIME_DIR=" + dir,
-                                        "TUNEVALE_COMMON_DATA_DIR=" + dir + "/machine"};
-  std::filesystem::create_directories(dir + "/home");
-  std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+  const std::vector<std::string> env = bench::OwnHomeEnvironment(dir);
   const std::string cli = bench::ProgramBeside("tunevale-cli");
   const std::string log = dir + "/run.log";
   int result = 1;

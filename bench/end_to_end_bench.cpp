@@ -11,7 +11,6 @@
 // end_to_end_bench [songs] [turns] [keyword] The site's streams are made once into
 // ~/.cache/tunevale-bench-site and kept for later runs.
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -119,9 +118,7 @@ int Main(int argc, char** argv) {
   const std::string dir =
       (std::filesystem::temp_directory_path() / ("tunevale-e2e-bench-" + std::to_string(getpid())))
           .string();
-  std::filesystem::create_directories(dir + "/home");
   std::filesystem::create_directories(dir + "/streams");
-  mkdir((dir + "/run").c_str(), 0700);
   int result = 1;
   {
     bench::SiteProcess site(bench::SharedSiteCache(), 7200,
@@ -161,11 +158,7 @@ int Main(int argc, char** argv) {
       }
     }
 
-    // Its own settings, queue and instance channel, so that a running Tunevale is not touched.
-    const std::vector<std::string> cliEnv = {
-        "HOME=" + dir + "/home", "XDG_CONFIG_HOME=" + dir + "/home/.config",
-        "XDG_DATA_HOME=" + dir + "/home/.local/share", "XDG_CACHE_HOME=" + dir + "/home/.cache",
-        "XDG_RUNTIME_DIR=" + dir + "/run"};
+    const std::vector<std::string> cliEnv = bench::OwnHomeEnvironment(dir);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     bool ok = true;
     for (const std::string format : {"mp3", "aac"}) {

@@ -223,10 +223,26 @@ def search_through_bus(program_name, keyword):
         raise RuntimeError("the results were not shown (page: %r)" % result_document(app))
 
 
+def kind(pid):
+    """The program's name, with a browser process's --type."""
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as cmdline:
+            # Browser processes rewrite theirs into one line with blanks.
+            words = cmdline.read().decode(errors="replace").replace("\0", " ").split()
+    except OSError:
+        return "?"
+    if not words:
+        return "?"
+    types = [word.split("=", 1)[1] for word in words if word.startswith("--type=")]
+    return os.path.basename(words[0]) + (" " + types[0] if types else "")
+
+
 def weigh(program, idle_seconds):
     """PSS and RSS (MB) of the program's processes now, and their processor time over the
     following seconds (% of one core)."""
     pids = process_tree(program.process.pid)
+    for pid in pids:
+        print("    %s: PSS %.1f MB" % (kind(pid), memory_kb([pid], "Pss") / 1024), flush=True)
     pss = memory_kb(pids, "Pss") / 1024
     rss = memory_kb(pids, "Rss") / 1024
     before = cpu_ticks(pids)
