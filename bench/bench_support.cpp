@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,9 +71,14 @@ std::string FormatNumber(double value, const char* unit, int decimals) {
   return text;
 }
 
-void PrintFigure(const Figure& figure) {
-  char ratio[32] = "-";
-  if (figure.ratio) std::snprintf(ratio, sizeof ratio, "%.3f", *figure.ratio);
+void PrintFigure(const Figure& figure, const std::optional<std::pair<double, double>>& spread) {
+  char ratio[64] = "-";
+  if (figure.ratio && spread) {
+    std::snprintf(ratio, sizeof ratio, "%.3f (%.3f-%.3f)", *figure.ratio, spread->first,
+                  spread->second);
+  } else if (figure.ratio) {
+    std::snprintf(ratio, sizeof ratio, "%.3f", *figure.ratio);
+  }
   std::printf("FIGURE %s\t%s\t%s\t%s\t%s\t%s\n", figure.name.c_str(), figure.ours.c_str(),
               figure.peer.empty() ? "-" : figure.peer.c_str(), ratio,
               figure.goal.empty() ? "-" : figure.goal.c_str(),
@@ -85,7 +91,44 @@ void PrintFigure(const Figure& figure) {
 double Median(std::vector<double> values) {
   if (values.empty()) return 0.0;
   std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+bool RunAlternating(int turns, const std::function<bool()>& ours,
+                    const std::function<bool()>& peer) {
+  for (int turn = 0; turn < turns; ++turn) {
+    const bool ok = turn % 2 == 0 ? ours() && peer() : peer() && ours();
+    if (!ok) return false;
+  }
+  return true;
+}
+
+PairedRatio PairRatios(const std::vector<double>& ours, const std::vector<double>& peer) {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < std::min(ours.size(), peer.size()); ++i) {
+    if (peer[i] > 0) ratios.push_back(ours[i] / peer[i]);
+  }
+  if (ratios.empty()) return {};
+  const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+  return {Median(ratios), *low, *high};
+}
+
+void PrintPairedFigure(const std::string& name, const std::vector<double>& ours,
+                       const std::vector<double>& peer, const char* unit, int decimals,
+                       double goal) {
+  const PairedRatio ratio = PairRatios(ours, peer);
+  Figure figure{name,
+                FormatNumber(Median(ours), unit, decimals),
+                FormatNumber(Median(peer), unit, decimals),
+                ratio.median,
+                "",
+                std::nullopt};
+  if (goal > 0) {
+    figure.goal = "<= " + FormatNumber(goal, "x", 2);
+    figure.met = ratio.median <= goal;
+  }
+  PrintFigure(figure, std::make_pair(ratio.low, ratio.high));
 }
 
 double ProcessCpuSeconds() {
@@ -137,8 +180,42 @@ std::string Fetch(EventLoop& loop, NetworkThread& network, const std::string& ur
   return body;
 }
 
+std::vector<SavedTask> MadeUpTasks(int count, bool allFinished) {
+  std::vector<SavedTask> tasks;
+  for (int i = 0; i < count; ++i) {
+    const std::string title = "Song " + std::to_string(i) + " & the \"Band\", live at the harbour";
+    tasks.push_back({"http://127.0.0.1:9/client/download.php?ID=" + std::to_string(i),
+                     "/tmp/bench/" + std::to_string(i) + ".mp3.mtd",
+                     "",
+                     {"Title=" + title, "Long=" + std::to_string(i % 600),
+                      "SavePath=/home/user/Music/" + title + ".mp3", "ConvertType=mp3"},
+                     allFinished || i % 3 == 0 ? KFinished : KReady,
+                     {true, 2, ""},
+                     ""});
+  }
+  return tasks;
+}
+
 std::string ProgramBeside(const std::string& name) {
   return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
+}
+
+std::vector<std::string> OwnHomeEnvironment(const std::string& folder) {
+  std::filesystem::create_directories(folder + "/home");
+  mkdir((folder + "/run").c_str(), 0700);
+  return {"HOME=" + folder + "/home",
+          "XDG_CONFIG_HOME=" + folder + "/home/.config",
+          "XDG_DATA_HOME=" + folder + "/home/.local/share",
+          "XDG_CACHE_HOME=" + folder + "/home/.cache",
+          "XDG_RUNTIME_DIR=" + folder + "/run",
+          "TUNEVALE_COMMON_DATA_DIR=" + folder + "/machine"};
+}
+
+std::string SharedSiteCache() {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  const std::string base = cache && *cache ? cache : std::string(home ? home : "/tmp") + "/.cache";
+  return base + "/tunevale-bench-site";
 }
 
 SiteProcess::SiteProcess(const std::string& cacheDir, int maxSeconds,

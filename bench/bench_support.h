@@ -7,12 +7,15 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "download/saved_list.h"
 #include "net/network_thread.h"
 #include "util/event_loop.h"
 
@@ -34,11 +37,34 @@ struct Figure {
   std::string goal;
   std::optional<bool> met;
 };
-void PrintFigure(const Figure& figure);
+// spread: the lowest and highest of the turns' own ratios, shown beside the ratio.
+void PrintFigure(const Figure& figure,
+                 const std::optional<std::pair<double, double>>& spread = std::nullopt);
 // "12.34 s" and the like.
 std::string FormatNumber(double value, const char* unit, int decimals = 2);
 
+// The middle value; of an even count, the mean of the two middle ones.
 double Median(std::vector<double> values);
+
+// Turns of two ways of doing the same work, each turn begun by the other way (ours first, then
+// the peer first, ...), so that neither always meets the machine warm or cold. Stops at the
+// first run that fails (returns false).
+bool RunAlternating(int turns, const std::function<bool()>& ours,
+                    const std::function<bool()>& peer);
+
+// The turns' own ratios ours[i] / peer[i]: their median and spread.
+struct PairedRatio {
+  double median = 0.0;
+  double low = 0.0;
+  double high = 0.0;
+};
+PairedRatio PairRatios(const std::vector<double>& ours, const std::vector<double>& peer);
+
+// Prints a figure of ours against a peer over paired turns: the medians of both, the median of
+// the turns' ratios with their spread, met when that median is at most `goal` (none when 0).
+void PrintPairedFigure(const std::string& name, const std::vector<double>& ours,
+                       const std::vector<double>& peer, const char* unit, int decimals,
+                       double goal);
 
 // Processor time (user and system) of this process and of the calling thread, in seconds.
 double ProcessCpuSeconds();
@@ -53,6 +79,14 @@ struct ProgramRun {
 // extraEnv: "NAME=value" items set on top of this process's environment.
 ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& outputFile,
                       const std::vector<std::string>& extraEnv = {});
+
+// Where the benchmarks' stand-in sites keep their long streams between runs:
+// $XDG_CACHE_HOME/tunevale-bench-site (else ~/.cache/...). Made once, they are read thereafter.
+std::string SharedSiteCache();
+
+// "NAME=value" items that give a program a home, settings, queue and instance channel of its
+// own below `folder` (made here), so that a running Tunevale is not touched.
+std::vector<std::string> OwnHomeEnvironment(const std::string& folder);
 
 // The stand-in site beside this program on a free loopback port, until destroyed.
 class SiteProcess {
@@ -97,6 +131,10 @@ class StallMeter {
 
 // The body of a GET, empty when it fails; the loop runs meanwhile.
 std::string Fetch(EventLoop& loop, NetworkThread& network, const std::string& url);
+
+// A saved list of `count` tasks of made-up songs (every third finished, or all of them), as a
+// long-used queue leaves it; their addresses lead nowhere.
+std::vector<SavedTask> MadeUpTasks(int count, bool allFinished = false);
 
 // The path of a program beside this one.
 std::string ProgramBeside(const std::string& name);

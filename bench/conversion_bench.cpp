@@ -58,6 +58,7 @@ class BenchQueue : public ConversionQueuePort {
     ++ended;
     allOk = allOk && report.status.ok;
   }
+  void ConversionProgress(uint64_t, int) override {}
   void Schedule() override {}
 
   int ended = 0;
@@ -231,8 +232,16 @@ bool MeasureSongExtras(const std::string& dir, const std::string& input, const s
   TSettings copying({dir + "/copy", dir + "/data", dir + "/common"});
   std::vector<double> copies, encodes;
   for (int round = 0; round < kRounds; ++round) {
-    const ConverterRun copy = RunConverter(copying, input, dir + "/copy", "mp3", 1, 1, false);
-    const FfmpegRun ffmpeg = RunFfmpeg(input, "libmp3lame", dir + "/ffmpeg128.mp3", log, 128);
+    ConverterRun copy;
+    FfmpegRun ffmpeg;
+    const auto ours = [&] {
+      copy = RunConverter(copying, input, dir + "/copy", "mp3", 1, 1, false);
+    };
+    const auto theirs = [&] {
+      ffmpeg = RunFfmpeg(input, "libmp3lame", dir + "/ffmpeg128.mp3", log, 128);
+    };
+    // Every other round begins with ffmpeg, so that neither always meets the machine warm.
+    round % 2 == 0 ? (ours(), theirs()) : (theirs(), ours());
     if (!copy.ok || !ffmpeg.ok) return false;
     copies.push_back(copy.cpuSeconds);
     encodes.push_back(ffmpeg.cpuSeconds);
@@ -273,9 +282,15 @@ int Main(const std::string& only) {
     if (!only.empty() && only != type) continue;
     std::vector<double> ours, theirs, ourCpu, theirCpu, theirProcessCpu, cpuRatios, stalls;
     for (int round = 0; round < kRounds; ++round) {
-      const ConverterRun converter =
-          RunConverter(settings, input, dir + "/converter", type, 1, 1, false);
-      const FfmpegRun ffmpeg = RunFfmpeg(input, format.codec, dir + "/ffmpeg." + type, log);
+      ConverterRun converter;
+      FfmpegRun ffmpeg;
+      const auto convert = [&] {
+        converter = RunConverter(settings, input, dir + "/converter", type, 1, 1, false);
+      };
+      const auto encode = [&] {
+        ffmpeg = RunFfmpeg(input, format.codec, dir + "/ffmpeg." + type, log);
+      };
+      round % 2 == 0 ? (convert(), encode()) : (encode(), convert());
       if (!converter.ok || !ffmpeg.ok) {
         std::fprintf(stderr, "%s: a conversion failed (ffmpeg log: %s)\n", format.type,
                      log.c_str());

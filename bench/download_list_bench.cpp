@@ -1,18 +1,21 @@
-// The download list panel under load: the time to fill it from a saved list of 20,000 tasks
-// (goal: under 1 s), to select them all and remove them (goal: under 1 s), and the UI thread's
-// longest stall while five transfers report progress and convert below as many finished rows
-// (goal: under 20 ms), against a tunevale-site of its own on a free loopback port.
+// The download list panel under load, at the size given (scripts/bench runs it at 2,000 and at
+// 20,000 tasks): the time to fill it from a saved list (read back, rows rebuilt, painted; goal:
+// under 200 ms), the UI thread's longest stall on its Qt loop while five transfers of 3-minute
+// songs download and convert below the full list (goal: under 20 ms), then selecting all and
+// removing them (goal: under 1 s). Against a tunevale-site of its own on a free loopback port.
 // Usage: download_list_bench [tasks]   (runs under Qt's offscreen platform unless told otherwise)
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
@@ -35,38 +38,51 @@ namespace {
 
 using namespace tunevale;
 
-// Runs the event loop until the condition holds or the time is up; the longest gap between two
-// turns of the loop is the UI thread's longest stall.
-struct StallMeter {
-  qint64 longest = 0;
-  bool RunUntil(const std::function<bool()>& done, int seconds) {
-    QElapsedTimer clock, turn;
-    clock.start();
-    turn.start();
-    while (!done()) {
-      if (clock.elapsed() > seconds * 1000) return false;
-      QApplication::processEvents(QEventLoop::AllEvents, 5);
-      longest = std::max(longest, turn.restart());
-    }
-    return true;
-  }
-};
+constexpr int kSongSeconds = 180;
+constexpr qint64 kGoalFillMs = 200;
+constexpr double kGoalStallMs = 20.0;
 
-std::vector<SavedTask> HandMadeList(int count, bool allFinished = false) {
-  std::vector<SavedTask> tasks;
-  for (int i = 0; i < count; ++i) {
-    const std::string title = "Song " + std::to_string(i) + " & the \"Band\", live at the harbour";
-    tasks.push_back({"http://127.0.0.1:9/client/download.php?ID=" + std::to_string(i),
-                     "/tmp/bench/" + std::to_string(i) + ".mp3.mtd",
-                     "",
-                     {"Title=" + title, "Long=" + std::to_string(i % 600),
-                      "SavePath=/home/user/Music/" + title + ".mp3", "ConvertType=mp3"},
-                     allFinished || i % 3 == 0 ? KFinished : KReady,
-                     {true, 2, ""},
-                     ""});
+// A timer on the UI thread's Qt loop every 5 ms: how much later than due each tick comes is how
+// long the loop could not answer (painting included). It sleeps between ticks, so it takes no
+// core of its own.
+class TimerStallMeter {
+ public:
+  static constexpr int kIntervalMs = 5;
+
+  TimerStallMeter() {
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(kIntervalMs);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      const double late = static_cast<double>(sinceTick_.nsecsElapsed()) / 1e6 - kIntervalMs;
+      longestMs_ = std::max(longestMs_, late);
+      sinceTick_.restart();
+      if (done_()) loop_.quit();
+    });
   }
-  return tasks;
-}
+
+  // Runs the loop until the condition (asked at every tick) holds or the time is up.
+  bool RunUntil(const std::function<bool()>& done, int seconds) {
+    done_ = done;
+    bool finished = true;
+    QTimer::singleShot(seconds * 1000, &loop_, [&] {
+      finished = false;
+      loop_.quit();
+    });
+    sinceTick_.start();
+    timer_.start();
+    loop_.exec();
+    timer_.stop();
+    return finished && done();
+  }
+  double LongestMs() const { return longestMs_; }
+
+ private:
+  QTimer timer_;
+  QEventLoop loop_;
+  QElapsedTimer sinceTick_;
+  std::function<bool()> done_;
+  double longestMs_ = 0.0;
+};
 
 std::string Fetch(NetworkThread& network, const std::string& url) {
   THTTPGet get(network);
@@ -77,7 +93,7 @@ std::string Fetch(NetworkThread& network, const std::string& url) {
   get.OnDoneString = [&](THTTPGet&, const std::string& result) { body = result, done = true; };
   get.OnError = [&](THTTPGet&, const std::string&) { done = true; };
   get.Start();
-  StallMeter().RunUntil([&] { return done; }, 30);
+  TimerStallMeter().RunUntil([&] { return done; }, 30);
   return body;
 }
 
@@ -90,8 +106,11 @@ int main(int argc, char** argv) {
   bench::PrintLoad("download list");
 
   QProcess site;
-  site.start(QString::fromStdString(GetAppFolder() + "tunevale-site"),
-             {"--port", "0", "--max-seconds", "300"});
+  // Songs long enough that the five transfers and their conversions overlap.
+  site.start(
+      QString::fromStdString(GetAppFolder() + "tunevale-site"),
+      {"--port", "0", "--max-seconds", "900", "--stream-seconds", QString::number(kSongSeconds),
+       "--cache", QString::fromStdString(bench::SharedSiteCache())});
   if (!site.waitForReadyRead(30000)) {
     std::fprintf(stderr, "tunevale-site did not start\n");
     return 1;
@@ -120,9 +139,10 @@ int main(int argc, char** argv) {
   window.show();
   QApplication::processEvents();
 
-  // Filling: the saved list read back, the rows rebuilt and painted.
+  // Filling: the saved list read back, the rows rebuilt and painted. Its tasks are finished, so
+  // that the queue below runs only the five songs.
   const std::string sav = (home + "/downloadlist.sav").toStdString();
-  if (!WriteFileAtomically(sav, SerializeSavedList(HandMadeList(taskCount)))) {
+  if (!WriteFileAtomically(sav, SerializeSavedList(bench::MadeUpTasks(taskCount, true)))) {
     std::fprintf(stderr, "cannot write %s\n", sav.c_str());
     return 1;
   }
@@ -141,30 +161,16 @@ int main(int argc, char** argv) {
     window.repaint();
   }
   const qint64 scrollMs = scroll.elapsed();
-  std::printf("fill %d tasks: %lld ms (of which reading the list %lld ms; goal < 1000 ms)\n",
-              taskCount, static_cast<long long>(fillMs), static_cast<long long>(loadMs));
+  std::printf("fill %d tasks: %lld ms (of which reading the list %lld ms; goal < %lld ms)\n",
+              taskCount, static_cast<long long>(fillMs), static_cast<long long>(loadMs),
+              static_cast<long long>(kGoalFillMs));
   std::printf("50 scroll steps with repaint: %lld ms (%.1f ms a step)\n",
               static_cast<long long>(scrollMs), scrollMs / 50.0);
   bench::PrintFigure({"download list fill, " + std::to_string(taskCount) + " tasks",
                       bench::FormatNumber(static_cast<double>(fillMs), "ms", 0), "", std::nullopt,
-                      "< 1000 ms", fillMs < 1000});
+                      "< " + std::to_string(kGoalFillMs) + " ms", fillMs < kGoalFillMs});
 
-  QElapsedTimer remove;
-  remove.start();
-  panel.lvDL().selectAll();
-  panel.actRemoveTask->trigger();
-  window.repaint();
-  const qint64 removeMs = remove.elapsed();
-  const bool emptied = engine.md().DownloadList().Count() == 0 && panel.Model().RowCount() == 0;
-  std::printf("select all and remove %d tasks: %lld ms%s (goal < 1000 ms)\n", taskCount,
-              static_cast<long long>(removeMs), emptied ? "" : ", NOT all removed");
-  bench::PrintFigure({"download list select all + remove, " + std::to_string(taskCount) + " tasks",
-                      bench::FormatNumber(static_cast<double>(removeMs), "ms", 0), "", std::nullopt,
-                      "< 1000 ms", emptied && removeMs < 1000});
-
-  // Five transfers at once below as many finished rows, to their converted files.
-  engine.md().DownloadList().AddSavedTasks(HandMadeList(taskCount, true));
-  panel.RefreshList();
+  // Five transfers at once below the full list, to their converted files.
   engine.md().SetMaxTasks(5);
   const std::string page = Fetch(engine.Network(), base + "/results?search_query=&page=1");
   std::set<std::string> ids;
@@ -194,7 +200,7 @@ int main(int argc, char** argv) {
   panel.RefreshList();
   int progressReports = 0;
   QObject::connect(&panel.Model(), &QAbstractItemModel::dataChanged, [&] { ++progressReports; });
-  StallMeter meter;
+  TimerStallMeter meter;
   QElapsedTimer run;
   run.start();
   const bool finished = meter.RunUntil(
@@ -205,15 +211,31 @@ int main(int argc, char** argv) {
         }
         return true;
       },
-      120);
+      600);
   std::printf(
-      "%zu transfers at once: %s in %lld ms, %d cell updates; longest UI stall %lld ms "
-      "(goal < 20 ms)\n",
-      ids.size(), finished ? "converted" : "NOT finished", static_cast<long long>(run.elapsed()),
-      progressReports, static_cast<long long>(meter.longest));
-  bench::PrintFigure({"UI stall, download list, 5 transfers and conversions",
-                      bench::FormatNumber(static_cast<double>(meter.longest), "ms", 0), "",
-                      std::nullopt, "< 20 ms", finished && meter.longest < 20});
+      "%zu transfers at once below %d tasks: %s in %lld ms, %d cell updates; longest UI stall "
+      "%.1f ms (goal < %.0f ms)\n",
+      ids.size(), taskCount, finished ? "converted" : "NOT finished",
+      static_cast<long long>(run.elapsed()), progressReports, meter.LongestMs(), kGoalStallMs);
+  bench::PrintFigure({"UI stall, download list of " + std::to_string(taskCount) +
+                          " tasks, 5 transfers and conversions",
+                      bench::FormatNumber(meter.LongestMs(), "ms", 1), "", std::nullopt,
+                      "< " + bench::FormatNumber(kGoalStallMs, "ms", 0),
+                      finished && meter.LongestMs() < kGoalStallMs});
+
+  const int listed = engine.md().DownloadList().Count();
+  QElapsedTimer remove;
+  remove.start();
+  panel.lvDL().selectAll();
+  panel.actRemoveTask->trigger();
+  window.repaint();
+  const qint64 removeMs = remove.elapsed();
+  const bool emptied = engine.md().DownloadList().Count() == 0 && panel.Model().RowCount() == 0;
+  std::printf("select all and remove %d tasks: %lld ms%s (goal < 1000 ms)\n", listed,
+              static_cast<long long>(removeMs), emptied ? "" : ", NOT all removed");
+  bench::PrintFigure({"download list select all + remove, " + std::to_string(taskCount) + " tasks",
+                      bench::FormatNumber(static_cast<double>(removeMs), "ms", 0), "", std::nullopt,
+                      "< 1000 ms", emptied && removeMs < 1000});
 
   engine.md().DownloadList().Clear();
   engine.DetachDownloadListView();

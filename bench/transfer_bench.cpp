@@ -1,13 +1,16 @@
 // One transfer step against `curl -o`: a long stream (500 MB unless told) from a stand-in site
-// of its own on loopback, to files on the same disk, in turns; wall and processor time of
-// each. Then five transfers at once, with the UI thread's busy time (its processor time) and
-// its longest stall meanwhile.
+// of its own on loopback, to files on the same disk, each side a whole process (this program
+// started again with --step runs the step), in alternating order; wall and processor time of
+// each, the turns' ratios and their spread. Then five transfers at once, with the UI thread's
+// busy time (its processor time) and its longest stall meanwhile.
 // Usage: transfer_bench [megabytes] [turns]
+//        transfer_bench --step URL FILE BYTES   (one step to FILE; exit 0 when it has BYTES)
 
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -95,9 +98,19 @@ Transfers RunSteps(EventLoop& loop, NetworkThread& network, const std::string& u
   return run;
 }
 
+// The other side of the comparison with curl: one step in a process of its own.
+int RunOneStep(const std::string& url, const std::string& file, size_t expectedSize) {
+  EventLoop loop;
+  NetworkThread network(loop);
+  return RunSteps(loop, network, url, {file}, expectedSize, false).ok ? 0 : 1;
+}
+
 int Main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--step") {
+    return RunOneStep(argv[2], argv[3], static_cast<size_t>(std::strtoull(argv[4], nullptr, 10)));
+  }
   const int64_t megabytes = argc > 1 ? SafeStrToInt(argv[1], 500) : 500;
-  const int turns = argc > 2 ? std::max(1, SafeStrToInt(argv[2], 5)) : 5;
+  const int turns = argc > 2 ? std::max(1, SafeStrToInt(argv[2], 11)) : 11;
   bench::PrintLoad("transfer");
   const std::string dir = (std::filesystem::temp_directory_path() /
                            ("tunevale-transfer-bench-" + std::to_string(getpid())))
@@ -118,38 +131,46 @@ int Main(int argc, char** argv) {
     // The site makes the long stream once; this first transfer also brings it into memory.
     std::printf("making a %lld MB stream...\n", static_cast<long long>(megabytes));
     std::fflush(stdout);
-    if (!bench::RunProgram({"curl", "-sSf", "-o", "/dev/null", url}, log).ok) {
+    const std::string probe = dir + "/probe";
+    if (!bench::RunProgram({"curl", "-sSf", "-o", probe, url}, log).ok) {
       std::fprintf(stderr, "transfer_bench: curl could not fetch %s (see %s)\n", url.c_str(),
                    log.c_str());
       return 1;
     }
-    const std::string sizeProbe = dir + "/probe";
+    const size_t streamSize = FileSize(probe);
+    std::filesystem::remove(probe);
     std::vector<double> ourWall, ourCpu, curlWall, curlCpu, siteCpuOurs, siteCpuCurl;
-    size_t streamSize = 0;
-    bool ok = true;
-    for (int turn = 0; turn < turns && ok; ++turn) {
-      const std::string curlFile = dir + "/curl.flv";
-      double siteBefore = site.CpuSeconds();
-      const bench::ProgramRun curl = bench::RunProgram({"curl", "-sSf", "-o", curlFile, url}, log);
-      siteCpuCurl.push_back(site.CpuSeconds() - siteBefore);
-      streamSize = FileSize(curlFile);
-      std::filesystem::remove(curlFile);
-
-      siteBefore = site.CpuSeconds();
-      const Transfers ours = RunSteps(loop, network, url, {dir + "/ours.flv"}, streamSize, false);
-      siteCpuOurs.push_back(site.CpuSeconds() - siteBefore);
-      std::filesystem::remove(dir + "/ours.flv");
-      ok = curl.ok && ours.ok && streamSize > 0;
-      curlWall.push_back(curl.wallSeconds);
-      curlCpu.push_back(curl.cpuSeconds);
-      ourWall.push_back(ours.wallSeconds);
-      ourCpu.push_back(ours.cpuSeconds);
-      std::printf("  turn %d: transfer step %.3f s (%.3f s processor), curl %.3f s (%.3f s)\n",
-                  turn + 1, ours.wallSeconds, ours.cpuSeconds, curl.wallSeconds, curl.cpuSeconds);
+    const std::string file = dir + "/transfer.flv";
+    // Each side's process with the site's processor time while serving it.
+    const auto timed = [&](const std::vector<std::string>& command, std::vector<double>& wall,
+                           std::vector<double>& cpu, std::vector<double>& siteCpu) {
+      const double siteBefore = site.CpuSeconds();
+      const bench::ProgramRun run = bench::RunProgram(command, log);
+      siteCpu.push_back(site.CpuSeconds() - siteBefore);
+      const bool whole = FileSize(file) == streamSize;
+      std::filesystem::remove(file);
+      wall.push_back(run.wallSeconds);
+      cpu.push_back(run.cpuSeconds);
+      std::printf("  %s: %.3f s wall, %.3f s processor\n",
+                  std::filesystem::path(command[0]).filename().c_str(), run.wallSeconds,
+                  run.cpuSeconds);
       std::fflush(stdout);
-    }
+      return run.ok && whole;
+    };
+    const bool ok =
+        streamSize > 0 &&
+        bench::RunAlternating(
+            turns,
+            [&] {
+              return timed({bench::ProgramBeside("transfer_bench"), "--step", url, file,
+                            std::to_string(streamSize)},
+                           ourWall, ourCpu, siteCpuOurs);
+            },
+            [&] {
+              return timed({"curl", "-sSf", "-o", file, url}, curlWall, curlCpu, siteCpuCurl);
+            });
     if (!ok) {
-      std::fprintf(stderr, "transfer_bench: a transfer failed (curl log: %s)\n", log.c_str());
+      std::fprintf(stderr, "transfer_bench: a transfer failed (log: %s)\n", log.c_str());
       return 1;
     }
     std::printf(
@@ -157,24 +178,19 @@ int Main(int argc, char** argv) {
         "%.3f s wall, %.3f s processor; the site spent %.3f s and %.3f s serving them\n",
         streamSize, turns, Median(ourWall), Median(ourCpu), Median(curlWall), Median(curlCpu),
         Median(siteCpuOurs), Median(siteCpuCurl));
-    const std::string goal = "<= " + FormatNumber(kGoalRatio, "x", 2);
-    const double wallRatio = Median(ourWall) / Median(curlWall);
-    const double cpuRatio = Median(ourCpu) / Median(curlCpu);
     const std::string size = std::to_string(megabytes) + " MB";
-    bench::PrintFigure({"transfer " + size + " wall", FormatNumber(Median(ourWall), "s", 3),
-                        FormatNumber(Median(curlWall), "s", 3), wallRatio, goal,
-                        wallRatio <= kGoalRatio});
-    bench::PrintFigure({"transfer " + size + " processor", FormatNumber(Median(ourCpu), "s", 3),
-                        FormatNumber(Median(curlCpu), "s", 3), cpuRatio, goal,
-                        cpuRatio <= kGoalRatio});
+    bench::PrintPairedFigure("transfer " + size + " wall (whole processes)", ourWall, curlWall, "s",
+                             3, kGoalRatio);
+    bench::PrintPairedFigure("transfer " + size + " processor (whole processes)", ourCpu, curlCpu,
+                             "s", 3, kGoalRatio);
 
     // Five at once, each a fifth of the size, while the UI thread only takes their reports.
     const std::string fifth =
         song + "&bytes=" + std::to_string(megabytes * 1000 * 1000 / kParallel);
-    bench::RunProgram({"curl", "-sSf", "-o", sizeProbe, fifth}, log);
+    bench::RunProgram({"curl", "-sSf", "-o", probe, fifth}, log);
     std::vector<std::string> files;
     for (int i = 0; i < kParallel; ++i) files.push_back(dir + "/parallel" + std::to_string(i));
-    const Transfers parallel = RunSteps(loop, network, fifth, files, FileSize(sizeProbe), true);
+    const Transfers parallel = RunSteps(loop, network, fifth, files, FileSize(probe), true);
     loop.ProcessPending();
     if (!parallel.ok) {
       std::fprintf(stderr, "transfer_bench: a parallel transfer failed\n");
