@@ -1,5 +1,6 @@
 #include "download/transfer_rate.h"
 
+#include <cstddef>
 #include <cstdio>
 
 namespace tunevale {
@@ -9,7 +10,9 @@ void TTransferRate::Add(uint64_t bytesRead, uint64_t totalSize, Clock::time_poin
   samples_.push_back({now, bytesRead});
   totalSize_ = totalSize;
   // One sample at or before the window's start stays, so that the rate spans the whole window.
-  while (samples_.size() > 2 && samples_[1].at <= now - kWindow) samples_.pop_front();
+  size_t stale = 0;
+  while (samples_.size() - stale > 2 && samples_[stale + 1].at <= now - kWindow) ++stale;
+  samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(stale));
 }
 
 void TTransferRate::Clear() {

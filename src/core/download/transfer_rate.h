@@ -2,9 +2,9 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tunevale {
 
@@ -32,7 +32,9 @@ class TTransferRate {
     Clock::time_point at;
     uint64_t bytes;
   };
-  std::deque<Sample> samples_;
+  // A few seconds' worth; a vector, unlike a deque, costs nothing for the many tasks that
+  // never run in a session.
+  std::vector<Sample> samples_;
   uint64_t totalSize_ = 0;
 };
 
