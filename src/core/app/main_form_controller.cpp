@@ -86,7 +86,7 @@ void TMainFormController::BeginSearchFromPanel(const std::string& keyword) {
   currentPage_ = 1;
   playIndex_ = -1;
   // A settings write that fails is kept in memory and goes out with the next one.
-  static_cast<void>(AddKeywordHistory(engine_.Settings(), currentKeyword_));
+  AddKeywordHistory(engine_.Settings(), currentKeyword_);
   view_.SetKeywordItems(FillKeywordList(engine_.Settings()));
   StartSearch(currentKeyword_, currentPage_);
   view_.SetActivePage(kResultPage);
