@@ -231,11 +231,7 @@ bool ReportFailures(const TDownloadList& list, const std::vector<uint64_t>& task
 int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings) {
   const auto options = ParseDownloadOptions(args);
   if (!options) {
-    std::fputs(
-        "Usage: tunevale-cli download [--format mp3|aac|m4a] [--to DIR] [--artist A] "
-        "[--album B] [--jobs N] [--convert-jobs N]\n"
-        "         (--id ID --title T [--seconds S] | --search KEYWORDS --entry N)...\n",
-        stderr);
+    std::fprintf(stderr, "Usage: tunevale-cli %s", kDownloadSynopsis);
     return 2;
   }
   QueueLock queue = TakeQueueLock(settings);

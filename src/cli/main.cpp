@@ -14,7 +14,7 @@ using namespace tunevale;
 
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* kUsageStart =
     "Usage: tunevale-cli COMMAND [options]\n"
     "\n"
     "Tunevale without a window.\n"
@@ -28,9 +28,8 @@ constexpr const char* kUsage =
     "                   search and list the result page's entries: entry number, video id,\n"
     "                   length and title (with --json: an array of objects with entry, id,\n"
     "                   title, seconds, runtime, popularity and suggested)\n"
-    "  download [--format mp3|aac|m4a] [--to DIR] [--artist A] [--album B] [--jobs N]\n"
-    "           [--convert-jobs N]\n"
-    "           (--id ID --title T [--seconds S] | --search KEYWORDS --entry N)...\n"
+    "  ";
+constexpr const char* kUsageEnd =
     "                   queue songs (by video id, or by entry number of a search's result\n"
     "                   page, as search lists them; each keyword is searched once),\n"
     "                   download, convert and tag them; prints the path of every finished\n"
@@ -53,6 +52,7 @@ constexpr const char* kUsage =
     "One process runs the download queue at a time. While the Tunevale window runs,\n"
     "download hands its songs to the window's queue, which makes the files, and queue --run\n"
     "is refused; while another tunevale-cli runs the queue, these commands wait for it.\n";
+const std::string kUsage = std::string(kUsageStart) + kDownloadSynopsis + kUsageEnd;
 
 }  // namespace
 
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   const std::string site = TakeSiteOption(args);
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-    std::fputs(kUsage, args.empty() ? stderr : stdout);
+    std::fputs(kUsage.c_str(), args.empty() ? stderr : stdout);
     return args.empty() ? 2 : 0;
   }
   TSettings settings(DefaultSettingsFolders());
@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
   if (args[0] == "queue") return RunQueueCommand(rest, settings);
   if (args[0] == "search") return RunSearchCommand(rest, settings);
   if (args[0] == "download") return RunDownloadCommand(rest, settings);
-  std::fprintf(stderr, "tunevale-cli: unknown argument '%s'\n\n%s", args[0].c_str(), kUsage);
+  std::fprintf(stderr, "tunevale-cli: unknown argument '%s'\n\n%s", args[0].c_str(),
+               kUsage.c_str());
   return 2;
 }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "util/url.h"
+
 namespace tunevale::site {
 
 std::string HtmlUnescape(std::string_view text) {
@@ -22,24 +24,6 @@ std::string HtmlUnescape(std::string_view text) {
       }
     }
     if (!replaced) out += text[i++];
-  }
-  return out;
-}
-
-std::string FormEncode(std::string_view text) {
-  static constexpr std::string_view kKept = "!$'()*-.@_";
-  std::string out;
-  for (unsigned char c : text) {
-    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (alnum || kKept.find(static_cast<char>(c)) != std::string_view::npos) {
-      out += static_cast<char>(c);
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%%%02X", c);
-      out += hex;
-    }
   }
   return out;
 }
@@ -63,7 +47,8 @@ std::string FormDecode(std::string_view text) {
 
 std::string CommandTitle(std::string_view title) {
   std::string out;
-  for (char c : FormEncode(title)) out += c == '%' ? std::string("%25") : std::string(1, c);
+  for (char c : FormUrlEncode(title, HexDigits::kUpper))
+    out += c == '%' ? std::string("%25") : std::string(1, c);
   return out;
 }
 

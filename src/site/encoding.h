@@ -9,9 +9,7 @@ namespace tunevale::site {
 
 // Undoes HtmlEscape for the entities it writes.
 std::string HtmlUnescape(std::string_view text);
-// Form encoding: letters, digits and ! $ ' ( ) * - . @ _ kept, blank as "+", other bytes %XX.
-std::string FormEncode(std::string_view text);
-// Undoes form encoding; a broken "%" escape stays as it is.
+// Undoes FormUrlEncode; a broken "%" escape stays as it is.
 std::string FormDecode(std::string_view text);
 // A title as the program's page commands carry it: form-encoded, then every "%" as "%25".
 std::string CommandTitle(std::string_view title);

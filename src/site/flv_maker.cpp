@@ -10,6 +10,7 @@ extern "C" {
 #include <cmath>
 #include <cstdio>
 
+#include "pipeline/ffmpeg_error.h"
 #include "pipeline/ffmpeg_handles.h"
 
 namespace tunevale::site {
@@ -26,11 +27,7 @@ using ffmpeg::Frame;
 using ffmpeg::Output;
 using ffmpeg::Packet;
 
-std::string ErrorText(const char* what, int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
-  return std::string(what) + ": " + text;
-}
+using ffmpeg::ErrorText;
 
 // A short tune: the song's base tone and its fifth and octave, half a second each.
 double SampleAt(const Song& song, int64_t index) {

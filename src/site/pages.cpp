@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "encoding.h"
+#include "util/url.h"
 
 namespace tunevale::site {
 
@@ -48,8 +49,8 @@ std::string CommandLinks(const Song& song, int entry) {
                              "&PID=" + std::to_string(entry);
   return "<a href=\"xmd:ACTION=Play" + common + "\">Preview</a> " +
          "<a href=\"xmd:ACTION=Download" + common + "\">Download</a> " +
-         "<a href=\"xmd:ACTION=Search&KEYWORD=" + FormEncode(song.artist) + "\">More by " +
-         HtmlEscape(song.artist) + "</a>";
+         "<a href=\"xmd:ACTION=Search&KEYWORD=" + FormUrlEncode(song.artist, HexDigits::kUpper) +
+         "\">More by " + HtmlEscape(song.artist) + "</a>";
 }
 
 }  // namespace
@@ -81,7 +82,8 @@ std::string ResultPage(const std::string& query, const std::vector<const Song*>&
   const int pages = PageCount(hits.size());
   if (pages > 1) {
     html += "<div class=\"pager\">\n";
-    const std::string link = "<a href=\"/results?search_query=" + FormEncode(query) + "&page=";
+    const std::string link =
+        "<a href=\"/results?search_query=" + FormUrlEncode(query, HexDigits::kUpper) + "&page=";
     if (page > 1) {
       html += link + std::to_string(page - 1) + "\" class=\"pagerNotCurrent\">Previous</a>\n";
     }
@@ -135,7 +137,7 @@ std::string WatchPage(const Song& song, bool withToken) {
   html += "<script>\nvar fullscreenUrl = '/watch_fullscreen?video_id=" + song.id +
           "&l=" + std::to_string(song.seconds) +
           (withToken ? "&t=" + StreamToken(song.id) : std::string()) +
-          "&fs=1&title=" + FormEncode(song.title) + "';\n</script>\n";
+          "&fs=1&title=" + FormUrlEncode(song.title, HexDigits::kUpper) + "';\n</script>\n";
   return html + "</body></html>\n";
 }
 

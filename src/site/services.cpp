@@ -4,6 +4,7 @@
 
 #include "encoding.h"
 #include "util/text.h"
+#include "util/url.h"
 
 namespace tunevale::site {
 
@@ -67,9 +68,10 @@ std::string SearchAnswer(const Catalogue& catalogue, const std::string& base,
   }
   const bool otherLayout = SameText(words, kOtherLayoutKeyword);
   const std::vector<const Song*> shown = otherLayout ? catalogue.Search("") : hits;
-  std::string answer = Line("SearchKeyURL", base + (otherLayout ? "/results2" : "/results") +
-                                                "?search_query=" + FormEncode(words)) +
-                       Line("Page", page == "0" ? std::string() : page);
+  std::string answer =
+      Line("SearchKeyURL", base + (otherLayout ? "/results2" : "/results") +
+                               "?search_query=" + FormUrlEncode(words, HexDigits::kUpper)) +
+      Line("Page", page == "0" ? std::string() : page);
   if (otherLayout) answer += OtherLayoutPatterns();
   const std::vector<const Song*> suggestions = TopRated(hits, 3);
   for (size_t i = 0; i < suggestions.size(); ++i) {

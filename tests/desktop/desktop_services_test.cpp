@@ -46,12 +46,12 @@ class DesktopServicesTest : public testing::Test {
     auto services = std::make_unique<DesktopServices>(rig_.Queue(), rig_.Settings(), player_, Text,
                                                       nullptr, QDBusConnection::sessionBus(),
                                                       QDBusConnection::sessionBus());
-    services->Notifications().Fallback = [this](const QString& title, const QString& text) {
-      balloons_.push_back(title + " / " + text);
-    };
-    services->Notifications().OpenFolder = [this](const QString& folder) {
-      opened_.push_back(folder);
-    };
+    QObject::connect(&services->Notifications(), &DesktopNotifications::fallbackRequested,
+                     [this](const QString& title, const QString& text) {
+                       balloons_.push_back(title + " / " + text);
+                     });
+    QObject::connect(&services->Notifications(), &DesktopNotifications::openFolderRequested,
+                     [this](const QString& folder) { opened_.push_back(folder); });
     return services;
   }
 

@@ -87,12 +87,6 @@ class DownloadFlowTest : public testing::Test {
     EXPECT_TRUE(controller_.wbMainBeforeNavigate2(link));
     return title;
   }
-  void Fault(const std::string& target, const std::string& kind) {
-    httplib::Client client(site_.Base());
-    auto answer = client.Get(("/_fault?target=" + target + "&kind=" + kind).c_str());
-    ASSERT_TRUE(answer) << httplib::to_string(answer.error());
-    ASSERT_EQ(answer->status, 200) << answer->body;
-  }
   std::string Status(int row) { return panel_.Model().RowStatus(row); }
   int CountIn(EDownloadState state) {
     int count = 0;
@@ -160,7 +154,7 @@ TEST_F(DownloadFlowTest, ResultLinkBecomesATaggedFileThroughTheDialogAndTheList)
 TEST_F(DownloadFlowTest, ASongWhoseTaskIsNotFinishedIsRefusedWithAMessageNamingIt) {
   const std::vector<std::string> links = DownloadLinks("love");
   ASSERT_FALSE(links.empty());
-  Fault(Param(links[0], "ID"), "slow");
+  ASSERT_TRUE(site_.SetFault(Param(links[0], "ID"), "slow"));
   const std::string title = Download(links[0]);
   ASSERT_TRUE(WaitFor([&] { return CountIn(KDownloading) == 1; }));
   Download(links[0]);
@@ -175,7 +169,7 @@ TEST_F(DownloadFlowTest, ASongWhoseTaskIsNotFinishedIsRefusedWithAMessageNamingI
 TEST_F(DownloadFlowTest, FailedTaskIsDownloadedAgain) {
   const std::vector<std::string> links = DownloadLinks("love");
   ASSERT_FALSE(links.empty());
-  Fault("redirect", "empty");
+  ASSERT_TRUE(site_.SetFault("redirect", "empty"));
   Download(links[0]);
   ASSERT_TRUE(WaitFor([&] { return Status(0) == "Failed"; })) << Status(0);
   EXPECT_FALSE(panel_.Model().index(0, 0).data(Qt::ToolTipRole).toString().isEmpty())
@@ -186,7 +180,7 @@ TEST_F(DownloadFlowTest, FailedTaskIsDownloadedAgain) {
   EXPECT_TRUE(panel_.actRestart->isEnabled());
   EXPECT_FALSE(panel_.actOpenFile->isEnabled());
 
-  Fault("redirect", "none");
+  ASSERT_TRUE(site_.SetFault("redirect", "none"));
   panel_.actRestart->trigger();
   ASSERT_TRUE(WaitFor([&] { return Status(0) == "Finished" && engine_.ConversionsPending() == 0; }))
       << Status(0);
@@ -201,7 +195,7 @@ TEST_F(DownloadFlowTest, LoweringTheJobLimitSendsRunningTasksBackToWaiting) {
   EXPECT_TRUE(Write(settings_, key::MaxTasks, 3));
   engine_.ApplyMaxTasks();
   for (const std::string& link : links) {
-    Fault(Param(link, "ID"), "slow");
+    ASSERT_TRUE(site_.SetFault(Param(link, "ID"), "slow"));
     Download(link);
   }
   ASSERT_TRUE(WaitFor([&] { return CountIn(KDownloading) == 3; }));

@@ -26,6 +26,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The first entry of the search for "love".
+constexpr const char* kFirstSong = "_ySU5J-QNcl";
+
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!done()) {
@@ -55,16 +58,12 @@ class PlayerStripTest : public testing::Test {
     // The download dialog is cancelled: it is enough that it opens for the right song.
     views_.prepareDownload.cancel = true;
     strip_.show();
-    Fault("none");
+    EXPECT_TRUE(site_->SetFault(kFirstSong, "none"));
     views_.form.keyword = "love";
     controller_.btnSearchNowClick();
     EXPECT_TRUE(WaitFor([this] { return !views_.wbMain.html.empty(); }));
   }
 
-  void Fault(const std::string& kind, const std::string& id = "_ySU5J-QNcl") {
-    httplib::Client client("127.0.0.1", site_->Port());
-    ASSERT_TRUE(client.Get("/_fault?target=" + id + "&kind=" + kind));
-  }
   std::string Entry(const char* name) { return engine_.Search().ResultList().Value(name); }
   QToolButton* Button(const char* name) {
     return strip_.findChild<QToolButton*>(QString("btn") + name);
@@ -202,7 +201,7 @@ TEST_F(PlayerStripTest, ANewPlayEndsTheFirstTransferAndAFailingStreamShowsTheFai
   // A song no other test plays, so that the site's log names it only for this one; slow, so
   // that its 20 seconds would take the site many seconds to send.
   const std::string id = Entry("LIST5");
-  Fault("slow", id);
+  ASSERT_TRUE(site_->SetFault(id, "slow"));
   controller_.PlayByIndex(8, false);
   ASSERT_TRUE(Playing(8));
   const auto next = std::chrono::steady_clock::now();
@@ -211,10 +210,10 @@ TEST_F(PlayerStripTest, ANewPlayEndsTheFirstTransferAndAFailingStreamShowsTheFai
   ASSERT_TRUE(site_->WaitForLog("video_id=" + id));
   EXPECT_LT(std::chrono::steady_clock::now() - next, 5s);
   ASSERT_TRUE(Playing(9));
-  Fault("none", id);
+  ASSERT_TRUE(site_->SetFault(id, "none"));
 
   // Without its token the stream is refused.
-  Fault("notoken");
+  ASSERT_TRUE(site_->SetFault(kFirstSong, "notoken"));
   controller_.PlayByIndex(0, false);
   ASSERT_TRUE(WaitFor([this] { return strip_.Player().State() == PlayerState::kFailed; }));
   EXPECT_EQ(strip_.StateText(), "Failed");

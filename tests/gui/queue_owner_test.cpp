@@ -91,7 +91,7 @@ TEST_F(QueueOwnerTest, TheCliHandsItsSongsToTheRunningWindow) {
 TEST_F(QueueOwnerTest, ASecondCliWaitsAndTheWindowStaysOutWhileACliRunsTheQueue) {
   const auto songs = Catalogue();
   ASSERT_GE(songs.size(), 2u);
-  Fault(songs[0].first, "slow");
+  ASSERT_TRUE(site_.SetFault(songs[0].first, "slow"));
   auto first = StartCli(
       {"download", "--to", dir_.Path("first"), "--id", songs[0].first, "--title", "First"});
   // Once its task downloads it holds the queue.

@@ -139,8 +139,8 @@ TEST_F(WindowRestartTest, KilledWhileDownloadingAfterOneFinishedEveryTaskComesBa
   const auto songs = Catalogue();
   ASSERT_GE(songs.size(), 3u);
   WriteSettings(kContinue);
-  Fault(songs[1].first, "slow");
-  Fault(songs[2].first, "slow");
+  ASSERT_TRUE(site_.SetFault(songs[1].first, "slow"));
+  ASSERT_TRUE(site_.SetFault(songs[2].first, "slow"));
   auto window = StartWindow();
   Hand({{songs[0].first, "Quick"}, {songs[1].first, "Slow One"}, {songs[2].first, "Slow Two"}});
   ASSERT_TRUE(WaitUntil([&] { return SavedIn(KFinished) == 1 && Saved().size() == 3; }, 120s))
@@ -148,8 +148,8 @@ TEST_F(WindowRestartTest, KilledWhileDownloadingAfterOneFinishedEveryTaskComesBa
   window->Signal(SIGKILL);
   window->Wait(10s);
 
-  Fault(songs[1].first, "none");
-  Fault(songs[2].first, "none");
+  ASSERT_TRUE(site_.SetFault(songs[1].first, "none"));
+  ASSERT_TRUE(site_.SetFault(songs[2].first, "none"));
   window = StartWindow();
   ASSERT_TRUE(WaitUntil([&] { return SavedIn(KFinished) == 3; }, 180s)) << window->Output();
   StopWindow(*window);
@@ -194,7 +194,7 @@ TEST_F(WindowRestartTest, TheWindowTakesUpAnInterruptedCommandLineDownload) {
   const auto songs = Catalogue();
   ASSERT_GE(songs.size(), 2u);
   WriteSettings(kContinue);
-  Fault(songs[1].first, "slow");
+  ASSERT_TRUE(site_.SetFault(songs[1].first, "slow"));
   ChildProcess cli(Cli({"download", "--to", Music(), "--id", songs[0].first, "--title", "Made",
                         "--id", songs[1].first, "--title", "Interrupted"}),
                    Env());
@@ -203,7 +203,7 @@ TEST_F(WindowRestartTest, TheWindowTakesUpAnInterruptedCommandLineDownload) {
   cli.Signal(SIGINT);
   cli.Wait(10s);
 
-  Fault(songs[1].first, "none");
+  ASSERT_TRUE(site_.SetFault(songs[1].first, "none"));
   auto window = StartWindow();
   ASSERT_TRUE(WaitUntil([&] { return SavedIn(KFinished) == 2; }, 180s)) << window->Output();
   StopWindow(*window);

@@ -94,7 +94,7 @@ TEST_F(CliDownloadTest, SongsBecomeTaggedFilesInBothFormats) {
 
 TEST_F(CliDownloadTest, AFailedSongFailsTheRunButNotTheOthers) {
   const auto songs = Catalogue();
-  Fault(songs[1].first, "404");
+  ASSERT_TRUE(site_.SetFault(songs[1].first, "404"));
   const test::RunResult result =
       Run({"download", "--to", dir_.Path("music"), "--id", songs[0].first, "--title", "first",
            "--id", songs[1].first, "--title", "second"});
@@ -173,7 +173,7 @@ TEST_F(CliDownloadTest, EveryFailureIsAFailureWithItsReasonAndTheQueueGoesOn) {
     const char* reason;
   } answers[] = {{"empty", "Empty", "the answer is empty"}, {"garbage", "NotFlv", "FLV"}};
   for (size_t i = 0; i < std::size(answers); ++i) {
-    Fault("stream", answers[i].fault);
+    ASSERT_TRUE(site_.SetFault("stream", answers[i].fault));
     const test::RunResult run =
         Run({"download", "--to", music, "--id", songs[i].first, "--title", answers[i].title});
     EXPECT_EQ(run.exitCode, 1);
@@ -184,7 +184,7 @@ TEST_F(CliDownloadTest, EveryFailureIsAFailureWithItsReasonAndTheQueueGoesOn) {
     const test::RunResult listed = Run({"queue"});
     EXPECT_NE(listed.stdoutText.find("last try failed: "), std::string::npos) << listed.stdoutText;
   }
-  Fault("stream", "none");
+  ASSERT_TRUE(site_.SetFault("stream", "none"));
 
   // Stored values: a save folder that cannot be made, a task without a save path, a redirect
   // theme nobody knows, and no slot at all; the good task after them is made.
@@ -299,7 +299,7 @@ class CliResumeTest : public CliDownloadTest {
 
 TEST_F(CliResumeTest, AnInterruptedRunResumesWithQueueRun) {
   const auto songs = Catalogue();
-  Fault(songs[0].first, "slow");
+  ASSERT_TRUE(site_.SetFault(songs[0].first, "slow"));
   test::ChildProcess interrupted(
       Cli({"download", "--to", dir_.Path("music"), "--id", songs[0].first, "--title", "resumed"}),
       Env());
@@ -312,7 +312,7 @@ TEST_F(CliResumeTest, AnInterruptedRunResumesWithQueueRun) {
   interrupted.Signal(SIGKILL);
   interrupted.Wait(10s);
 
-  Fault(songs[0].first, "none");
+  ASSERT_TRUE(site_.SetFault(songs[0].first, "none"));
   const test::RunResult resumed = Run({"queue", "--run"});
   EXPECT_EQ(resumed.exitCode, 0) << resumed.output;
   EXPECT_EQ(resumed.stdoutText, dir_.Path("music") + "/resumed.mp3\n");
@@ -326,13 +326,13 @@ TEST_F(CliResumeTest, AnInterruptedRunResumesWithQueueRun) {
 TEST_F(CliDownloadTest, ABrokenStreamIsContinuedWithRangesUntilWhole) {
   const auto songs = Catalogue();
   const std::string music = dir_.Path("music");
-  Fault(songs[0].first, "cut");
+  ASSERT_TRUE(site_.SetFault(songs[0].first, "cut"));
   const test::RunResult cut =
       Run({"download", "--to", music, "--id", songs[0].first, "--title", "Cut"});
   ASSERT_EQ(cut.exitCode, 0) << cut.output;
   EXPECT_NE(cut.output.find("(try 2)"), std::string::npos) << cut.output;
   EXPECT_NE(cut.output.find("(try 3)"), std::string::npos) << cut.output;
-  Fault(songs[0].first, "none");
+  ASSERT_TRUE(site_.SetFault(songs[0].first, "none"));
   const test::RunResult whole =
       Run({"download", "--to", music, "--id", songs[0].first, "--title", "Whole"});
   ASSERT_EQ(whole.exitCode, 0) << whole.output;
@@ -341,7 +341,7 @@ TEST_F(CliDownloadTest, ABrokenStreamIsContinuedWithRangesUntilWhole) {
   ASSERT_TRUE(pieced && straight);
   EXPECT_EQ(pieced->decodedMd5, straight->decodedMd5);
 
-  Fault("stream", "404");
+  ASSERT_TRUE(site_.SetFault("stream", "404"));
   const test::RunResult refused =
       Run({"download", "--to", music, "--id", songs[1].first, "--title", "Refused"});
   EXPECT_EQ(refused.exitCode, 1);

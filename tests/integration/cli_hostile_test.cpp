@@ -39,7 +39,7 @@ TEST_F(CliHostileTest, AWrongOrRefusedRangeStartsTheFileOver) {
   ASSERT_TRUE(straight);
   for (const char* kind : {"badrange", "rangerefused"}) {
     SCOPED_TRACE(kind);
-    Fault(songs[0].first, kind);
+    ASSERT_TRUE(site_.SetFault(songs[0].first, kind));
     const test::RunResult run =
         Run({"download", "--to", music, "--id", songs[0].first, "--title", kind});
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -55,7 +55,7 @@ TEST_F(CliHostileTest, AWrongOrRefusedRangeStartsTheFileOver) {
 // run of the window, the song would otherwise get "(1)Song.mp3.mtd".
 TEST_F(CliHostileTest, AFailedTaskLeavesNoPartialFile) {
   const auto songs = Catalogue();
-  Fault(songs[0].first, "drop");
+  ASSERT_TRUE(site_.SetFault(songs[0].first, "drop"));
   const test::RunResult dropped =
       Run({"download", "--to", dir_.Path("music"), "--id", songs[0].first, "--title", "Song"});
   EXPECT_EQ(dropped.exitCode, 1) << dropped.output;

@@ -232,7 +232,7 @@ TEST_F(CliSearchTest, AFailingSearchEndsWithItsReason) {
   };
   for (const auto& failure : cases) {
     SCOPED_TRACE(std::string(failure.target) + "=" + failure.kind + " " + failure.keyword);
-    Fault(failure.target, failure.kind);
+    ASSERT_TRUE(site_.SetFault(failure.target, failure.kind));
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"search", failure.keyword},
           {"download", "--to", dir_.Path("music"), "--search", failure.keyword, "--entry", "0"}}) {
@@ -246,7 +246,7 @@ TEST_F(CliSearchTest, AFailingSearchEndsWithItsReason) {
         EXPECT_NE(run.output.find("status 500"), std::string::npos) << run.output;
       }
     }
-    Fault(failure.target, "none");
+    ASSERT_TRUE(site_.SetFault(failure.target, "none"));
   }
   EXPECT_EQ(site_.Log().find("/client/download.php"), std::string::npos);
 }

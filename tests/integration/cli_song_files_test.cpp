@@ -149,7 +149,7 @@ TEST_F(SongFilesTest, APictureThatCannotBeHadGivesAFileWithoutACover) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];
     SCOPED_TRACE(c.fault);
-    Fault("picture", c.fault);
+    ASSERT_TRUE(site_.SetFault("picture", c.fault));
     const test::RunResult result =
         Run({"download", "--format", i % 2 ? "m4a" : "mp3", "--to", dir_.Path("music"), "--id",
              songs[i].first, "--title", "Song " + c.fault, "--seconds", "2"});

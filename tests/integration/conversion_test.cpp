@@ -5,7 +5,7 @@
 #include <httplib.h>
 
 #include <filesystem>
-#include <regex>
+#include <optional>
 
 #include "encoding.h"
 #include "support/child_process.h"
@@ -13,6 +13,7 @@
 #include "support/media_tools.h"
 #include "support/site_process.h"
 #include "util/name_value_list.h"
+#include "util/regex.h"
 #include "util/url.h"
 
 namespace tunevale {
@@ -38,11 +39,10 @@ class ConversionWithSiteTest : public testing::Test {
   // The ids on the first result page for the keyword.
   std::vector<std::string> Results(const std::string& keyword) {
     const std::string page = Body("/results?search_query=" + keyword + "&page=1");
-    static const std::regex kEntry(R"re(v120WrapperInner"><a href="/watch\?v=([^"]+)")re");
+    static const Regex kEntry =
+        *Regex::Compile(R"re(v120WrapperInner"><a href="/watch\?v=([^"]+)")re");
     std::vector<std::string> ids;
-    for (std::sregex_iterator it(page.begin(), page.end(), kEntry), end; it != end; ++it) {
-      ids.push_back((*it)[1]);
-    }
+    for (const RegexMatch& entry : kEntry.AllMatches(page)) ids.push_back(entry.Group(1));
     return ids;
   }
 
@@ -51,15 +51,17 @@ class ConversionWithSiteTest : public testing::Test {
     SiteSong song;
     song.id = id;
     const std::string watch = Body("/watch?v=" + song.id);
-    static const std::regex kHeading("<h1>(.*)</h1>\n<p>(.*) &ndash; (.*)</p>");
-    static const std::regex kFullscreen("var fullscreenUrl = '(/[^']*)';");
-    std::smatch heading, fullscreen;
-    EXPECT_TRUE(std::regex_search(watch, heading, kHeading));
-    EXPECT_TRUE(std::regex_search(watch, fullscreen, kFullscreen));
-    song.tags = {site::HtmlUnescape(heading.str(1)), site::HtmlUnescape(heading.str(2)),
-                 site::HtmlUnescape(heading.str(3))};
+    static const Regex kHeading = *Regex::Compile("<h1>(.*)</h1>\n<p>(.*) &ndash; (.*)</p>");
+    static const Regex kFullscreen = *Regex::Compile("var fullscreenUrl = '(/[^']*)';");
+    const std::optional<RegexMatch> heading = kHeading.Match(watch);
+    const std::optional<RegexMatch> fullscreen = kFullscreen.Match(watch);
+    EXPECT_TRUE(heading);
+    EXPECT_TRUE(fullscreen);
+    const RegexMatch tags = heading.value_or(RegexMatch());
+    song.tags = {site::HtmlUnescape(tags.Group(1)), site::HtmlUnescape(tags.Group(2)),
+                 site::HtmlUnescape(tags.Group(3))};
     NameValueList params;
-    ParseUrlParams(fullscreen.str(1), params, true);
+    ParseUrlParams(fullscreen ? fullscreen->Group(1) : std::string(), params, true);
     song.seconds = std::stoi(params.Value("l"));
     song.streamPath = "/get_video?video_id=" + params.Value("video_id") + "&t=" + params.Value("t");
     return song;

@@ -60,10 +60,6 @@ class PreviewPlayerTest : public testing::Test {
   bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
     return Poll(loop_, done, timeout);
   }
-  void Fault(const std::string& target, const std::string& kind) {
-    httplib::Client client("127.0.0.1", site_.Port());
-    ASSERT_TRUE(client.Get("/_fault?target=" + target + "&kind=" + kind));
-  }
 
   test::SiteProcess site_;
   EventLoop loop_;
@@ -133,7 +129,8 @@ class LongSongPlayerTest : public PreviewPlayerTest {
 };
 
 TEST_F(LongSongPlayerTest, ANewPlayEndsTheTransferOfTheFirstStream) {
-  Fault(kSongA, "slow");  // 4 KB every 100 ms: the whole song would take many seconds
+  ASSERT_TRUE(
+      site_.SetFault(kSongA, "slow"));  // 4 KB every 100 ms: the whole song would take many seconds
   player_.SetCallbackVar("Play," + StreamAddress(site_, kSongA));
   ASSERT_TRUE(WaitFor([&] { return player_.State() == PlayerState::kPlaying; }));
 
@@ -162,7 +159,7 @@ TEST_F(LongSongPlayerTest, SeeksWithinWhatHasArrived) {
 }
 
 TEST_F(LongSongPlayerTest, ASeekBeyondWhatArrivedStopsWhereTheStreamHasCome) {
-  Fault(kSongA, "slow");
+  ASSERT_TRUE(site_.SetFault(kSongA, "slow"));
   player_.SetCallbackVar("Play," + StreamAddress(site_, kSongA));
   ASSERT_TRUE(WaitFor([&] { return player_.Position() > 0.2; }));
   const double reach = player_.SeekableSeconds();
@@ -186,14 +183,16 @@ class BrokenStreamTest : public PreviewPlayerTest,
 TEST_P(BrokenStreamTest, ShowsTheFailedState) {
   const BrokenStream& broken = GetParam();
   std::string address = StreamAddress(site_, kSongA);
-  if (*broken.fault) Fault(kSongA, broken.fault);
+  if (*broken.fault) {
+    ASSERT_TRUE(site_.SetFault(kSongA, broken.fault));
+  }
   if (*broken.address) address = broken.address;
   player_.SetCallbackVar("Play," + address);
   ASSERT_TRUE(WaitFor([&] { return player_.State() == PlayerState::kFailed; }));
   EXPECT_FALSE(player_.Failure().empty());
   EXPECT_TRUE(events_.empty());
 
-  Fault(kSongA, "none");
+  ASSERT_TRUE(site_.SetFault(kSongA, "none"));
   player_.SetCallbackVar("Play," + StreamAddress(site_, kSongA));
   ASSERT_TRUE(WaitFor([&] { return player_.Position() > 0.5; }));
 }

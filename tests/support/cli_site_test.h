@@ -50,10 +50,6 @@ class CliSiteTest : public testing::Test {
     }
     return songs;
   }
-  void Fault(const std::string& target, const std::string& kind) {
-    httplib::Client client(site_.Base());
-    ASSERT_EQ(client.Get(("/_fault?target=" + target + "&kind=" + kind).c_str())->status, 200);
-  }
 
   TempDir dir_;
   SiteProcess site_;

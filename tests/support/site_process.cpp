@@ -16,10 +16,18 @@ SiteProcess::SiteProcess(const std::vector<std::string>& extraArgs) {
   if (port_ <= 0) throw std::runtime_error("tunevale-site did not start: " + process_->Output());
 }
 
-bool SiteProcess::SetFault(const std::string& target, const std::string& kind) {
+testing::AssertionResult SiteProcess::SetFault(const std::string& target, const std::string& kind) {
   httplib::Client client("127.0.0.1", port_);
   const httplib::Result answer = client.Get("/_fault?target=" + target + "&kind=" + kind);
-  return answer && answer->status == 200;
+  if (!answer) {
+    return testing::AssertionFailure() << "the site did not answer the fault " << kind << ": "
+                                       << httplib::to_string(answer.error());
+  }
+  if (answer->status != 200) {
+    return testing::AssertionFailure() << "the site refused the fault " << kind << " on " << target
+                                       << ": " << answer->status << " " << answer->body;
+  }
+  return testing::AssertionSuccess();
 }
 
 }  // namespace tunevale::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,8 +21,8 @@ class SiteProcess {
   // "http://127.0.0.1:PORT"
   std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
   // Makes the site answer requests for the target (a song id, "redirect", ...) with the fault
-  // ("slow", "empty", ...; "none" ends it); false when the site refused.
-  bool SetFault(const std::string& target, const std::string& kind);
+  // ("slow", "empty", ...; "none" ends it); fails with the site's reason when it refused.
+  testing::AssertionResult SetFault(const std::string& target, const std::string& kind);
   // Its log so far: one line per request.
   std::string Log() { return process_->Output(); }
   // Waits until its log holds the text.

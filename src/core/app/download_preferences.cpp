@@ -12,10 +12,6 @@ namespace {
 constexpr int kAnswerContinue = 1;
 constexpr int kAnswerDiscard = 2;
 
-void Keep(Status& first, Status status) {
-  if (first && !status) first = std::move(status);
-}
-
 }  // namespace
 
 DownloadPreferences LoadDownloadPreferences(const TSettings& settings, int maxTasksDefault) {
@@ -43,42 +39,37 @@ int LoadSpeedLimit(const TSettings& settings) {
   return std::max(Read(settings, key::SpeedLimit), 0);
 }
 
-Status SaveSpeedLimit(TSettings& settings, NetworkThread& network, int kilobytesPerSecond) {
+void SaveSpeedLimit(TSettings& settings, NetworkThread& network, int kilobytesPerSecond) {
   const int limit = std::max(kilobytesPerSecond, 0);
   network.SetRateLimit(static_cast<std::uint64_t>(limit) * 1024);
-  return Write(settings, key::SpeedLimit, limit);
+  static_cast<void>(Write(settings, key::SpeedLimit, limit));
 }
 
 void ApplySpeedLimit(const TSettings& settings, NetworkThread& network) {
   network.SetRateLimit(static_cast<std::uint64_t>(LoadSpeedLimit(settings)) * 1024);
 }
 
-Status SaveDownloadPreferences(TSettings& settings, TMultiDownloader& md,
-                               const DownloadPreferences& preferences) {
+// Inside a batch a write only changes the value held; the batch's end flushes them all.
+void SaveDownloadPreferences(TSettings& settings, TMultiDownloader& md,
+                             const DownloadPreferences& preferences) {
   SettingsBatch batch(settings);
-  Status result;
   md.SetMaxTasks(preferences.maxTasks);
-  Keep(result, Write(settings, key::MaxTasks, md.GetMaxTasks()));
+  static_cast<void>(Write(settings, key::MaxTasks, md.GetMaxTasks()));
   md.Schedule();
-  Keep(result, settings.SetShowAgainResult(kShowAgainContinueLastTask, preferences.restartIncomplete
-                                                                           ? kAnswerContinue
-                                                                           : kAnswerDiscard));
-  Keep(result,
-       Write(settings, key::DownloadListShowListWhenAddTask, preferences.showListWhenAddTask));
-  Keep(result, batch.Finish());
-  return result;
+  static_cast<void>(settings.SetShowAgainResult(
+      kShowAgainContinueLastTask,
+      preferences.restartIncomplete ? kAnswerContinue : kAnswerDiscard));
+  static_cast<void>(
+      Write(settings, key::DownloadListShowListWhenAddTask, preferences.showListWhenAddTask));
 }
 
-Status SaveGeneralPreferences(TSettings& settings, const GeneralPreferences& preferences,
-                              const std::function<Status(bool)>& setAutoRun) {
+void SaveGeneralPreferences(TSettings& settings, const GeneralPreferences& preferences,
+                            const std::function<Status(bool)>& setAutoRun) {
   SettingsBatch batch(settings);
-  Status result;
-  Keep(result, Write(settings, key::AutoRun, preferences.autoRun));
-  if (setAutoRun) Keep(result, setAutoRun(preferences.autoRun));
-  Keep(result, Write(settings, key::AutoCheckUpdate, preferences.autoCheckUpdate));
-  Keep(result, Write(settings, key::TemporaryDir, preferences.temporaryDir));
-  Keep(result, batch.Finish());
-  return result;
+  static_cast<void>(Write(settings, key::AutoRun, preferences.autoRun));
+  if (setAutoRun) static_cast<void>(setAutoRun(preferences.autoRun));
+  static_cast<void>(Write(settings, key::AutoCheckUpdate, preferences.autoCheckUpdate));
+  static_cast<void>(Write(settings, key::TemporaryDir, preferences.temporaryDir));
 }
 
 }  // namespace tunevale

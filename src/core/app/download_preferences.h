@@ -35,19 +35,21 @@ GeneralPreferences LoadGeneralPreferences(const TSettings& settings);
 
 // The options dialog's limit of the download rate, in KB/s; 0: none.
 int LoadSpeedLimit(const TSettings& settings);
-// Holds the running downloads to the limit at once, then stores it.
-Status SaveSpeedLimit(TSettings& settings, NetworkThread& network, int kilobytesPerSecond);
+// Holds the running downloads to the limit at once, then stores it; a failed write reaches
+// the settings' flush-failure handler.
+void SaveSpeedLimit(TSettings& settings, NetworkThread& network, int kilobytesPerSecond);
 // Holds the network to the stored limit, as the program starts.
 void ApplySpeedLimit(const TSettings& settings, NetworkThread& network);
 
 // The job limit goes to the running queue at once (surplus tasks go back to waiting, waiting
 // ones start) and is stored as the queue took it; then the remembered answer and the list
-// preference. The first failed write is reported; the others are still made.
-Status SaveDownloadPreferences(TSettings& settings, TMultiDownloader& md,
-                               const DownloadPreferences& preferences);
+// preference. The settings are written once at the end; a failure reaches the settings'
+// flush-failure handler, and the values stay for the next flush.
+void SaveDownloadPreferences(TSettings& settings, TMultiDownloader& md,
+                             const DownloadPreferences& preferences);
 // "AutoRun" together with the log-on entry (setAutoRun), "AutoCheckUpdate" also while its box
-// is hidden, and "TemporaryDir".
-Status SaveGeneralPreferences(TSettings& settings, const GeneralPreferences& preferences,
-                              const std::function<Status(bool)>& setAutoRun);
+// is hidden, and "TemporaryDir"; written as SaveDownloadPreferences writes.
+void SaveGeneralPreferences(TSettings& settings, const GeneralPreferences& preferences,
+                            const std::function<Status(bool)>& setAutoRun);
 
 }  // namespace tunevale

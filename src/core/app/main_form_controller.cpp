@@ -61,7 +61,7 @@ void TMainFormController::btnSearchNowClick() {
   std::string text = view_.KeywordText();
   if (text.empty() || text == engine_.GetLangText(langkey::BLANKKEYWORD_TEXT)) {
     engine_.ShowMessageBox(langkey::ERRORMSG_1014, {}, 0, MessageKind::Error, MessageButtons::Ok,
-                           0);
+                           kResultNone);
     return;
   }
   text = RemoveAdvancedSearchPrefix(text);
@@ -73,7 +73,7 @@ void TMainFormController::btnAdvSearchClick() {
   const AdvancedSearchFields fields = view_.AdvancedFields();
   if (IsAdvancedSearchEmpty(fields)) {
     engine_.ShowMessageBox(langkey::ERRORMSG_1015, {}, 0, MessageKind::Information,
-                           MessageButtons::Ok, 0);
+                           MessageButtons::Ok, kResultNone);
     return;
   }
   const std::string keyword = ComposeAdvancedKeyword(fields);
@@ -86,7 +86,7 @@ void TMainFormController::BeginSearchFromPanel(const std::string& keyword) {
   currentPage_ = 1;
   playIndex_ = -1;
   // A settings write that fails is kept in memory and goes out with the next one.
-  static_cast<void>(AddKeywordHistory(engine_.Settings(), currentKeyword_));
+  AddKeywordHistory(engine_.Settings(), currentKeyword_);
   view_.SetKeywordItems(FillKeywordList(engine_.Settings()));
   StartSearch(currentKeyword_, currentPage_);
   view_.SetActivePage(kResultPage);

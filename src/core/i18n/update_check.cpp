@@ -83,14 +83,14 @@ void UpdateCheck::ShowAnswer(int result, const std::string& info, const std::str
   if (result == 0) {
     if (updateManual_) {
       boxes_.ShowMessageBox(langkey::MSGBOX_LastVersionAlready, {}, 0, MessageKind::Information,
-                            MessageButtons::Ok, 0);
+                            MessageButtons::Ok, kResultNone);
     }
     return;
   }
   if (result != 1) return;
   // The info text may name a language key; anything else is shown as it came.
-  const int answer =
-      boxes_.ShowMessageBox(info, {}, 0, MessageKind::Confirmation, MessageButtons::OkCancel, 0);
+  const int answer = boxes_.ShowMessageBox(info, {}, 0, MessageKind::Confirmation,
+                                           MessageButtons::OkCancel, kResultNone);
   if (answer == kResultOk) {
     // Only a web page: the address comes from another machine.
     if (IsWebAddress(page)) OpenUrl(page);
@@ -98,7 +98,7 @@ void UpdateCheck::ShowAnswer(int result, const std::string& info, const std::str
   }
   if (!updateManual_ &&
       boxes_.ShowMessageBox(langkey::MSGBOX_AutoCheckUpdate, {}, 0, MessageKind::Confirmation,
-                            MessageButtons::YesNo, 0) == kResultNo) {
+                            MessageButtons::YesNo, kResultNone) == kResultNo) {
     // A settings write that fails is kept in memory and goes out with the next one.
     static_cast<void>(Write(settings_, key::AutoCheckUpdate, false));
   }

@@ -16,6 +16,7 @@ extern "C" {
 #include <vector>
 
 #include "pipeline/cover_art.h"
+#include "pipeline/ffmpeg_error.h"
 #include "pipeline/ffmpeg_handles.h"
 #include "pipeline/flv_layout.h"
 #include "pipeline/frame_resampler.h"
@@ -33,9 +34,7 @@ constexpr int kProbeBytes = 4096;
 constexpr int kDefaultFrameSamples = 1152;
 
 Status Failure(const std::string& what, int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
-  return Status::Error(what + ": " + text);
+  return Status::Error(ffmpeg::ErrorText(what, code));
 }
 
 bool Supports(const AVSampleFormat* formats, AVSampleFormat format) {

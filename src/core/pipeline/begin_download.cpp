@@ -42,7 +42,7 @@ BeginDownloadResult BeginDownload(TUrlInfo record, PrepareDownloadView& view,
   const auto choice = view.Execute(record, defaults, actions);
   if (!choice) return {BeginDownloadOutcome::kCancelled, std::move(record), false};
   // A settings write that failed is kept and goes out with the next one.
-  if (view.RemembersChoice()) static_cast<void>(SaveDialogSettings(settings, *choice));
+  if (view.RemembersChoice()) SaveDialogSettings(settings, *choice);
   BeginDownloadResult result{BeginDownloadOutcome::kQueued, std::move(record),
                              ShowListWhenAddTask(settings)};
 

@@ -102,17 +102,14 @@ int ConvertTypeIndex(std::string_view convertType) {
 }
 
 // Every write rewrites the whole settings file, so list entries that did not change are not
-// written again. The first failure is reported; the other writes still go on, since a value
-// whose flush failed is kept and written with the next one.
+// written again. Inside a batch a write only changes the value held; the batch's end flushes.
 class DialogSettingsWriter {
  public:
   explicit DialogSettingsWriter(TSettings& settings) : settings_(settings) {}
 
-  void Scalar(Status status) { Keep(std::move(status)); }
-
   void Entries(const SettingList& list, const std::vector<std::string>& entries) {
     for (size_t i = 0; i < entries.size(); ++i) Entry(list, static_cast<int>(i), entries[i]);
-    Keep(Write(settings_, list.count, static_cast<int>(entries.size())));
+    static_cast<void>(Write(settings_, list.count, static_cast<int>(entries.size())));
   }
 
   // The entries, and the confirmed text after them unless they hold it already.
@@ -124,18 +121,14 @@ class DialogSettingsWriter {
     Entries(list, entries);
   }
 
-  Status Result() const { return result_; }
-
  private:
   void Entry(const SettingList& list, int index, const std::string& value) {
-    if (ReadItem(settings_, list, index) != value) Keep(WriteItem(settings_, list, index, value));
-  }
-  void Keep(Status status) {
-    if (result_ && !status) result_ = std::move(status);
+    if (ReadItem(settings_, list, index) != value) {
+      static_cast<void>(WriteItem(settings_, list, index, value));
+    }
   }
 
   TSettings& settings_;
-  Status result_;
 };
 
 }  // namespace
@@ -225,17 +218,15 @@ PrepareDownloadCheck CheckDownloadChoice(const PrepareDownloadChoice& choice,
   return PrepareDownloadCheck::kAccepted;
 }
 
-Status SaveDialogSettings(TSettings& settings, const PrepareDownloadChoice& choice) {
+void SaveDialogSettings(TSettings& settings, const PrepareDownloadChoice& choice) {
   SettingsBatch batch(settings);
+  static_cast<void>(Write(settings, key::MusicSaveTo, choice.folder));
+  static_cast<void>(Write(settings, key::MusicConvertingType, ConvertTypeIndex(choice.format)));
+  static_cast<void>(Write(settings, key::AutoRename, choice.autoRename));
   DialogSettingsWriter writer(settings);
-  writer.Scalar(Write(settings, key::MusicSaveTo, choice.folder));
-  writer.Scalar(Write(settings, key::MusicConvertingType, ConvertTypeIndex(choice.format)));
-  writer.Scalar(Write(settings, key::AutoRename, choice.autoRename));
   writer.Entries(key::SaveTo, choice.recentFolders);
   writer.History(key::Artists, choice.artists, choice.artist);
   writer.History(key::Albums, choice.albums, choice.album);
-  writer.Scalar(batch.Finish());
-  return writer.Result();
 }
 
 }  // namespace tunevale

@@ -55,7 +55,8 @@ PrepareDownloadCheck CheckDownloadChoice(const PrepareDownloadChoice& choice, TM
 
 // On OK: the folder, format and check box, the recent folders as the dialog lists them, and
 // both histories with the confirmed artist and album added when they are not listed yet.
-// Entries stored earlier beyond a new count stay in the file and are ignored.
-Status SaveDialogSettings(TSettings& settings, const PrepareDownloadChoice& choice);
+// Entries stored earlier beyond a new count stay in the file and are ignored. Written once at
+// the end; a failure reaches the settings' flush-failure handler.
+void SaveDialogSettings(TSettings& settings, const PrepareDownloadChoice& choice);
 
 }  // namespace tunevale

@@ -11,6 +11,7 @@ extern "C" {
 #include <utility>
 #include <vector>
 
+#include "pipeline/ffmpeg_error.h"
 #include "pipeline/ffmpeg_handles.h"
 #include "pipeline/frame_resampler.h"
 #include "platform/thread_priority.h"
@@ -25,11 +26,7 @@ constexpr int64_t kProbeBytes = 64 * 1024;
 constexpr int64_t kAnalyzeMicroseconds = AV_TIME_BASE / 2;
 constexpr AVRational kOutputTimeBase{1, PcmQueue::kSampleRate};
 
-std::string ErrorText(const std::string& what, int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
-  return what + ": " + text;
-}
+using ffmpeg::ErrorText;
 
 struct IoContextDeleter {
   void operator()(AVIOContext* context) const {

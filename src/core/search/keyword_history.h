@@ -15,7 +15,8 @@ inline constexpr int kMaxKeywordHistory = 10;
 
 // Stores a keyword as typed. One already stored (compared exactly, letter case included)
 // keeps its place; with ten stored the oldest is dropped. An empty keyword is not stored.
-Status AddKeywordHistory(TSettings& settings, std::string_view keyword);
+// Written once at the end; a failure reaches the settings' flush-failure handler.
+void AddKeywordHistory(TSettings& settings, std::string_view keyword);
 
 // The items of the search box's drop-down list, newest first.
 std::vector<std::string> FillKeywordList(const TSettings& settings);

@@ -1,6 +1,7 @@
 #include "gui/desktop/desktop_notifications.h"
 
 #include <QDBusMessage>
+#include <QMetaMethod>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -41,7 +42,9 @@ DesktopNotifications::DesktopNotifications(const QDBusConnection& bus, QObject* 
 
 void DesktopNotifications::Show(const QString& summary, const QString& body,
                                 const QString& folder) {
-  const bool offerFolder = hasActions_ && !folder.isEmpty() && OpenFolder;
+  const bool offerFolder =
+      hasActions_ && !folder.isEmpty() &&
+      isSignalConnected(QMetaMethod::fromSignal(&DesktopNotifications::openFolderRequested));
   QStringList actions;
   if (offerFolder) actions << kOpenFolderAction << OpenFolderText;
   QDBusMessage call = Call("Notify");
@@ -57,14 +60,14 @@ void DesktopNotifications::Show(const QString& summary, const QString& body,
       },
       [this, summary, body](const QString& error) {
         faults_.Tell(error);
-        if (Fallback) Fallback(summary, body);
+        emit fallbackRequested(summary, body);
       });
 }
 
 void DesktopNotifications::ActionInvoked(uint id, const QString& action) {
   const auto found = folders_.constFind(id);
   if (found == folders_.constEnd() || action != kOpenFolderAction) return;
-  OpenFolder(found.value());
+  emit openFolderRequested(found.value());
 }
 
 void DesktopNotifications::NotificationClosed(uint id, uint) { folders_.remove(id); }

@@ -5,14 +5,12 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
 #include "gui/desktop/bus_call.h"
 
 namespace tunevale {
 
 // Notifications through the desktop's notification service (org.freedesktop.Notifications).
-// Where there is none, or it fails, the text goes to Fallback instead.
+// Where there is none, or it fails, the text goes to fallbackRequested instead.
 class DesktopNotifications final : public QObject {
   Q_OBJECT
 
@@ -22,10 +20,13 @@ class DesktopNotifications final : public QObject {
   // With a folder, the notification offers "Open folder" where the service has actions.
   void Show(const QString& summary, const QString& body, const QString& folder = {});
 
-  // Shows the text another way (the tray's balloon); unset, the text is dropped.
-  std::function<void(const QString& summary, const QString& body)> Fallback;
-  std::function<void(const QString& folder)> OpenFolder;
   QString OpenFolderText = QStringLiteral("Open folder");
+
+ signals:
+  // The text is to be shown another way (the tray's balloon); unconnected, it is dropped.
+  void fallbackRequested(const QString& summary, const QString& body);
+  // "Open folder" is offered only while this is connected.
+  void openFolderRequested(const QString& folder);
 
  private slots:
   void ActionInvoked(uint id, const QString& action);

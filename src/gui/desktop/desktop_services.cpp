@@ -24,7 +24,8 @@ DesktopServices::DesktopServices(TMultiDownloader& md, TSettings& settings, TPre
       inhibitor_(new SleepInhibitor(systemBus, sessionBus, this)),
       mpris_(new MprisPlayer(sessionBus, player, this)) {
   notifications_->OpenFolderText = ToQString(text_("MSG_NOTIFY_OPEN_FOLDER"));
-  notifications_->OpenFolder = [](const QString& folder) { ShellOpenFile(folder.toStdString()); };
+  connect(notifications_, &DesktopNotifications::openFolderRequested, this,
+          [](const QString& folder) { ShellOpenFile(folder.toStdString()); });
   started_ = run_.OnStarted.Subscribe([this] { QueueStarted(); });
   ended_ = run_.OnEnded.Subscribe([this](int, int) { inhibitor_->Release(); });
   progressed_ = run_.OnProgress.Subscribe([this] {

@@ -122,9 +122,7 @@ MprisRootAdaptor::MprisRootAdaptor(MprisPlayer& owner)
 
 QString MprisRootAdaptor::DesktopEntry() const { return QString::fromLatin1(kAppId); }
 
-void MprisRootAdaptor::Raise() {
-  if (owner_.OnRaise) owner_.OnRaise();
-}
+void MprisRootAdaptor::Raise() { emit owner_.raiseRequested(); }
 
 MprisPlayerAdaptor::MprisPlayerAdaptor(MprisPlayer& owner)
     : QDBusAbstractAdaptor(&owner), owner_(owner) {}

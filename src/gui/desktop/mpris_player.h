@@ -28,8 +28,6 @@ class MprisPlayer final : public QObject {
   MprisPlayer(const QDBusConnection& bus, TPreviewPlayer& player, QObject* parent);
   ~MprisPlayer() override;
 
-  // Shows the window ("Raise").
-  std::function<void()> OnRaise;
   // The name is ours.
   bool Serving() const { return serving_; }
 
@@ -37,6 +35,10 @@ class MprisPlayer final : public QObject {
   QString PlaybackStatus() const;
   QVariantMap Metadata() const;
   QDBusObjectPath TrackId() const;
+
+ signals:
+  // The window is to be shown ("Raise").
+  void raiseRequested();
 
  private:
   // The player tells one listener of its changes, and that is the strip; so the changes the

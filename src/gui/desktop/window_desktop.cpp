@@ -25,10 +25,10 @@ std::unique_ptr<DesktopServices> AttachDesktopServices(TfrmEngineWnd& engine,
                        if (!progress.isEmpty()) label->setText(progress);
                      });
   }
-  desktop->Notifications().Fallback = [tray](const QString& title, const QString& text) {
-    tray->ShowBalloon(title, text);
-  };
-  desktop->Mpris().OnRaise = [&mainForm] { mainForm.Open1Click(); };
+  QObject::connect(&desktop->Notifications(), &DesktopNotifications::fallbackRequested, tray,
+                   &TrayIcon::ShowBalloon);
+  QObject::connect(&desktop->Mpris(), &MprisPlayer::raiseRequested, &mainForm,
+                   [&mainForm] { mainForm.Open1Click(); });
   return desktop;
 }
 

@@ -42,10 +42,9 @@ void TfrmDownloadSettings::FormCreate() {
 }
 
 void TfrmDownloadSettings::btnHideClick() {
-  // A failed write keeps the value in memory; it goes out with the next write.
-  static_cast<void>(SaveDownloadPreferences(
+  SaveDownloadPreferences(
       engine_.Settings(), engine_.md(),
-      {cbRestart->isChecked(), cbShowAddTask->isChecked(), edtMaxTasks->value()}));
+      {cbRestart->isChecked(), cbShowAddTask->isChecked(), edtMaxTasks->value()});
   accept();
 }
 

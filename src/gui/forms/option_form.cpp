@@ -161,17 +161,14 @@ void TfrmOptionForm::LoadOptions() {
 
 void TfrmOptionForm::SaveOptions() {
   SettingsBatch batch(engine_.Settings());
-  // A failed write keeps the value in memory; it goes out with the next write.
-  static_cast<void>(
-      SaveGeneralPreferences(engine_.Settings(),
-                             {cbAutoRun->isChecked(), cbAutoUpdate->isChecked(),
-                              edtTemporaryLocation->text().toStdString()},
-                             [this](bool enabled) { return engine_.SetAutoRun(enabled); }));
-  static_cast<void>(SaveDownloadPreferences(
+  SaveGeneralPreferences(engine_.Settings(),
+                         {cbAutoRun->isChecked(), cbAutoUpdate->isChecked(),
+                          edtTemporaryLocation->text().toStdString()},
+                         [this](bool enabled) { return engine_.SetAutoRun(enabled); });
+  SaveDownloadPreferences(
       engine_.Settings(), engine_.md(),
-      {cbRestart->isChecked(), cbShowAddTask->isChecked(), edtMaxTasks->value()}));
-  static_cast<void>(
-      SaveSpeedLimit(engine_.Settings(), engine_.md().Network(), edtSpeedLimit->value()));
+      {cbRestart->isChecked(), cbShowAddTask->isChecked(), edtMaxTasks->value()});
+  SaveSpeedLimit(engine_.Settings(), engine_.md().Network(), edtSpeedLimit->value());
   desktopOptions_->Save();
   SaveSongOptions();
 }

@@ -136,11 +136,13 @@ TfrmPrepareDownload::TfrmPrepareDownload(QWidget* owner, TfrmEngineWnd& engine)
 
   const QString clearRecent = ToQString(engine_.GetLangText(langkey::CLEAR_RECENT));
   const QString clearItem = ToQString(engine_.GetLangText(langkey::CLEAR_ITEM));
-  cbSaveto->OnDropDown = [this, clearRecent] { AddClearEntry(*cbSaveto, clearRecent); };
+  connect(cbSaveto, &DropDownComboBox::aboutToDropDown, this,
+          [this, clearRecent] { AddClearEntry(*cbSaveto, clearRecent); });
   connect(cbSaveto, &QComboBox::activated, this,
           [this, clearRecent](int index) { ClearWhenChosen(*cbSaveto, index, clearRecent); });
   for (DropDownComboBox* history : {cbArtist, cbAlbum}) {
-    history->OnDropDown = [this, history, clearItem] { AddClearEntry(*history, clearItem); };
+    connect(history, &DropDownComboBox::aboutToDropDown, this,
+            [this, history, clearItem] { AddClearEntry(*history, clearItem); });
     connect(history, &QComboBox::activated, this,
             [this, history, clearItem](int index) { ClearWhenChosen(*history, index, clearItem); });
   }

@@ -2,8 +2,6 @@
 
 #include <QComboBox>
 
-#include <functional>
-
 namespace tunevale {
 
 // A combo box that says when its list is about to open, so that the list can still change.
@@ -13,12 +11,13 @@ class DropDownComboBox final : public QComboBox {
  public:
   using QComboBox::QComboBox;
 
-  std::function<void()> OnDropDown;
-
   void showPopup() override {
-    if (OnDropDown) OnDropDown();
+    emit aboutToDropDown();
     QComboBox::showPopup();
   }
+
+ signals:
+  void aboutToDropDown();
 };
 
 }  // namespace tunevale

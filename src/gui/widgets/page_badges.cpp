@@ -42,7 +42,7 @@ PageBadges::PageBadges(TMultiDownloader& queue, PlayerStrip& player, PageBrowser
   connect(&page_, &QWebEngineView::loadFinished, this, [this](bool ok) {
     if (ok) ShowQueuedSongs(QueuedSongs());
   });
-  connect(&player_, &PlayerStrip::Changed, this, &PageBadges::PlayerChanged);
+  connect(&player_, &PlayerStrip::changed, this, &PageBadges::PlayerChanged);
 }
 
 QStringList PageBadges::QueuedSongs() const {

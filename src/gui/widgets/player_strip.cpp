@@ -133,7 +133,7 @@ PlayerStrip::PlayerStrip(NetworkThread& network, Dispatcher& ui,
   };
   player_.OnChange = [this] {
     Refresh();
-    emit Changed();
+    emit changed();
   };
   connect(btnPlay_, &QToolButton::clicked, this, [this] {
     player_.PlayPause();

@@ -45,7 +45,7 @@ class PlayerStrip final : public QWidget, public PlayerView {
 
  signals:
   // The player's state, title or failure changed.
-  void Changed();
+  void changed();
 
  protected:
   void changeEvent(QEvent* event) override;

@@ -73,11 +73,6 @@ class QueueTest : public testing::Test {
     return site_.Base() + "/get_video?video_id=" + id + "&t=" + watch.substr(t + 3, 16);
   }
 
-  void Fault(const std::string& target, const std::string& kind) {
-    httplib::Client client(site_.Base());
-    ASSERT_EQ(client.Get(("/_fault?target=" + target + "&kind=" + kind).c_str())->status, 200);
-  }
-
   TDownloadItem& Item(int index) { return *md_.DownloadList().Items(index); }
 
   bool WaitFor(const std::function<bool()>& done) { return loop_.RunUntil(done, 30s); }
@@ -173,9 +168,9 @@ TEST_F(QueueTest, WholeChainFromRedirectServiceToStreamFile) {
 TEST_F(QueueTest, FailuresEndTheTaskAsFailed) {
   const auto ids = SongIds();
   const std::string notFound = StreamUrl(ids[2]);
-  Fault(ids[0], "drop");
-  Fault(ids[1], "notoken");
-  Fault(ids[2], "404");
+  ASSERT_TRUE(site_.SetFault(ids[0], "drop"));
+  ASSERT_TRUE(site_.SetFault(ids[1], "notoken"));
+  ASSERT_TRUE(site_.SetFault(ids[2], "404"));
   ASSERT_TRUE(md_.AddTask(StreamUrl(ids[0]), dir_.Path("0.mtd"), false, 0, ""));
   ASSERT_TRUE(md_.AddTask(site_.Base() + "/watch?v=" + ids[1], dir_.Path("1.mtd"), true, 1, ""));
   ASSERT_TRUE(md_.AddTask(notFound, dir_.Path("2.mtd"), false, 0, ""));
@@ -197,7 +192,7 @@ TEST_F(QueueTest, FailuresEndTheTaskAsFailed) {
   EXPECT_EQ(md_.CountUnfinished(), 4);
 
   // A failed task can be reset and run again once the site is well.
-  Fault(ids[0], "none");
+  ASSERT_TRUE(site_.SetFault(ids[0], "none"));
   Item(0).Reset();
   EXPECT_EQ(Item(0).State(), KReady);
   EXPECT_TRUE(Item(0).FailReason.empty());
@@ -213,7 +208,7 @@ class SlowQueueTest : public QueueTest {
   void AddSlowTasks() {
     const auto ids = SongIds();
     for (int i = 0; i < 4; ++i) {
-      Fault(ids[i], "slow");
+      ASSERT_TRUE(site_.SetFault(ids[i], "slow"));
       ASSERT_TRUE(
           md_.AddTask(StreamUrl(ids[i]), dir_.Path(std::to_string(i) + ".mtd"), false, 0, ""));
     }
@@ -311,7 +306,7 @@ TEST_F(SlowQueueTest, APausedTaskHoldsNoSlotAndItsResumeContinuesTheFileExactly)
   for (int i = 1; i < 4; ++i) Item(i).Pause();
   md_.Schedule();
   const auto ids = SongIds();
-  for (int i = 0; i < 2; ++i) Fault(ids[i], "none");
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(site_.SetFault(ids[i], "none"));
   md_.SetMaxTasks(2);
   Item(0).Resume();
   Item(1).Resume();
@@ -449,8 +444,8 @@ TEST_F(SlowQueueTest, DeleteAndClear) {
 
 TEST_F(QueueTest, SavedListComesBackWithFinishedAndReadyTasks) {
   const auto ids = SongIds();
-  Fault(ids[1], "slow");
-  Fault(ids[2], "404");
+  ASSERT_TRUE(site_.SetFault(ids[1], "slow"));
+  ASSERT_TRUE(site_.SetFault(ids[2], "404"));
   ASSERT_TRUE(md_.AddTask(StreamUrl(ids[0]), dir_.Path("0.mtd"), false, 0, ""));
   ASSERT_TRUE(md_.AddTask(StreamUrl(ids[1]), dir_.Path("1.mtd"), false, 0, ""));
   ASSERT_TRUE(md_.AddTask(StreamUrl(ids[2]), dir_.Path("2.mtd"), false, 0, ""));

@@ -23,6 +23,7 @@
 #include "support/printers.h"
 #include "support/site_process.h"
 #include "util/paths.h"
+#include "util/url.h"
 
 namespace tunevale {
 namespace {
@@ -328,8 +329,9 @@ TEST_F(BeginDownloadSiteTest, QueuedSongRunsFromTheRedirectServiceToItsStreamFil
       BeginDownload(song, view_, folderPicker_, settings_, boxes_, md_, params);
   ASSERT_EQ(first.outcome, BeginDownloadOutcome::kQueued);
   EXPECT_EQ(md_.DownloadList().Key(0),
-            site_.Base() + "/client/download.php?SC_KEY=a+b&ID=" + picked.id + "&TITLE=" +
-                LowerCaseEscapes(site::FormEncode(picked.title)) + "&LONG=215" + params);
+            site_.Base() + "/client/download.php?SC_KEY=a+b&ID=" + picked.id +
+                "&TITLE=" + LowerCaseEscapes(FormUrlEncode(picked.title, HexDigits::kUpper)) +
+                "&LONG=215" + params);
   ASSERT_TRUE(loop_.RunUntil([&] { return Item(0).State() == KConverting; }, 60s))
       << StateName(Item(0).State());
 

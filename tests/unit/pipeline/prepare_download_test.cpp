@@ -127,6 +127,7 @@ TEST_F(PrepareDownloadTest, StoredSettingsAndHistoriesAreRead) {
 }
 
 TEST_F(PrepareDownloadTest, SavedHistoriesGainTheConfirmedTextOnce) {
+  settings_.SetFlushFailureHandler([](const std::string& error) { ADD_FAILURE() << error; });
   struct Case {
     std::vector<std::string> listed;
     std::string confirmed;
@@ -148,7 +149,7 @@ TEST_F(PrepareDownloadTest, SavedHistoriesGainTheConfirmedTextOnce) {
     choice.artist = c.confirmed;
     choice.albums = c.listed;
     choice.album = c.confirmed;
-    ASSERT_TRUE(SaveDialogSettings(settings_, choice));
+    SaveDialogSettings(settings_, choice);
     for (const SettingList& list : {key::Artists, key::Albums}) {
       ASSERT_EQ(Read(settings_, list.count), static_cast<int>(c.stored.size()));
       for (size_t i = 0; i < c.stored.size(); ++i) {
@@ -162,6 +163,7 @@ TEST_F(PrepareDownloadTest, SavedHistoriesGainTheConfirmedTextOnce) {
 }
 
 TEST_F(PrepareDownloadTest, SavedSettingsAreWhatTheNextDialogStartsWith) {
+  settings_.SetFlushFailureHandler([](const std::string& error) { ADD_FAILURE() << error; });
   PrepareDownloadChoice choice;
   choice.title = "Night Train";
   choice.artist = "Blue Lake";
@@ -172,7 +174,7 @@ TEST_F(PrepareDownloadTest, SavedSettingsAreWhatTheNextDialogStartsWith) {
   choice.autoRename = false;
   choice.recentFolders = {"/music/a", "/music/b"};
   choice.artists = {"Old"};
-  ASSERT_TRUE(SaveDialogSettings(settings_, choice));
+  SaveDialogSettings(settings_, choice);
 
   TUrlInfo song;
   song.Title = "Next";

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "platform/autostart.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "util/regex.h"
 
 namespace tunevale {
 namespace {
@@ -41,7 +40,7 @@ TEST(SystemInfo, LanguageIdentifiersOfLocales) {
 }
 
 TEST(SystemInfo, OperatingSystemVersionHasThreeParts) {
-  EXPECT_TRUE(std::regex_match(OperatingSystemVersion(), std::regex("[0-9]+_[0-9]+_.*")))
+  EXPECT_TRUE(Regex::Compile(R"(\A[0-9]+_[0-9]+_.*\z)")->Match(OperatingSystemVersion()))
       << OperatingSystemVersion();
 }
 

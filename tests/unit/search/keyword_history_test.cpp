@@ -13,11 +13,10 @@ class KeywordHistoryTest : public testing::Test {
  protected:
   KeywordHistoryTest() : settings_({dir_.Path("program"), dir_.Path("user"), dir_.Path("common")}) {
     EXPECT_TRUE(settings_.SelectSettingsScope(false));
+    settings_.SetFlushFailureHandler([](const std::string& error) { ADD_FAILURE() << error; });
   }
   void Add(const std::vector<std::string>& keywords) {
-    for (const std::string& keyword : keywords) {
-      EXPECT_TRUE(AddKeywordHistory(settings_, keyword)) << keyword;
-    }
+    for (const std::string& keyword : keywords) AddKeywordHistory(settings_, keyword);
   }
   Items Stored() const {
     Items items;
