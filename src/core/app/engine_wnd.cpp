@@ -335,8 +335,9 @@ void TfrmEngineWnd::MainFormShow() {
 bool TfrmEngineWnd::MainFormCloseQuery(bool exitRequested) {
   if (!exitRequested) return false;
   if (md_.IsBusy()) {
-    const int answer = ShowMessageBox(langkey::MSGBOX_TerminateDown, {}, 0,
-                                      MessageKind::Confirmation, MessageButtons::OkCancel, 1);
+    const int answer =
+        ShowMessageBox(langkey::MSGBOX_TerminateDown, {}, 0, MessageKind::Confirmation,
+                       MessageButtons::OkCancel, kResultOk);
     if (answer != kResultOk) return false;
     ClearTempDir();
   }
