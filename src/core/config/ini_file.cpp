@@ -10,22 +10,23 @@ namespace tunevale {
 IniFile IniFile::Parse(std::string_view text) {
   IniFile ini;
   Section* current = nullptr;
-  for (const std::string& raw : SplitLines(WithoutByteOrderMark(text))) {
-    const std::string line = Trim(raw);
-    if (line.empty() || line.front() == ';') continue;
+  // Views into the text rather than copies: a download list runs to many thousands of lines.
+  ForEachLine(WithoutByteOrderMark(text), [&](std::string_view raw) {
+    const std::string_view line = TrimView(raw);
+    if (line.empty() || line.front() == ';') return;
     if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
-      current = &ini.SectionFor(Trim(std::string_view(line).substr(1, line.size() - 2)));
-      continue;
+      current = &ini.SectionFor(TrimView(line.substr(1, line.size() - 2)));
+      return;
     }
-    if (!current) continue;
+    if (!current) return;
     const size_t eq = line.find('=');
-    if (eq == std::string::npos) {
-      current->entries.push_back({line, std::nullopt});
+    if (eq == std::string_view::npos) {
+      current->entries.push_back({std::string(line), std::nullopt});
     } else {
-      current->entries.push_back({Trim(std::string_view(line).substr(0, eq)),
-                                  Trim(std::string_view(line).substr(eq + 1))});
+      current->entries.push_back(
+          {std::string(TrimView(line.substr(0, eq))), std::string(TrimView(line.substr(eq + 1)))});
     }
-  }
+  });
   return ini;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,8 @@ namespace tunevale {
 
 // Blanks and control characters (everything up to and including the space) at both ends removed.
 std::string Trim(std::string_view text);
+// The same without a copy: a view into the text.
+std::string_view TrimView(std::string_view text);
 
 // ASCII letters compared without regard to case; other bytes compared as they are.
 bool SameText(std::string_view a, std::string_view b);
@@ -20,6 +23,8 @@ bool StartsWithText(std::string_view text, std::string_view prefix);
 
 // Splits at CR LF, CR or LF. A final line break does not add an empty line.
 std::vector<std::string> SplitLines(std::string_view text);
+// Each line as SplitLines gives it, without copying the text.
+void ForEachLine(std::string_view text, const std::function<void(std::string_view)>& line);
 
 // Optional blanks, an optional sign, then decimal digits, or hexadecimal digits after "$" or "0x";
 // the default when anything else is there or the value does not fit 32 bits.
