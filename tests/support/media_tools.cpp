@@ -198,7 +198,8 @@ std::vector<std::string> Mp4TopLevelBoxes(const std::string& path) {
 }
 
 std::string Id3v2List(const std::string& path) {
-  return RunToEnd({"id3v2", "-l", path}).stdoutText;
+  // id3lib writes wide texts in the locale's encoding: without one they come out as '?'.
+  return RunToEnd({"id3v2", "-l", path}, {{"LC_ALL", "C.UTF-8"}}).stdoutText;
 }
 
 }  // namespace tunevale::test
