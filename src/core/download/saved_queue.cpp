@@ -12,12 +12,6 @@ namespace tunevale {
 SavedQueue::SavedQueue(TMultiDownloader& md, Dispatcher& dispatcher, std::string path)
     : md_(md), dispatcher_(dispatcher), path_(std::move(path)) {}
 
-SavedQueue::~SavedQueue() {
-  listChanged_.Unsubscribe();
-  taskAdded_.Unsubscribe();
-  downloaded_.Unsubscribe();
-}
-
 std::optional<std::string> SavedQueue::Load() {
   struct stat info {};
   const bool exists = ::stat(path_.c_str(), &info) == 0;

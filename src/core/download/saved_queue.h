@@ -20,7 +20,6 @@ class TMultiDownloader;
 class SavedQueue {
  public:
   SavedQueue(TMultiDownloader& md, Dispatcher& dispatcher, std::string path);
-  ~SavedQueue();
   SavedQueue(const SavedQueue&) = delete;
   SavedQueue& operator=(const SavedQueue&) = delete;
 
@@ -46,6 +45,7 @@ class SavedQueue {
   Dispatcher& dispatcher_;
   const std::string path_;
   std::unique_ptr<ListSaver> saver_;
+  // After the saver they use: they are left before it goes.
   Subscription listChanged_;
   Subscription taskAdded_;
   Subscription downloaded_;
