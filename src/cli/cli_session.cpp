@@ -10,18 +10,16 @@ CliSession::CliSession(TSettings& settings, PrepareDownloadView& prepareDownload
                   {form_, wbMain_, wbCategory_, player_, list_, prepareDownload, folderPicker_},
                   loop_),
       withQueue_(queue.has_value()) {
-  engine_.SetMainWindow([] { return std::string("tunevale-cli"); });
   // There is no download list panel to show or hide; the terminal is there at once.
   if (queue) {
-    static_cast<void>(engine_.MainFormCreate(*queue));
-    engine_.MainFormShow();
+    static_cast<void>(controller_.FormCreate(*queue));
+    controller_.FormShow();
   }
 }
 
 CliSession::~CliSession() {
   // Saving a list that was never loaded would empty the saved one.
-  if (withQueue_) engine_.MainFormDestroy();
-  engine_.SetMainWindow({});
+  if (withQueue_) controller_.FormDestroy();
 }
 
 bool CliSession::RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

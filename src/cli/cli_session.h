@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/engine_wnd.h"
-#include "app/main_form_controller.h"
+#include "forms/main_form_controller.h"
 #include "terminal_views.h"
 #include "util/event_loop.h"
 

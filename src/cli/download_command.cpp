@@ -7,12 +7,12 @@
 #include <optional>
 #include <set>
 
-#include "app/handed_download.h"
 #include "cli_session.h"
 #include "download/task_params.h"
-#include "pipeline/begin_download.h"
-#include "pipeline/prepare_download.h"
-#include "pipeline/preset_prepare_download_view.h"
+#include "forms/begin_download.h"
+#include "forms/handed_download.h"
+#include "forms/prepare_download.h"
+#include "forms/preset_prepare_download_view.h"
 #include "queue_lock.h"
 #include "search_run.h"
 #include "util/text.h"

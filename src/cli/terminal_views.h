@@ -59,6 +59,7 @@ class TerminalListView final : public DownloadListView {
 // The search box and panel of a window that does not exist.
 class TerminalMainFormView final : public MainFormView {
  public:
+  std::string Caption() const override { return "tunevale-cli"; }
   std::string KeywordText() const override { return keyword_; }
   void SetKeywordText(const std::string& text) override { keyword_ = text; }
   void SetKeywordItems(const std::vector<std::string>&) override {}

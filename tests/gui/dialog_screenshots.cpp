@@ -8,16 +8,17 @@
 
 #include "app/engine_wnd.h"
 #include "config/key_access.h"
+#include "forms/begin_download.h"
 #include "gui/forms/about_form.h"
 #include "gui/forms/download_settings_form.h"
 #include "gui/forms/option_form.h"
 #include "gui/forms/prepare_download_form.h"
+#include "gui/forms/qt_prepare_download_view.h"
 #include "gui/i18n/language_component.h"
 #include "gui/i18n/qt_text.h"
 #include "gui/modal_dialogs.h"
 #include "gui/widgets/download_list_panel.h"
 #include "i18n/lang_keys.h"
-#include "pipeline/begin_download.h"
 #include "pipeline/task_row.h"
 #include "support/recording_folder_picker_view.h"
 #include "support/recording_message_box_view.h"
@@ -46,7 +47,7 @@ void PrepareDownload(TfrmEngineWnd& engine, bool tagSection, const QString& path
     Save(dialog, path);
     dialog.reject();
   });
-  TfrmPrepareDownload dialog(nullptr, engine);
+  QtPrepareDownloadView dialog(nullptr, engine);
   // Only the look of the dialog is wanted; a failed write changes nothing in it.
   static_cast<void>(Write(engine.Settings(), key::ShowMp3TagEdit, false));
   test::RecordingFolderPickerView picker;

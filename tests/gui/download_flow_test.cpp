@@ -7,9 +7,9 @@
 #include <regex>
 #include <set>
 
-#include "app/main_form_controller.h"
 #include "app/site_constants.h"
 #include "config/key_access.h"
+#include "forms/main_form_controller.h"
 #include "gui/app/qt_dispatcher.h"
 #include "gui/forms/download_request.h"
 #include "gui/forms/option_form.h"

@@ -12,8 +12,8 @@
 #include <QToolButton>
 
 #include "app/engine_wnd.h"
-#include "app/main_form_controller.h"
 #include "app/site_constants.h"
+#include "forms/main_form_controller.h"
 #include "gui/app/qt_dispatcher.h"
 #include "player/discarding_output.h"
 #include "support/recording_main_form_views.h"

@@ -1,4 +1,5 @@
 #include "gui/forms/prepare_download_form.h"
+#include "gui/forms/qt_prepare_download_view.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,9 @@
 #include <QKeyEvent>
 
 #include "config/key_access.h"
+#include "forms/begin_download.h"
 #include "gui/modal_dialogs.h"
 #include "pages/page_command.h"
-#include "pipeline/begin_download.h"
 #include "support/recording_message_box_view.h"
 #include "support/temp_dir.h"
 #include "util/event_loop.h"
@@ -42,7 +43,7 @@ class PrepareDownloadFormTest : public testing::Test {
     const PageCommand command =
         ParsePageCommand("xmd:ACTION=Download&ID=abc_-1&TITLE=" + linkTitle + "&LONG=61&PID=3", "");
     WhenModal<TfrmPrepareDownload>(std::move(handle));
-    TfrmPrepareDownload dialog(nullptr, engine_);
+    QtPrepareDownloadView dialog(nullptr, engine_);
     return BeginDownload(command.record, dialog, picker_, settings_, engine_.MessageBoxes(),
                          engine_.md(), "");
   }

@@ -11,12 +11,12 @@
 #include <filesystem>
 
 #include "app/site_constants.h"
+#include "app/update_check.h"
 #include "config/key_access.h"
 #include "i18n/lang_keys.h"
 #include "i18n/message_boxes.h"
 #include "i18n/multi_lang.h"
 #include "i18n/query_params.h"
-#include "i18n/update_check.h"
 #include "support/child_process.h"
 #include "support/media_tools.h"
 #include "support/recording_message_box_view.h"

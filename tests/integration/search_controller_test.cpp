@@ -1,4 +1,4 @@
-#include "app/main_form_controller.h"
+#include "forms/main_form_controller.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "pipeline/prepare_download.h"
+#include "forms/prepare_download.h"
 #include "views/prepare_download_view.h"
 
 namespace tunevale::test {

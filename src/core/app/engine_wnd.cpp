@@ -5,8 +5,7 @@
 
 #include <set>
 
-#include "app/download_preferences.h"
-#include "app/main_form_caption.h"
+#include "app/app_name.h"
 #include "config/key_access.h"
 #include "download/saved_list.h"
 #include "download/task_params.h"
@@ -315,15 +314,7 @@ std::string TfrmEngineWnd::SavedListPath(const TSettings& settings) {
   return folder + kSavedListName;
 }
 
-bool TfrmEngineWnd::MainFormCreate(UnfinishedTasks unfinished) {
-  ApplyMaxTasks();
-  ApplySpeedLimit(settings_, md_.Network());
-  CCAVC_.SetMaxConversions(Read(settings_, key::MaxConversions));
-  LoadList(unfinished);
-  return Read(settings_, key::DLVisible);
-}
-
-void TfrmEngineWnd::MainFormShow() {
+void TfrmEngineWnd::AskAboutLoadedList() {
   if (unreadableListNotice_) {
     ShowMessageBox(langkey::MSGBOX_ListUnreadable, {*unreadableListNotice_}, 0, MessageKind::Error,
                    MessageButtons::Ok, kResultOk);
@@ -332,19 +323,7 @@ void TfrmEngineWnd::MainFormShow() {
   if (continueQuestionPending_) AskContinueLastTask();
 }
 
-bool TfrmEngineWnd::MainFormCloseQuery(bool exitRequested) {
-  if (!exitRequested) return false;
-  if (md_.IsBusy()) {
-    const int answer =
-        ShowMessageBox(langkey::MSGBOX_TerminateDown, {}, 0, MessageKind::Confirmation,
-                       MessageButtons::OkCancel, kResultOk);
-    if (answer != kResultOk) return false;
-    ClearTempDir();
-  }
-  return true;
-}
-
-void TfrmEngineWnd::MainFormDestroy() {
+void TfrmEngineWnd::SaveListAtExit() {
   if (const Status saved = SaveList(); !saved) {
     messageBoxView_.ShowPlainMessage(
         GetLangText(langkey::strAppName),

@@ -10,13 +10,13 @@
 #include <set>
 
 #include "app/engine_search.h"
+#include "app/update_check.h"
 #include "config/settings.h"
 #include "download/multi_downloader.h"
 #include "download/saved_queue.h"
 #include "i18n/message_boxes.h"
 #include "i18n/multi_lang.h"
 #include "i18n/query_params.h"
-#include "i18n/update_check.h"
 #include "net/network_thread.h"
 #include "pipeline/conversion_controller.h"
 #include "pipeline/converter.h"
@@ -92,14 +92,15 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   TMessageBoxes& MessageBoxes() { return dlgMessage_; }
   // Loads the saved download list; its unfinished tasks are held until it is decided whether
   // they go on: with kContinue at once (the caller's command is the answer), else by the
-  // remembered answer to "MSGBOX_ContinueLastTask", or by the question that MainFormShow asks.
+  // remembered answer to "MSGBOX_ContinueLastTask", or by the question that AskAboutLoadedList
+  // asks.
   // Going on, a task whose download is there whole is converted again from it, any other
   // starts over; the answer Cancel removes what the saved list brought; no answer keeps it.
   // The temporary folder keeps only what a loaded task needs, and partial files that a killed
   // conversion left beside their save paths are removed. From then on every change is saved
   // within a second, and a save that fails is told once and tried again. A list that cannot be read
   // is never saved over: it is kept aside as downloadlist.sav.unreadable, and the user is told
-  // where (by MainFormShow).
+  // where (by AskAboutLoadedList).
   void LoadList(UnfinishedTasks unfinished = UnfinishedTasks::kAsk);
   // Whether the unfinished tasks of the saved list still wait for the user's answer.
   bool ContinueQuestionPending() const { return continueQuestionPending_; }
@@ -109,20 +110,12 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   // is chosen, the folder this engine's creation would choose.
   static std::string SavedListPath(const TSettings& settings);
 
-  // The main window's life cycle, as far as it is not widgets; every front end calls these.
-  // Creation: the queue's and the converter's limits, the saved list.
-  // Asks nothing. Returns whether the download list panel starts shown ("DLVisible").
-  bool MainFormCreate(UnfinishedTasks unfinished = UnfinishedTasks::kAsk);
-  // The main window is shown for the first time, attached: what its creation found to tell
-  // (an unreadable list) and to ask (whether the unfinished tasks go on) is told and asked now.
-  void MainFormShow();
-  // Whether the main window may close. Without an exit request it never does (it hides);
-  // with one, running tasks are confirmed first ("MSGBOX_TerminateDown"), and on OK the
-  // temporary folder is emptied.
-  bool MainFormCloseQuery(bool exitRequested);
-  // Destruction: saves the list; a failed save is told in the plain message box, since the
-  // main window is gone by then.
-  void MainFormDestroy();
+  // What loading the list found to tell (an unreadable list) and to ask (whether the
+  // unfinished tasks go on), told and asked now; the main window calls it once it is shown.
+  void AskAboutLoadedList();
+  // Writes the list at exit; a failed save is told in the plain message box, since the main
+  // window is gone by then.
+  void SaveListAtExit();
 
   std::string BuildQueryParams() const;
   std::string GetWebUrl(std::string_view name, bool withParams) const;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "pipeline/prepare_download.h"
+#include "pipeline/convert_types.h"
 #include "util/paths.h"
 #include "util/text.h"
 

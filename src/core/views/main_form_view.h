@@ -10,6 +10,8 @@ namespace tunevale {
 // The parts of the main window the search drives.
 class MainFormView {
  public:
+  // The window's caption, which message boxes take as theirs.
+  virtual std::string Caption() const = 0;
   // The search box `cbKeyword`: its text and its drop-down list (the keyword history).
   virtual std::string KeywordText() const = 0;
   virtual void SetKeywordText(const std::string& text) = 0;

@@ -108,7 +108,6 @@ int main(int argc, char** argv) {
             mainForm.show();
           }
           QApplication::exec();
-          engine.MainFormDestroy();
         }
         // The main window is gone; the engine goes last.
         SetEngineWnd(nullptr);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/engine_wnd.h"
+#include "forms/begin_download.h"
 #include "gui/widgets/download_list_panel.h"
-#include "pipeline/begin_download.h"
 
 namespace tunevale {
 

@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "app/download_preferences.h"
+#include "forms/download_preferences.h"
 #include "gui/forms/dialog_parts.h"
 
 namespace tunevale {

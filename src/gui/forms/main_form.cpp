@@ -22,11 +22,12 @@
 
 #include <algorithm>
 
-#include "app/handed_download.h"
-#include "app/main_form_caption.h"
 #include "app/restart.h"
 #include "config/key_access.h"
 #include "config/settings_batch.h"
+#include "forms/handed_download.h"
+#include "forms/main_form_caption.h"
+#include "forms/preset_prepare_download_view.h"
 #include "gui/app/app_icon.h"
 #include "gui/app/logging.h"
 #include "gui/forms/about_form.h"
@@ -51,7 +52,6 @@
 #include "i18n/builtin_texts.h"
 #include "i18n/lang_keys.h"
 #include "i18n/message_boxes.h"
-#include "pipeline/preset_prepare_download_view.h"
 #include "search/keyword_history.h"
 #include "util/text.h"
 
@@ -169,15 +169,14 @@ TfrmMainForm::TfrmMainForm(TSettings& settings, TfrmEngineWnd& engine, Dispatche
   ShowHomePages();
   SetKeywordItems(FillKeywordList(settings_));
   lbDownloadProgress_->setText(ToQString(engine_.GetLangText(langkey::MSG_NO_TASK)));
-  ShowDownloadList(engine_.MainFormCreate());
+  ShowDownloadList(controller_->FormCreate());
 
   smLanguage_.emplace(*this, engine_.Language(), [this] { smLanguageChangeLanguage(); });
-  engine_.SetMainWindow([this] { return windowTitle().toStdString(); });
 }
 
 TfrmMainForm::~TfrmMainForm() {
   if (placementSave_.isActive()) SaveWindowPlacement();
-  engine_.SetMainWindow({});
+  controller_->FormDestroy();
   controller_.reset();
   smLanguage_.reset();
   // Pages end before their profile.
@@ -420,7 +419,7 @@ void TfrmMainForm::FormShow() {
   // Asked once the window is on the screen, so that the question stands over it.
   QTimer::singleShot(0, this, [this] {
     qCDebug(lcStart, "first shown");
-    engine_.MainFormShow();
+    controller_->FormShow();
   });
 }
 
@@ -475,6 +474,8 @@ void TfrmMainForm::SaveWindowPlacement() {
 }
 
 // --- pages and search panel ---
+
+std::string TfrmMainForm::Caption() const { return windowTitle().toStdString(); }
 
 std::string TfrmMainForm::KeywordText() const {
   return pnlSearch_->cbKeyword().currentText().toStdString();
@@ -609,7 +610,7 @@ void TfrmMainForm::closeEvent(QCloseEvent* event) {
     }
     return;
   }
-  if (!engine_.MainFormCloseQuery(exitRequested_)) return;
+  if (!controller_->FormCloseQuery(exitRequested_)) return;
   event->accept();
   QApplication::quit();
 }

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "app/engine_wnd.h"
-#include "app/main_form_controller.h"
 #include "config/settings.h"
+#include "forms/main_form_controller.h"
 #include "gui/forms/main_form_actions.h"
 #include "gui/forms/qt_folder_picker_view.h"
 #include "gui/forms/qt_prepare_download_view.h"
@@ -82,6 +82,7 @@ class TfrmMainForm : public QMainWindow, public InstanceHandlers, private MainFo
 
  private:
   // MainFormView
+  std::string Caption() const override;
   std::string KeywordText() const override;
   void SetKeywordText(const std::string& text) override;
   void SetKeywordItems(const std::vector<std::string>& items) override;

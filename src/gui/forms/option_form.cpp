@@ -5,9 +5,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/download_preferences.h"
 #include "config/key_access.h"
 #include "config/settings_batch.h"
+#include "forms/download_preferences.h"
 #include "gui/forms/dialog_parts.h"
 #include "gui/i18n/qt_text.h"
 #include "i18n/lang_keys.h"

@@ -2,10 +2,10 @@
 
 #include <QKeyEvent>
 
+#include "forms/prepare_download.h"
 #include "gui/forms/dialog_parts.h"
 #include "gui/i18n/qt_text.h"
 #include "i18n/lang_keys.h"
-#include "pipeline/prepare_download.h"
 
 namespace tunevale {
 

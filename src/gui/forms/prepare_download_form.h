@@ -19,16 +19,18 @@
 namespace tunevale {
 
 // The prepare-download dialog (`TfrmPrepareDownload`): file name, folder with the recent
-// folders, and, in the tag section that opens and closes, title, artist and album.
-class TfrmPrepareDownload final : public QDialog, public PrepareDownloadView {
+// folders, and, in the tag section that opens and closes, title, artist and album. The main
+// window reaches it through QtPrepareDownloadView, which opens a new one per download.
+class TfrmPrepareDownload final : public QDialog {
   Q_OBJECT
 
  public:
   TfrmPrepareDownload(QWidget* owner, TfrmEngineWnd& engine);
 
+  // Runs the dialog modally: the choice on OK, nothing on Cancel.
   std::optional<PrepareDownloadChoice> Execute(const TUrlInfo& song,
                                                const PrepareDownloadDefaults& defaults,
-                                               const PrepareDownloadActions& actions) override;
+                                               const PrepareDownloadActions& actions);
 
   QLabel* lbFileName = nullptr;
   QLineEdit* edtFileName = nullptr;

@@ -3,7 +3,7 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
-#include "app/main_form_caption.h"
+#include "app/app_name.h"
 #include "gui/app/app_icon.h"
 
 namespace tunevale {

@@ -12,8 +12,8 @@
 
 #include <memory>
 
-#include "app/download_list_actions.h"
 #include "app/engine_wnd.h"
+#include "forms/download_list_actions.h"
 #include "gui/widgets/download_list_model.h"
 
 namespace tunevale {

@@ -11,37 +11,15 @@
 #include "download/saved_list.h"
 #include "i18n/lang_keys.h"
 #include "pipeline/temp_folder.h"
-#include "support/recording_message_box_view.h"
-#include "support/temp_dir.h"
-#include "util/event_loop.h"
+#include "unit/app/engine_fixture.h"
 
 namespace tunevale {
 namespace {
 
+using test::EngineListTest;
+using test::EngineWndTest;
 using test::ReadFile;
-using test::RecordingMessageBoxView;
 using test::WriteFile;
-
-// Permissions do not stop root, who may run the tests: an all-users folder that cannot be
-// written is one whose path runs through a regular file.
-class EngineWndTest : public testing::Test {
- protected:
-  EngineWndTest() { WriteFile(dir_.Path("program/const.dat"), "[const]\nApp.ConfigPath=tv\n"); }
-
-  SettingsFolders Folders() const {
-    return {dir_.Path("program"), dir_.Path("user"), dir_.Path("common")};
-  }
-  std::string UserDir() const { return dir_.Path("user/tv/"); }
-  std::string CommonDir() const { return dir_.Path("common/tv/"); }
-  void BlockCommonFolder() {
-    std::filesystem::remove_all(dir_.Path("common"));
-    WriteFile(dir_.Path("common"), "a file where the folder should be");
-  }
-
-  test::TempDir dir_;
-  RecordingMessageBoxView view_;
-  EventLoop loop_;
-};
 
 TEST_F(EngineWndTest, FirstStartWithWritableAllUsersFolderChoosesItSilently) {
   TSettings settings(Folders());
@@ -272,23 +250,6 @@ TEST_F(EngineWndTest, SavedListLiesInTheFolderTheStartChooses) {
 }
 
 // The saved download list at start: the question, and what each answer does.
-class EngineListTest : public EngineWndTest {
- protected:
-  void SaveList(const std::vector<SavedTask>& tasks) {
-    WriteFile(CommonDir() + "downloadlist.sav", SerializeSavedList(tasks));
-  }
-  SavedTask Task(const std::string& name, EDownloadState state) const {
-    // Addresses nobody answers: a started task fails at once. The download where the
-    // program puts it, or the task would not start at all.
-    return {"http://127.0.0.1:1/" + name,
-            CommonDir() + "Downloading/" + name + ".mtd",
-            "",
-            {"Title=" + name, "SavePath=" + dir_.Path("music/" + name + ".mp3")},
-            state,
-            {}};
-  }
-};
-
 // The question waits for the shown window; until then the tasks are there, held.
 TEST_F(EngineListTest, UnfinishedTasksGoOnWhenTheUserSaysOkOverTheShownWindow) {
   SaveList({Task("a", KFinished), Task("b", KDownloading)});
@@ -303,7 +264,7 @@ TEST_F(EngineListTest, UnfinishedTasksGoOnWhenTheUserSaysOkOverTheShownWindow) {
   EXPECT_TRUE(engine.ContinueQuestionPending());
 
   engine.SetMainWindow([] { return std::string("Main"); });
-  engine.MainFormShow();
+  engine.AskAboutLoadedList();
   ASSERT_EQ(view_.boxes.size(), 1u);
   EXPECT_EQ(view_.boxes[0].text, engine.GetLangText(langkey::MSGBOX_ContinueLastTask));
   EXPECT_NE(view_.boxes[0].text, langkey::MSGBOX_ContinueLastTask);
@@ -320,7 +281,7 @@ TEST_F(EngineListTest, NoAnswerKeepsEveryTaskAndCancelTakesOnlyTheSavedOnes) {
   TSettings settings(Folders());
   TfrmEngineWnd engine(settings, view_, loop_);
   engine.LoadList();
-  engine.MainFormShow();
+  engine.AskAboutLoadedList();
   EXPECT_TRUE(view_.boxes.empty());
   TDownloadList& list = engine.md().DownloadList();
   ASSERT_TRUE(engine.md().AddTask("http://127.0.0.1:1/new", "/nonexistent/new.mtd", false, 0, ""));
@@ -333,7 +294,7 @@ TEST_F(EngineListTest, NoAnswerKeepsEveryTaskAndCancelTakesOnlyTheSavedOnes) {
 
   engine.SetMainWindow([] { return std::string("Main"); });
   view_.answer = {kResultCancel, false};
-  engine.MainFormShow();
+  engine.AskAboutLoadedList();
   ASSERT_EQ(list.Count(), 1);
   EXPECT_EQ(list.Key(0), "http://127.0.0.1:1/new");
 }
@@ -352,11 +313,11 @@ TEST_F(EngineListTest, APausedTaskStaysPausedAcrossARestartWithItsPartialDownloa
     SaveList({paused, Task("b", KReady)});
     TSettings settings(Folders());
     TfrmEngineWnd engine(settings, view_, loop_);
-    engine.MainFormCreate();
+    engine.LoadList();
     engine.SetMainWindow([] { return std::string("Main"); });
     view_.boxes.clear();
     view_.answer = {answer, false};
-    engine.MainFormShow();
+    engine.AskAboutLoadedList();
     EXPECT_EQ(view_.boxes.size(), 1u) << "asked about the other task";
     const TDownloadList& list = engine.md().DownloadList();
     ASSERT_GE(list.Count(), 1);
@@ -404,7 +365,7 @@ TEST_F(EngineListTest, CancelEmptiesTheListAndTheFileFollows) {
   engine.SetMainWindow([] { return std::string("Main"); });
   view_.answer = {kResultCancel, false};
   engine.LoadList();
-  engine.MainFormShow();
+  engine.AskAboutLoadedList();
   EXPECT_EQ(engine.md().DownloadList().Count(), 0);
   // Written within about a second, without waiting for the exit.
   ASSERT_TRUE(loop_.RunUntil(
@@ -447,7 +408,7 @@ TEST_F(EngineListTest, AnUnreadableListIsKeptAsideAndTold) {
   engine.SetMainWindow([] { return std::string("Main"); });
   engine.LoadList();
   EXPECT_TRUE(view_.boxes.empty()) << "told over the shown window";
-  engine.MainFormShow();
+  engine.AskAboutLoadedList();
   ASSERT_EQ(view_.boxes.size(), 1u);
   EXPECT_NE(view_.boxes[0].text.find(CommonDir() + "downloadlist.sav.unreadable"),
             std::string::npos)
@@ -469,102 +430,6 @@ TEST_F(EngineListTest, AStoredTaskLimitBelowOneGivesTheDefault) {
     engine.ApplyMaxTasks();
     EXPECT_EQ(engine.md().GetMaxTasks(), applied) << stored;
   }
-}
-
-// The main window's life cycle as every front end runs it.
-class MainFormLifeTest : public EngineListTest {
- protected:
-  MainFormLifeTest() {
-    engine_.SetMainWindow([] { return std::string("Main"); });
-  }
-
-  std::string TempFile() { return GetTempDir(settings_) + "song.mp3.mtd"; }
-
-  TSettings settings_{Folders()};
-  TfrmEngineWnd engine_{settings_, view_, loop_};
-};
-
-TEST_F(MainFormLifeTest, CreationAppliesTheSettingsEmptiesTheTemporaryFolderAndLoadsTheList) {
-  SaveList({Task("a", KFinished)});
-  ASSERT_TRUE(Write(settings_, key::MaxTasks, 2));
-  ASSERT_TRUE(Write(settings_, key::MaxConversions, 1));
-  WriteFile(TempFile(), "left over");
-  EXPECT_FALSE(engine_.MainFormCreate());
-  EXPECT_EQ(engine_.md().GetMaxTasks(), 2);
-  EXPECT_EQ(engine_.Converter().MaxConversions(), 1);
-  EXPECT_FALSE(std::filesystem::exists(TempFile()));
-  EXPECT_EQ(engine_.md().DownloadList().Count(), 1);
-
-  ASSERT_TRUE(Write(settings_, key::DLVisible, true));
-  ASSERT_TRUE(Write(settings_, key::MaxConversions, 0));
-  TSettings again(Folders());
-  TfrmEngineWnd next(again, view_, loop_);
-  EXPECT_TRUE(next.MainFormCreate());
-  EXPECT_EQ(next.Converter().MaxConversions(), 0);  // one per processor core
-}
-
-TEST_F(MainFormLifeTest, CloseNeedsAnExitRequestAndConfirmsRunningTasks) {
-  struct Case {
-    const char* what;
-    bool exitRequested;
-    bool busy;
-    int answer;
-    bool closes;
-    bool asked;
-  };
-  const Case cases[] = {
-      {"closed by the user: hides", false, true, kResultOk, false, false},
-      {"exit, nothing running", true, false, kResultCancel, true, false},
-      {"exit while busy, OK", true, true, kResultOk, true, true},
-      {"exit while busy, Cancel", true, true, kResultCancel, false, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    engine_.md().DownloadList().Clear();
-    if (c.busy) {
-      ASSERT_TRUE(engine_.md().AddTask("http://127.0.0.1:1/a", "/nonexistent/a.mtd", false, 0, ""));
-      engine_.md().DownloadList().Items(0)->SetState(KBeforeConnecting);
-    }
-    ASSERT_EQ(engine_.md().IsBusy(), c.busy);
-    WriteFile(TempFile(), "partial download");
-    view_.boxes.clear();
-    view_.answer = {c.answer, false};
-    EXPECT_EQ(engine_.MainFormCloseQuery(c.exitRequested), c.closes);
-    ASSERT_EQ(view_.boxes.size(), c.asked ? 1u : 0u);
-    if (c.asked) {
-      EXPECT_EQ(view_.boxes[0].text, engine_.GetLangText(langkey::MSGBOX_TerminateDown));
-      EXPECT_EQ(view_.boxes[0].kind, MessageKind::Confirmation);
-      EXPECT_FALSE(view_.boxes[0].showAgainText.has_value());
-    }
-    // Only an exit confirmed over running tasks empties the temporary folder.
-    EXPECT_EQ(std::filesystem::exists(TempFile()), !(c.busy && c.closes));
-    EXPECT_EQ(engine_.md().IsBusy(), c.busy);
-  }
-
-  // Only failed tasks left: nothing downloads, so the exit asks nothing.
-  engine_.md().DownloadList().Clear();
-  ASSERT_TRUE(engine_.md().AddTask("http://127.0.0.1:1/a", "/nonexistent/a.mtd", false, 0, ""));
-  engine_.md().DownloadList().Items(0)->SetState(KFailed);
-  view_.boxes.clear();
-  EXPECT_TRUE(engine_.MainFormCloseQuery(true));
-  EXPECT_TRUE(view_.boxes.empty());
-}
-
-TEST_F(MainFormLifeTest, DestructionSavesTheListAndTellsWhenItCannot) {
-  SaveList({Task("a", KFinished)});
-  ASSERT_FALSE(engine_.MainFormCreate());
-  ASSERT_TRUE(engine_.md().AddTask("http://127.0.0.1:1/b", "/nonexistent/b.mtd", false, 0, ""));
-  engine_.MainFormDestroy();
-  EXPECT_EQ(ParseSavedList(ReadFile(CommonDir() + "downloadlist.sav")).size(), 2u);
-  EXPECT_TRUE(view_.plainMessages.empty());
-
-  // A folder where the file should go: the save fails, and the user is told where.
-  std::filesystem::remove(CommonDir() + "downloadlist.sav");
-  std::filesystem::create_directories(CommonDir() + "downloadlist.sav/x");
-  engine_.MainFormDestroy();
-  ASSERT_EQ(view_.plainMessages.size(), 1u);
-  EXPECT_NE(view_.plainMessages[0].second.find(TfrmEngineWnd::SavedListPath(settings_)),
-            std::string::npos);
 }
 
 }  // namespace

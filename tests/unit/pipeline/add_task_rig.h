@@ -9,12 +9,12 @@
 
 #include "config/settings.h"
 #include "download/multi_downloader.h"
+#include "forms/prepare_download.h"
 #include "i18n/lang_data.h"
 #include "i18n/message_boxes.h"
 #include "i18n/multi_lang.h"
 #include "i18n/skin_texts.h"
 #include "net/network_thread.h"
-#include "pipeline/prepare_download.h"
 #include "support/recording_folder_picker_view.h"
 #include "support/recording_message_box_view.h"
 #include "support/recording_prepare_download_view.h"

@@ -5,8 +5,6 @@
 
 namespace tunevale {
 
-inline constexpr std::string_view kAppName = "Tunevale";
-
 // The application name, two blanks and the version text.
 std::string MainFormCaption(std::string_view appName, std::string_view appVer);
 

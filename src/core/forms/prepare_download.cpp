@@ -1,4 +1,4 @@
-#include "pipeline/prepare_download.h"
+#include "forms/prepare_download.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,10 +13,6 @@
 #include "util/text.h"
 
 namespace tunevale {
-
-bool IsConvertType(std::string_view type) {
-  return std::find(kConvertTypes.begin(), kConvertTypes.end(), type) != kConvertTypes.end();
-}
 
 namespace {
 

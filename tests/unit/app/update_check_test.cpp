@@ -1,4 +1,4 @@
-#include "i18n/update_check.h"
+#include "app/update_check.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

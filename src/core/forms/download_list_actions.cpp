@@ -1,4 +1,4 @@
-#include "app/download_list_actions.h"
+#include "forms/download_list_actions.h"
 
 #include <numeric>
 #include <set>

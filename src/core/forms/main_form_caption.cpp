@@ -1,4 +1,4 @@
-#include "app/main_form_caption.h"
+#include "forms/main_form_caption.h"
 
 namespace tunevale {
 

@@ -1,7 +1,7 @@
-#include "app/main_form_controller.h"
+#include "forms/main_form_controller.h"
 
-#include "app/engine_wnd.h"
 #include "config/key_access.h"
+#include "forms/download_preferences.h"
 #include "i18n/lang_keys.h"
 #include "pages/page_command.h"
 #include "pages/play_by_index.h"
@@ -37,12 +37,39 @@ TMainFormController::TMainFormController(TfrmEngineWnd& engine, const MainFormVi
   };
   engine_.Search().AttachViews(views_.wbMain, views_.wbCategory, views_.player);
   engine_.AttachDownloadListView(views_.downloadList);
+  engine_.SetMainWindow([&form = views_.form] { return form.Caption(); });
 }
 
 TMainFormController::~TMainFormController() {
+  engine_.SetMainWindow({});
   engine_.DetachDownloadListView();
   engine_.Search().DetachViews();
 }
+
+bool TMainFormController::FormCreate(UnfinishedTasks unfinished) {
+  TSettings& settings = engine_.Settings();
+  engine_.ApplyMaxTasks();
+  ApplySpeedLimit(settings, engine_.md().Network());
+  engine_.Converter().SetMaxConversions(Read(settings, key::MaxConversions));
+  engine_.LoadList(unfinished);
+  return Read(settings, key::DLVisible);
+}
+
+void TMainFormController::FormShow() { engine_.AskAboutLoadedList(); }
+
+bool TMainFormController::FormCloseQuery(bool exitRequested) {
+  if (!exitRequested) return false;
+  if (engine_.md().IsBusy()) {
+    const int answer =
+        engine_.ShowMessageBox(langkey::MSGBOX_TerminateDown, {}, 0, MessageKind::Confirmation,
+                               MessageButtons::OkCancel, kResultOk);
+    if (answer != kResultOk) return false;
+    engine_.ClearTempDir();
+  }
+  return true;
+}
+
+void TMainFormController::FormDestroy() { engine_.SaveListAtExit(); }
 
 BeginDownloadResult TMainFormController::BeginDownload(const TUrlInfo& record) {
   return BeginDownload(record, views_.prepareDownload);

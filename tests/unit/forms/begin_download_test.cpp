@@ -1,4 +1,4 @@
-#include "pipeline/begin_download.h"
+#include "forms/begin_download.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -9,19 +9,19 @@
 #include <cctype>
 #include <filesystem>
 
-#include "add_task_rig.h"
 #include "app/site_constants.h"
 #include "catalogue.h"
 #include "config/ini_file.h"
 #include "config/key_access.h"
 #include "download/task_params.h"
 #include "encoding.h"
+#include "forms/prepare_download.h"
 #include "i18n/query_params.h"
 #include "pipeline/add_download_task.h"
 #include "pipeline/download_events.h"
-#include "pipeline/prepare_download.h"
 #include "support/printers.h"
 #include "support/site_process.h"
+#include "unit/pipeline/add_task_rig.h"
 #include "util/paths.h"
 #include "util/url.h"
 

@@ -1,10 +1,10 @@
-#include "pipeline/begin_download.h"
+#include "forms/begin_download.h"
 
 #include "config/key_access.h"
 #include "config/settings_batch.h"
+#include "forms/prepare_download.h"
 #include "pipeline/add_download_task.h"
 #include "pipeline/file_name_limit.h"
-#include "pipeline/prepare_download.h"
 #include "pipeline/temp_folder.h"
 #include "pipeline/unique_path.h"
 #include "util/paths.h"

@@ -1,11 +1,11 @@
-#include "pipeline/prepare_download.h"
+#include "forms/prepare_download.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "add_task_rig.h"
 #include "config/key_access.h"
+#include "unit/pipeline/add_task_rig.h"
 
 namespace tunevale {
 namespace {

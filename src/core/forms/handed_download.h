@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "forms/preset_prepare_download_view.h"
 #include "pages/url_info.h"
-#include "pipeline/preset_prepare_download_view.h"
 
 namespace tunevale {
 

@@ -1,4 +1,4 @@
-#include "app/download_preferences.h"
+#include "forms/download_preferences.h"
 
 #include <algorithm>
 

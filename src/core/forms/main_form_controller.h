@@ -4,17 +4,16 @@
 #include <string>
 
 #include "app/engine_search.h"
+#include "app/engine_wnd.h"
 #include "config/settings.h"
+#include "forms/begin_download.h"
 #include "net/http_get.h"
 #include "pages/url_info.h"
-#include "pipeline/begin_download.h"
 #include "util/dispatcher.h"
 #include "util/event.h"
 #include "views/main_form_views.h"
 
 namespace tunevale {
-
-class TfrmEngineWnd;
 
 // The keys the result browser treats on its own; every other key is kOther.
 enum class BrowserKey { kF5, kBackspace, kShift, kUp, kDown, kOther };
@@ -23,13 +22,29 @@ enum class KeyTransition { kPressed, kReleased };
 // What the main window does without being a window: the search panel, the page commands of
 // the browsers, the preview stepping. The Qt window forwards its widgets' signals here; the
 // command-line program drives it the same way. The views are the main window's, attached to
-// the engine from construction to destruction.
+// the engine from construction to destruction; message boxes take the window's caption for
+// as long.
 class TMainFormController {
  public:
   TMainFormController(TfrmEngineWnd& engine, const MainFormViews& views, Dispatcher& dispatcher);
   ~TMainFormController();
   TMainFormController(const TMainFormController&) = delete;
   TMainFormController& operator=(const TMainFormController&) = delete;
+
+  // The window's life, as far as it is not widgets; the Qt window and the command line call
+  // these at the same moments.
+  // Creation: the queue's and the converter's limits, the saved list. Asks nothing. Returns
+  // whether the download list panel starts shown ("DLVisible").
+  bool FormCreate(UnfinishedTasks unfinished = UnfinishedTasks::kAsk);
+  // The first show: what creation found to tell and to ask is told and asked now, over the
+  // window.
+  void FormShow();
+  // Whether the window may close. Without an exit request it never does (it hides); with
+  // one, running tasks are confirmed first ("MSGBOX_TerminateDown"), and on OK the temporary
+  // folder is emptied.
+  bool FormCloseQuery(bool exitRequested);
+  // Destruction: saves the list, telling a failure in the plain message box.
+  void FormDestroy();
 
   // The download command: the prepare-download dialog, then the queue.
   BeginDownloadResult BeginDownload(const TUrlInfo& record);

@@ -1,4 +1,4 @@
-#include "app/handed_download.h"
+#include "forms/handed_download.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "pipeline/preset_prepare_download_view.h"
+#include "forms/preset_prepare_download_view.h"
 
-#include "pipeline/prepare_download.h"
+#include "forms/prepare_download.h"
 
 namespace tunevale {
 

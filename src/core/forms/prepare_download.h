@@ -8,6 +8,7 @@
 #include "config/settings.h"
 #include "i18n/message_boxes.h"
 #include "pages/url_info.h"
+#include "pipeline/convert_types.h"
 #include "util/status.h"
 #include "views/prepare_download_view.h"
 
@@ -18,9 +19,6 @@ namespace tunevale {
 // ("SaveToCount", "SaveTo0"...), the artist and album histories ("ArtistCount", "Artist0"...,
 // "AlbumCount", "Album0"...) and "ShowMp3TagEdit".
 
-// The formats by their "MusicConvertingType" index.
-inline constexpr std::array<std::string_view, 3> kConvertTypes{"mp3", "aac", "m4a"};
-bool IsConvertType(std::string_view type);
 inline constexpr size_t kMaxRecentFolders = 10;
 
 // At creation: the settings (the desktop as the default folder) and the song's proposed title

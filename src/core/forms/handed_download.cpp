@@ -1,6 +1,6 @@
-#include "app/handed_download.h"
+#include "forms/handed_download.h"
 
-#include "pipeline/prepare_download.h"
+#include "pipeline/convert_types.h"
 #include "util/text.h"
 #include "util/url.h"
 
