@@ -125,7 +125,8 @@ TfrmMainForm::TfrmMainForm(TSettings& settings, TfrmEngineWnd& engine, Dispatche
   spBottom_->addWidget(MakeCenter());
   pageLook_ =
       std::make_unique<PageLook>(*profile_, QList<PageBrowser*>{wbHome_, wbMain_, wbCategory_});
-  spSkinData_.OnSkinApplied = [this] { pageLook_->SetDark(spSkinData_.HasDarkPages()); };
+  connect(&spSkinData_, &TSkinData::applied, this,
+          [this] { pageLook_->SetDark(spSkinData_.HasDarkPages()); });
   pnBottom_ = Panel("pnBottom");
   new QVBoxLayout(pnBottom_);
   pnBottom_->layout()->setContentsMargins(0, 0, 0, 0);
@@ -154,14 +155,15 @@ TfrmMainForm::TfrmMainForm(TSettings& settings, TfrmEngineWnd& engine, Dispatche
         ShowBegunDownload(result, engine_, *pnDownloadList_);
       });
   new PageBadges(engine_.md(), *player_, *wbMain_);  // the page owns it
-  player_->PlayerFSCommand = [this](const std::string& command, const std::string& args) {
-    controller_->PlayerFSCommand(command, args);
-  };
+  connect(player_, &PlayerStrip::commandRequested, this,
+          [this](const std::string& command, const std::string& args) {
+            controller_->PlayerFSCommand(command, args);
+          });
   for (PageBrowser* browser : {wbHome_, wbMain_, wbCategory_}) {
-    browser->OnBeforeNavigate = [this](const std::string& url) {
-      return controller_->wbMainBeforeNavigate2(url);
-    };
-    connect(browser, &PageBrowser::EngineWidgetReady, this, &TfrmMainForm::ApplyTabOrder);
+    // A command link never loads: whether the command would cancel it does not matter.
+    connect(browser, &PageBrowser::commandRequested, this,
+            [this](const std::string& url) { controller_->wbMainBeforeNavigate2(url); });
+    connect(browser, &PageBrowser::engineWidgetReady, this, &TfrmMainForm::ApplyTabOrder);
   }
   ApplyTabOrder();
 
@@ -189,7 +191,7 @@ QWidget* TfrmMainForm::MakeCenter() {
   const QUrl failurePage =
       QUrl::fromLocalFile(QString::fromStdString(settings_.ProgramDir() + "res/loading.html"));
   wbHome_ = Named(new PageBrowser(*profile_, failurePage), "wbHome");
-  wbMain_ = Named(new PageBrowser(*profile_, failurePage), "wbMain");
+  wbMain_ = Named(new PageBrowser(*profile_, failurePage, this), "wbMain");
   wbCategory_ = Named(new PageBrowser(*profile_, failurePage), "wbCategory");
   pcMain_ = Named(new PageControl, "pcMain");
   pcMain_->setDocumentMode(true);
@@ -379,7 +381,6 @@ bool TfrmMainForm::TrayAvailable() const { return TrayIcon::Available(); }
 // --- creation, first show, placement ---
 
 void TfrmMainForm::ShowHomePages() {
-  wbMain_->OnKey = [this](const QKeyEvent& key) { return ResultBrowserKey(key); };
   const std::string infoUrl = Read(settings_, key::URLInfoURL);
   const std::string fragment = "#" + infoUrl + "?" + engine_.BuildQueryParams();
   wbMain_->Navigate("file://" + settings_.ProgramDir() + "res/welcome.html" + fragment);
@@ -504,7 +505,7 @@ void TfrmMainForm::pcMainChange(int page) {
   }
 }
 
-bool TfrmMainForm::ResultBrowserKey(const QKeyEvent& key) {
+bool TfrmMainForm::FilterKey(const QKeyEvent& key) {
   const auto which = [&key] {
     switch (key.key()) {
       case Qt::Key_F5: return BrowserKey::kF5;
