@@ -411,7 +411,7 @@ TEST_F(DownloadListPanelTest, ClearCompletedAndClearAllWithOkAndCancel) {
 TEST_F(DownloadListPanelTest, ShowingAndHidingRebuildsAndRemembers) {
   host_.hide();
   std::vector<bool> shown;
-  QObject::connect(&panel_, &DownloadListPanel::DownloadListShown,
+  QObject::connect(&panel_, &DownloadListPanel::visibilityChanged,
                    [&](bool value) { shown.push_back(value); });
   Fill({KReady});
   List().AddSavedTasks({Task(7, {"Title=Added while hidden"})});
@@ -429,7 +429,7 @@ TEST_F(DownloadListPanelTest, ShowingAndHidingRebuildsAndRemembers) {
 TEST_F(DownloadListPanelTest, EventsUpdateSingleCellsAndTheTaskLabel) {
   Fill({KReady, KReady});
   QString label;
-  QObject::connect(&panel_, &DownloadListPanel::TaskLabelChanged,
+  QObject::connect(&panel_, &DownloadListPanel::taskLabelChanged,
                    [&](const QString& text) { label = text; });
   int changes = 0;
   QObject::connect(&panel_.Model(), &QAbstractItemModel::dataChanged,

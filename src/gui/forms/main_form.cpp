@@ -207,9 +207,9 @@ QWidget* TfrmMainForm::MakeCenter() {
 
   pnlSearch_ = new SearchPanel;
   pnlSearch_->setFixedWidth(kSearchPanelWidth);
-  connect(pnlSearch_, &SearchPanel::btnSearchNowClick, this,
+  connect(pnlSearch_, &SearchPanel::searchRequested, this,
           [this] { controller_->btnSearchNowClick(); });
-  connect(pnlSearch_, &SearchPanel::btnAdvSearchClick, this,
+  connect(pnlSearch_, &SearchPanel::advancedSearchRequested, this,
           [this] { controller_->btnAdvSearchClick(); });
   connect(&pnlSearch_->cbKeyword(), &KeywordBox::clearHistoryChosen, this,
           &TfrmMainForm::ClearKeywordHistoryChosen);
@@ -309,11 +309,11 @@ void TfrmMainForm::MakeDownloadList() {
                                           actions_.actClearAll);
   pnBottom_->layout()->addWidget(pnDownloadList_);
   pnDownloadList_->SetVisibilityHost(pnBottom_);
-  connect(pnDownloadList_, &DownloadListPanel::TaskLabelChanged, this, [this](const QString& text) {
+  connect(pnDownloadList_, &DownloadListPanel::taskLabelChanged, this, [this](const QString& text) {
     taskLabelChanged_ = true;
     lbDownloadProgress_->setText(text);
   });
-  connect(pnDownloadList_, &DownloadListPanel::DownloadListShown, this, [this](bool visible) {
+  connect(pnDownloadList_, &DownloadListPanel::visibilityChanged, this, [this](bool visible) {
     if (visible) {
       const int total = spBottom_->height();
       spBottom_->setSizes({std::max(0, total - kDownloadListHeight), kDownloadListHeight});

@@ -122,7 +122,7 @@ void DownloadListModel::SetHint(int row, const std::string& text) {
 }
 
 void DownloadListModel::SetTaskLabel(const std::string& text) {
-  emit TaskLabelChanged(ToQString(text));
+  emit taskLabelChanged(ToQString(text));
 }
 
 DownloadListModel::Row DownloadListModel::RowOf(int index,

@@ -54,7 +54,7 @@ class DownloadListModel final : public QAbstractTableModel, public DownloadListP
 
  signals:
   // The running-task text of the status strip.
-  void TaskLabelChanged(const QString& text);
+  void taskLabelChanged(const QString& text);
 
  private:
   struct Row {
