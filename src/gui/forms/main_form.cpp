@@ -61,14 +61,14 @@ namespace {
 
 constexpr std::chrono::milliseconds kPlacementRest{400};
 
-constexpr int kHomePage = 0;
-constexpr int kResultPage = 1;
-constexpr int kCategoryPage = 2;
 constexpr int kSearchPanelWidth = 200;
 constexpr int kDownloadListHeight = 150;
 // A stored place counts as visible when this much of the window is on some screen.
 constexpr int kVisibleWidth = 100;
 constexpr int kVisibleHeight = 50;
+
+// pcMain's tabs stand in MainPage's order.
+int TabIndex(MainPage page) { return static_cast<int>(page); }
 
 QWidget* Page(const char* name, QWidget* browser) {
   auto* page = Named(new QWidget, name);
@@ -198,10 +198,10 @@ QWidget* TfrmMainForm::MakeCenter() {
   pcMain_->addTab(Page("tsHome", wbHome_), "Hot Songs");
   pcMain_->addTab(Page("tsResult", wbMain_), "Result");
   pcMain_->addTab(Page("tsCategory", wbCategory_), "Categories");
-  pcMain_->tabBar()->setTabVisible(kResultPage, false);
+  pcMain_->tabBar()->setTabVisible(TabIndex(MainPage::kResult), false);
   {
     const QSignalBlocker quiet(pcMain_);
-    pcMain_->setCurrentIndex(kCategoryPage);
+    pcMain_->setCurrentIndex(TabIndex(MainPage::kCategory));
   }
   connect(pcMain_, &QTabWidget::currentChanged, this, &TfrmMainForm::pcMainChange);
 
@@ -279,11 +279,11 @@ void TfrmMainForm::BindActions() {
   });
   connect(a.DownloadList1, &QAction::triggered, this,
           [this] { ShowDownloadList(pnBottom_->isHidden()); });
-  connect(a.HotSongs1, &QAction::triggered, this, [this] { SetActivePage(kHomePage); });
+  connect(a.HotSongs1, &QAction::triggered, this, [this] { SetActivePage(MainPage::kHome); });
   connect(a.Categories1, &QAction::triggered, this, [this] {
-    SetActivePage(kCategoryPage);
+    SetActivePage(MainPage::kCategory);
     // As the tab's first click would, the menu asks for the list.
-    pcMainChange(kCategoryPage);
+    pcMainChange(TabIndex(MainPage::kCategory));
   });
   connect(a.Open1, &QAction::triggered, this, &TfrmMainForm::Open1Click);
   connect(spTrayIcon_, &TrayIcon::openRequested, this, &TfrmMainForm::Open1Click);
@@ -386,7 +386,7 @@ void TfrmMainForm::ShowHomePages() {
   wbMain_->Navigate("file://" + settings_.ProgramDir() + "res/welcome.html" + fragment);
   if (infoUrl.empty()) return;
   wbHome_->Navigate(Read(settings_, key::URLHomeURL) + fragment);
-  SetActivePage(kResultPage);
+  SetActivePage(MainPage::kResult);
 }
 
 void TfrmMainForm::showEvent(QShowEvent* event) {
@@ -493,14 +493,14 @@ void TfrmMainForm::SetKeywordItems(const std::vector<std::string>& items) {
 
 AdvancedSearchFields TfrmMainForm::AdvancedFields() const { return pnlSearch_->AdvancedFields(); }
 
-void TfrmMainForm::SetActivePage(int page) {
+void TfrmMainForm::SetActivePage(MainPage page) {
   // A switch by the program is no change by the user.
   const QSignalBlocker quiet(pcMain_);
-  pcMain_->setCurrentIndex(page);
+  pcMain_->setCurrentIndex(TabIndex(page));
 }
 
 void TfrmMainForm::pcMainChange(int page) {
-  if (page == kCategoryPage && !controller_->CategoryListRequested()) {
+  if (page == TabIndex(MainPage::kCategory) && !controller_->CategoryListRequested()) {
     controller_->RequestCategoryList();
   }
 }

@@ -89,7 +89,7 @@ class TfrmMainForm : public QMainWindow,
   void SetKeywordText(const std::string& text) override;
   void SetKeywordItems(const std::vector<std::string>& items) override;
   AdvancedSearchFields AdvancedFields() const override;
-  void SetActivePage(int page) override;
+  void SetActivePage(MainPage page) override;
   // PageBrowser::KeyFilter, of the result browser
   bool FilterKey(const QKeyEvent& key) override;
 
