@@ -276,7 +276,7 @@ void DownloadListPanel::ShowOrderNote() {
   if (!shownRows_.filterRegularExpression().pattern().isEmpty()) {
     notes << Text("LIST_Found", "%1 of %2 shown.")
                  .replace(QStringLiteral("%1"), QString::number(shownRows_.rowCount()))
-                 .replace(QStringLiteral("%2"), QString::number(model_.RowCount()));
+                 .replace(QStringLiteral("%2"), QString::number(model_.rowCount()));
   }
   if (sortColumn_ >= 0) {
     const QString column =
