@@ -230,7 +230,7 @@ int main(int argc, char** argv) {
   panel.actRemoveTask->trigger();
   window.repaint();
   const qint64 removeMs = remove.elapsed();
-  const bool emptied = engine.md().DownloadList().Count() == 0 && panel.Model().RowCount() == 0;
+  const bool emptied = engine.md().DownloadList().Count() == 0 && panel.Model().rowCount() == 0;
   std::printf("select all and remove %d tasks: %lld ms%s (goal < 1000 ms)\n", listed,
               static_cast<long long>(removeMs), emptied ? "" : ", NOT all removed");
   bench::PrintFigure({"download list select all + remove, " + std::to_string(taskCount) + " tasks",

@@ -64,7 +64,7 @@ class TerminalMainFormView final : public MainFormView {
   void SetKeywordText(const std::string& text) override { keyword_ = text; }
   void SetKeywordItems(const std::vector<std::string>&) override {}
   AdvancedSearchFields AdvancedFields() const override { return {}; }
-  void SetActivePage(int) override {}
+  void SetActivePage(MainPage) override {}
 
  private:
   std::string keyword_;

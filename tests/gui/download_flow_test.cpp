@@ -128,7 +128,7 @@ TEST_F(DownloadFlowTest, ResultLinkBecomesATaggedFileThroughTheDialogAndTheList)
   EXPECT_EQ(title.find("%2"), std::string::npos);
   EXPECT_EQ(title.find("&amp;"), std::string::npos);
 
-  ASSERT_EQ(panel_.Model().RowCount(), 1);
+  ASSERT_EQ(panel_.Model().rowCount(), 1);
   EXPECT_TRUE(panel_.DownloadListVisible()) << "shown when a task is added";
   EXPECT_EQ(panel_.Model().index(0, 0).data().toString().toStdString(), title);
   ASSERT_FALSE(wbMain_.scripts.empty());
@@ -159,7 +159,7 @@ TEST_F(DownloadFlowTest, ASongWhoseTaskIsNotFinishedIsRefusedWithAMessageNamingI
   ASSERT_TRUE(WaitFor([&] { return CountIn(KDownloading) == 1; }));
   Download(links[0]);
   ASSERT_TRUE(WaitFor([&] { return !boxes_.boxes.empty(); }));
-  EXPECT_EQ(panel_.Model().RowCount(), 1);
+  EXPECT_EQ(panel_.Model().rowCount(), 1);
   const std::string& text = boxes_.boxes.back().text;
   EXPECT_NE(text.find("\"" + title + "\""), std::string::npos) << text;
   EXPECT_NE(text.find("(Downloading"), std::string::npos) << text;
@@ -216,7 +216,7 @@ TEST_F(DownloadFlowTest, LoweringTheJobLimitSendsRunningTasksBackToWaiting) {
   boxes_.answer = {kResultYes, false};
   panel_.actRemoveTask->trigger();
   EXPECT_EQ(boxes_.boxes.size(), 1u);
-  EXPECT_EQ(panel_.Model().RowCount(), 2);
+  EXPECT_EQ(panel_.Model().rowCount(), 2);
   EXPECT_TRUE(WaitFor([&] { return !FileExists(partial); })) << "a removed task leaves nothing";
   EXPECT_TRUE(WaitFor([&] { return CountIn(KDownloading) == 1; }));
   Download(links[0]);

@@ -62,7 +62,7 @@ class DownloadListPanelTest : public testing::Test {
   QString Cell(int row, int column) { return panel_.Model().index(row, column).data().toString(); }
   std::vector<QString> Titles() {
     std::vector<QString> titles;
-    for (int row = 0; row < panel_.Model().RowCount(); ++row) titles.push_back(Cell(row, 0));
+    for (int row = 0; row < panel_.Model().rowCount(); ++row) titles.push_back(Cell(row, 0));
     return titles;
   }
   // Rows by their place in the queue, wherever the list shows them.
@@ -118,7 +118,7 @@ TEST_F(DownloadListPanelTest, RowsShowTitleSavePathLengthAndStatus) {
   List().AddSavedTasks(tasks);
   panel_.RefreshList();
 
-  ASSERT_EQ(panel_.Model().RowCount(), static_cast<int>(cases.size()));
+  ASSERT_EQ(panel_.Model().rowCount(), static_cast<int>(cases.size()));
   for (size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(Cell(i, DownloadListModel::kLength), cases[i].length) << cases[i].longValue;
     EXPECT_EQ(Cell(i, DownloadListModel::kTitle), "Song");
@@ -223,7 +223,7 @@ TEST_F(DownloadListPanelTest, RemovingARunningTaskAsksFirst) {
   panel_.actRemoveTask->trigger();
   EXPECT_EQ(boxes_.boxes.size(), 2u);
   EXPECT_EQ(List().Count(), 0);
-  EXPECT_EQ(panel_.Model().RowCount(), 0);
+  EXPECT_EQ(panel_.Model().rowCount(), 0);
 }
 
 TEST_F(DownloadListPanelTest, MovesStopAtTheEndsAndLeaveNoSelection) {
@@ -402,7 +402,7 @@ TEST_F(DownloadListPanelTest, ClearCompletedAndClearAllWithOkAndCancel) {
   boxes_.answer = {kResultOk, false};
   panel_.actClearAll->trigger();
   EXPECT_EQ(List().Count(), 0);
-  EXPECT_EQ(panel_.Model().RowCount(), 0);
+  EXPECT_EQ(panel_.Model().rowCount(), 0);
   EXPECT_FALSE(panel_.actClearAll->isEnabled());
   EXPECT_FALSE(panel_.actClearFinishedTask->isEnabled());
   EXPECT_FALSE(panel_.findChild<QPushButton*>("btnClearAll")->isEnabled());
@@ -411,7 +411,7 @@ TEST_F(DownloadListPanelTest, ClearCompletedAndClearAllWithOkAndCancel) {
 TEST_F(DownloadListPanelTest, ShowingAndHidingRebuildsAndRemembers) {
   host_.hide();
   std::vector<bool> shown;
-  QObject::connect(&panel_, &DownloadListPanel::DownloadListShown,
+  QObject::connect(&panel_, &DownloadListPanel::visibilityChanged,
                    [&](bool value) { shown.push_back(value); });
   Fill({KReady});
   List().AddSavedTasks({Task(7, {"Title=Added while hidden"})});
@@ -419,7 +419,7 @@ TEST_F(DownloadListPanelTest, ShowingAndHidingRebuildsAndRemembers) {
   panel_.btnDownloadListClick();
   EXPECT_TRUE(panel_.DownloadListVisible());
   EXPECT_TRUE(Read(settings_, key::DLVisible));
-  EXPECT_EQ(panel_.Model().RowCount(), 2);
+  EXPECT_EQ(panel_.Model().rowCount(), 2);
   panel_.ShowDownloadList(true);
   panel_.btnDownloadListClick();
   EXPECT_FALSE(Read(settings_, key::DLVisible));
@@ -429,7 +429,7 @@ TEST_F(DownloadListPanelTest, ShowingAndHidingRebuildsAndRemembers) {
 TEST_F(DownloadListPanelTest, EventsUpdateSingleCellsAndTheTaskLabel) {
   Fill({KReady, KReady});
   QString label;
-  QObject::connect(&panel_, &DownloadListPanel::TaskLabelChanged,
+  QObject::connect(&panel_, &DownloadListPanel::taskLabelChanged,
                    [&](const QString& text) { label = text; });
   int changes = 0;
   QObject::connect(&panel_.Model(), &QAbstractItemModel::dataChanged,

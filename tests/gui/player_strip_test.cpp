@@ -52,9 +52,10 @@ class PlayerStripTest : public testing::Test {
   PlayerStripTest() {
     EXPECT_TRUE(LoadSiteConstants(settings_, site_->Base()));
     engine_.SetMainWindow([] { return std::string("Tunevale"); });
-    strip_.PlayerFSCommand = [this](const std::string& command, const std::string& args) {
-      controller_.PlayerFSCommand(command, args);
-    };
+    QObject::connect(&strip_, &PlayerStrip::commandRequested,
+                     [this](const std::string& command, const std::string& args) {
+                       controller_.PlayerFSCommand(command, args);
+                     });
     // The download dialog is cancelled: it is enough that it opens for the right song.
     views_.prepareDownload.cancel = true;
     strip_.show();

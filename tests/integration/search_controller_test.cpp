@@ -53,7 +53,7 @@ TEST_F(SearchControllerTest, KeywordBecomesARenderedResultPage) {
   controller_.btnSearchNowClick();
   ASSERT_EQ(wbMain_.navigations.size(), 1u);
   EXPECT_NE(wbMain_.navigations[0].find("res/loading.html"), std::string::npos);
-  EXPECT_EQ(form_.activePage, 1);
+  EXPECT_EQ(form_.activePage, MainPage::kResult);
   EXPECT_EQ(form_.items, std::vector<std::string>{"love"});
   EXPECT_EQ(controller_.PlayIndex(), -1);
   ASSERT_TRUE(WaitForPage(wbMain_));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,13 +16,13 @@ class RecordingMainFormView final : public MainFormView {
   void SetKeywordText(const std::string& text) override { keyword = text; }
   void SetKeywordItems(const std::vector<std::string>& list) override { items = list; }
   AdvancedSearchFields AdvancedFields() const override { return advanced; }
-  void SetActivePage(int page) override { activePage = page; }
+  void SetActivePage(MainPage page) override { activePage = page; }
 
   std::string caption = "Tunevale";
   std::string keyword;
   std::vector<std::string> items;
   AdvancedSearchFields advanced;
-  int activePage = -1;
+  std::optional<MainPage> activePage;
 };
 
 }  // namespace tunevale::test

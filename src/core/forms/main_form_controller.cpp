@@ -10,12 +10,6 @@
 
 namespace tunevale {
 
-namespace {
-
-constexpr int kResultPage = 1;
-
-}  // namespace
-
 TMainFormController::TMainFormController(TfrmEngineWnd& engine, const MainFormViews& views,
                                          Dispatcher& dispatcher)
     : engine_(engine),
@@ -116,7 +110,7 @@ void TMainFormController::BeginSearchFromPanel(const std::string& keyword) {
   AddKeywordHistory(engine_.Settings(), currentKeyword_);
   view_.SetKeywordItems(FillKeywordList(engine_.Settings()));
   StartSearch(currentKeyword_, currentPage_);
-  view_.SetActivePage(kResultPage);
+  view_.SetActivePage(MainPage::kResult);
 }
 
 void TMainFormController::ShowLoading() { engine_.Search().ShowLoading(engine_.Search().wbMain()); }
@@ -187,7 +181,7 @@ bool TMainFormController::RunPageCommand(const TUrlInfo& record) {
     case kActionSearch:
       view_.SetKeywordText(currentKeyword_);
       StartSearch(currentKeyword_, 0);
-      view_.SetActivePage(kResultPage);
+      view_.SetActivePage(MainPage::kResult);
       return true;
     default: return false;
   }

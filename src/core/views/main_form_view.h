@@ -7,6 +7,9 @@
 
 namespace tunevale {
 
+// The pages of the page control `pcMain`, in the order of its tabs.
+enum class MainPage { kHome, kResult, kCategory };
+
 // The parts of the main window the search drives.
 class MainFormView {
  public:
@@ -18,8 +21,8 @@ class MainFormView {
   virtual void SetKeywordItems(const std::vector<std::string>& items) = 0;
   // The advanced search panel.
   virtual AdvancedSearchFields AdvancedFields() const = 0;
-  // The page control `pcMain`: 0 hot songs, 1 results, 2 categories.
-  virtual void SetActivePage(int page) = 0;
+  // The page control `pcMain`.
+  virtual void SetActivePage(MainPage page) = 0;
 
  protected:
   ~MainFormView() = default;

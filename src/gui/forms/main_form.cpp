@@ -61,14 +61,14 @@ namespace {
 
 constexpr std::chrono::milliseconds kPlacementRest{400};
 
-constexpr int kHomePage = 0;
-constexpr int kResultPage = 1;
-constexpr int kCategoryPage = 2;
 constexpr int kSearchPanelWidth = 200;
 constexpr int kDownloadListHeight = 150;
 // A stored place counts as visible when this much of the window is on some screen.
 constexpr int kVisibleWidth = 100;
 constexpr int kVisibleHeight = 50;
+
+// pcMain's tabs stand in MainPage's order.
+int TabIndex(MainPage page) { return static_cast<int>(page); }
 
 QWidget* Page(const char* name, QWidget* browser) {
   auto* page = Named(new QWidget, name);
@@ -125,7 +125,8 @@ TfrmMainForm::TfrmMainForm(TSettings& settings, TfrmEngineWnd& engine, Dispatche
   spBottom_->addWidget(MakeCenter());
   pageLook_ =
       std::make_unique<PageLook>(*profile_, QList<PageBrowser*>{wbHome_, wbMain_, wbCategory_});
-  spSkinData_.OnSkinApplied = [this] { pageLook_->SetDark(spSkinData_.HasDarkPages()); };
+  connect(&spSkinData_, &TSkinData::applied, this,
+          [this] { pageLook_->SetDark(spSkinData_.HasDarkPages()); });
   pnBottom_ = Panel("pnBottom");
   new QVBoxLayout(pnBottom_);
   pnBottom_->layout()->setContentsMargins(0, 0, 0, 0);
@@ -154,14 +155,15 @@ TfrmMainForm::TfrmMainForm(TSettings& settings, TfrmEngineWnd& engine, Dispatche
         ShowBegunDownload(result, engine_, *pnDownloadList_);
       });
   new PageBadges(engine_.md(), *player_, *wbMain_);  // the page owns it
-  player_->PlayerFSCommand = [this](const std::string& command, const std::string& args) {
-    controller_->PlayerFSCommand(command, args);
-  };
+  connect(player_, &PlayerStrip::commandRequested, this,
+          [this](const std::string& command, const std::string& args) {
+            controller_->PlayerFSCommand(command, args);
+          });
   for (PageBrowser* browser : {wbHome_, wbMain_, wbCategory_}) {
-    browser->OnBeforeNavigate = [this](const std::string& url) {
-      return controller_->wbMainBeforeNavigate2(url);
-    };
-    connect(browser, &PageBrowser::EngineWidgetReady, this, &TfrmMainForm::ApplyTabOrder);
+    // A command link never loads: whether the command would cancel it does not matter.
+    connect(browser, &PageBrowser::commandRequested, this,
+            [this](const std::string& url) { controller_->wbMainBeforeNavigate2(url); });
+    connect(browser, &PageBrowser::engineWidgetReady, this, &TfrmMainForm::ApplyTabOrder);
   }
   ApplyTabOrder();
 
@@ -188,25 +190,25 @@ QWidget* TfrmMainForm::MakeCenter() {
   const QUrl failurePage =
       QUrl::fromLocalFile(QString::fromStdString(settings_.ProgramDir() + "res/loading.html"));
   wbHome_ = Named(new PageBrowser(*profile_, failurePage), "wbHome");
-  wbMain_ = Named(new PageBrowser(*profile_, failurePage), "wbMain");
+  wbMain_ = Named(new PageBrowser(*profile_, failurePage, this), "wbMain");
   wbCategory_ = Named(new PageBrowser(*profile_, failurePage), "wbCategory");
   pcMain_ = Named(new PageControl, "pcMain");
   pcMain_->setDocumentMode(true);
   pcMain_->addTab(Page("tsHome", wbHome_), "Hot Songs");
   pcMain_->addTab(Page("tsResult", wbMain_), "Result");
   pcMain_->addTab(Page("tsCategory", wbCategory_), "Categories");
-  pcMain_->tabBar()->setTabVisible(kResultPage, false);
+  pcMain_->tabBar()->setTabVisible(TabIndex(MainPage::kResult), false);
   {
     const QSignalBlocker quiet(pcMain_);
-    pcMain_->setCurrentIndex(kCategoryPage);
+    pcMain_->setCurrentIndex(TabIndex(MainPage::kCategory));
   }
   connect(pcMain_, &QTabWidget::currentChanged, this, &TfrmMainForm::pcMainChange);
 
   pnlSearch_ = new SearchPanel;
   pnlSearch_->setFixedWidth(kSearchPanelWidth);
-  connect(pnlSearch_, &SearchPanel::btnSearchNowClick, this,
+  connect(pnlSearch_, &SearchPanel::searchRequested, this,
           [this] { controller_->btnSearchNowClick(); });
-  connect(pnlSearch_, &SearchPanel::btnAdvSearchClick, this,
+  connect(pnlSearch_, &SearchPanel::advancedSearchRequested, this,
           [this] { controller_->btnAdvSearchClick(); });
   connect(&pnlSearch_->cbKeyword(), &KeywordBox::clearHistoryChosen, this,
           &TfrmMainForm::ClearKeywordHistoryChosen);
@@ -276,11 +278,11 @@ void TfrmMainForm::BindActions() {
   });
   connect(a.DownloadList1, &QAction::triggered, this,
           [this] { ShowDownloadList(pnBottom_->isHidden()); });
-  connect(a.HotSongs1, &QAction::triggered, this, [this] { SetActivePage(kHomePage); });
+  connect(a.HotSongs1, &QAction::triggered, this, [this] { SetActivePage(MainPage::kHome); });
   connect(a.Categories1, &QAction::triggered, this, [this] {
-    SetActivePage(kCategoryPage);
+    SetActivePage(MainPage::kCategory);
     // As the tab's first click would, the menu asks for the list.
-    pcMainChange(kCategoryPage);
+    pcMainChange(TabIndex(MainPage::kCategory));
   });
   connect(a.Open1, &QAction::triggered, this, &TfrmMainForm::Open1Click);
   connect(spTrayIcon_, &TrayIcon::openRequested, this, &TfrmMainForm::Open1Click);
@@ -306,11 +308,11 @@ void TfrmMainForm::MakeDownloadList() {
                                           actions_.actClearAll);
   pnBottom_->layout()->addWidget(pnDownloadList_);
   pnDownloadList_->SetVisibilityHost(pnBottom_);
-  connect(pnDownloadList_, &DownloadListPanel::TaskLabelChanged, this, [this](const QString& text) {
+  connect(pnDownloadList_, &DownloadListPanel::taskLabelChanged, this, [this](const QString& text) {
     taskLabelChanged_ = true;
     lbDownloadProgress_->setText(text);
   });
-  connect(pnDownloadList_, &DownloadListPanel::DownloadListShown, this, [this](bool visible) {
+  connect(pnDownloadList_, &DownloadListPanel::visibilityChanged, this, [this](bool visible) {
     if (visible) {
       const int total = spBottom_->height();
       spBottom_->setSizes({std::max(0, total - kDownloadListHeight), kDownloadListHeight});
@@ -378,13 +380,12 @@ bool TfrmMainForm::TrayAvailable() const { return TrayIcon::Available(); }
 // --- creation, first show, placement ---
 
 void TfrmMainForm::ShowHomePages() {
-  wbMain_->OnKey = [this](const QKeyEvent& key) { return ResultBrowserKey(key); };
   const std::string infoUrl = Read(settings_, key::URLInfoURL);
   const std::string fragment = "#" + infoUrl + "?" + engine_.BuildQueryParams();
   wbMain_->Navigate("file://" + settings_.ProgramDir() + "res/welcome.html" + fragment);
   if (infoUrl.empty()) return;
   wbHome_->Navigate(Read(settings_, key::URLHomeURL) + fragment);
-  SetActivePage(kResultPage);
+  SetActivePage(MainPage::kResult);
 }
 
 void TfrmMainForm::showEvent(QShowEvent* event) {
@@ -493,19 +494,19 @@ void TfrmMainForm::SetKeywordItems(const std::vector<std::string>& items) {
 
 AdvancedSearchFields TfrmMainForm::AdvancedFields() const { return pnlSearch_->AdvancedFields(); }
 
-void TfrmMainForm::SetActivePage(int page) {
+void TfrmMainForm::SetActivePage(MainPage page) {
   // A switch by the program is no change by the user.
   const QSignalBlocker quiet(pcMain_);
-  pcMain_->setCurrentIndex(page);
+  pcMain_->setCurrentIndex(TabIndex(page));
 }
 
 void TfrmMainForm::pcMainChange(int page) {
-  if (page == kCategoryPage && !controller_->CategoryListRequested()) {
+  if (page == TabIndex(MainPage::kCategory) && !controller_->CategoryListRequested()) {
     controller_->RequestCategoryList();
   }
 }
 
-bool TfrmMainForm::ResultBrowserKey(const QKeyEvent& key) {
+bool TfrmMainForm::FilterKey(const QKeyEvent& key) {
   const auto which = [&key] {
     switch (key.key()) {
       case Qt::Key_F5: return BrowserKey::kF5;

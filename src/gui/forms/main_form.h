@@ -15,6 +15,7 @@
 #include "gui/forms/qt_prepare_download_view.h"
 #include "gui/i18n/language_component.h"
 #include "gui/skins/skin_data.h"
+#include "gui/widgets/page_browser.h"
 #include "gui/widgets/player_strip.h"
 #include "util/dispatcher.h"
 #include "views/instance_handlers.h"
@@ -31,7 +32,6 @@ namespace tunevale {
 
 class DownloadListPanel;
 class LanguageMenu;
-class PageBrowser;
 class PageLook;
 class SearchPanel;
 class SkinMenu;
@@ -41,7 +41,10 @@ class TrayIcon;
 // player strip, the status strip and the download list panel, the menus and the tray icon.
 // Closing it hides it to the tray; it ends the program only once an exit was asked for. What
 // it does beyond showing lives in the TMainFormController it forwards to.
-class TfrmMainForm : public QMainWindow, public InstanceHandlers, private MainFormView {
+class TfrmMainForm : public QMainWindow,
+                     public InstanceHandlers,
+                     private MainFormView,
+                     private PageBrowser::KeyFilter {
   Q_OBJECT
 
  public:
@@ -87,7 +90,9 @@ class TfrmMainForm : public QMainWindow, public InstanceHandlers, private MainFo
   void SetKeywordText(const std::string& text) override;
   void SetKeywordItems(const std::vector<std::string>& items) override;
   AdvancedSearchFields AdvancedFields() const override;
-  void SetActivePage(int page) override;
+  void SetActivePage(MainPage page) override;
+  // PageBrowser::KeyFilter, of the result browser
+  bool FilterKey(const QKeyEvent& key) override;
 
   QWidget* MakeCenter();
   QWidget* MakeStatusStrip();
@@ -98,7 +103,6 @@ class TfrmMainForm : public QMainWindow, public InstanceHandlers, private MainFo
   bool PlacementMayBeSaved() const;
   void SaveWindowPlacement();
   void ShowHomePages();
-  bool ResultBrowserKey(const QKeyEvent& key);
   void pcMainChange(int page);
   void smLanguageChangeLanguage();
   void ClearKeywordHistoryChosen();

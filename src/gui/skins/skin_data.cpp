@@ -52,7 +52,7 @@ void TSkinData::ApplySkin(const std::string& name) {
   }
   // A failed write keeps the value in memory; it goes out with the next write.
   static_cast<void>(Write(settings_, key::Skin, currentSkin_));
-  if (OnSkinApplied) OnSkinApplied();
+  emit applied();
 }
 
 std::string TSkinData::GetCurrentSkin() const {

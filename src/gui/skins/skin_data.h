@@ -1,6 +1,7 @@
 #pragma once
 
-#include <functional>
+#include <QObject>
+
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@ namespace tunevale {
 
 // The program's look (`spSkinData`): a Qt style sheet over every window, dialog and message
 // box. The built-in skin "vistalight" is compiled in and in use until a skin file is applied.
-class TSkinData {
+class TSkinData final : public QObject {
+  Q_OBJECT
+
  public:
   // Puts the built-in skin on the application.
   explicit TSkinData(TSettings& settings);
@@ -25,8 +28,10 @@ class TSkinData {
   std::string GetCurrentSkin() const;
   // Whether the skin in use wants dark pages.
   bool HasDarkPages() const { return darkPages_; }
-  // Told after every ApplySkin.
-  std::function<void()> OnSkinApplied;
+
+ signals:
+  // After every ApplySkin.
+  void applied();
 
  private:
   TSettings& settings_;

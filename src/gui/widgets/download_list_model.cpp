@@ -31,7 +31,7 @@ DownloadListModel::DownloadListModel(const TDownloadList& list,
                 QStringLiteral("Status")} {}
 
 int DownloadListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : RowCount();
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
 int DownloadListModel::columnCount(const QModelIndex& parent) const {
@@ -122,7 +122,7 @@ void DownloadListModel::SetHint(int row, const std::string& text) {
 }
 
 void DownloadListModel::SetTaskLabel(const std::string& text) {
-  emit TaskLabelChanged(ToQString(text));
+  emit taskLabelChanged(ToQString(text));
 }
 
 DownloadListModel::Row DownloadListModel::RowOf(int index,
@@ -139,8 +139,8 @@ DownloadListModel::Row DownloadListModel::RowOf(int index,
 }
 
 bool DownloadListModel::OnlyAppended() const {
-  if (list_.Count() <= RowCount()) return false;
-  for (int i = 0; i < RowCount(); ++i) {
+  if (list_.Count() <= rowCount()) return false;
+  for (int i = 0; i < rowCount(); ++i) {
     if (rows_[i].taskId != list_.Items(i)->Id()) return false;
   }
   return true;
@@ -151,8 +151,8 @@ void DownloadListModel::RefreshList() {
   // A song added to a long queue: its row joins the others, which the queue's events keep
   // current, rather than every row being made again.
   if (OnlyAppended()) {
-    beginInsertRows({}, RowCount(), list_.Count() - 1);
-    for (int i = RowCount(); i < list_.Count(); ++i) rows_.push_back(RowOf(i, converting));
+    beginInsertRows({}, rowCount(), list_.Count() - 1);
+    for (int i = rowCount(); i < list_.Count(); ++i) rows_.push_back(RowOf(i, converting));
     endInsertRows();
     return;
   }

@@ -37,7 +37,6 @@ class DownloadListModel final : public QAbstractTableModel, public DownloadListP
   bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
                      int role) override;
 
-  int RowCount() const override { return static_cast<int>(rows_.size()); }
   void SetStatus(int row, const std::string& text) override;
   void SetImage(int row, int image) override;
   void SetLength(int row, const std::string& text) override;
@@ -54,9 +53,12 @@ class DownloadListModel final : public QAbstractTableModel, public DownloadListP
 
  signals:
   // The running-task text of the status strip.
-  void TaskLabelChanged(const QString& text);
+  void taskLabelChanged(const QString& text);
 
  private:
+  // The queue's events ask through their view; everything else asks rowCount().
+  int RowCount() const override { return rowCount(); }
+
   struct Row {
     uint64_t taskId = 0;
     QString title;
@@ -67,7 +69,7 @@ class DownloadListModel final : public QAbstractTableModel, public DownloadListP
     QString hint;
   };
 
-  bool HasRow(int row) const { return row >= 0 && row < RowCount(); }
+  bool HasRow(int row) const { return row >= 0 && row < rowCount(); }
   Row RowOf(int index, const std::string& convertingText) const;
   // The queue only grew at its end since the rows were made.
   bool OnlyAppended() const;

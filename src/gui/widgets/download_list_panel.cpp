@@ -83,8 +83,8 @@ DownloadListPanel::DownloadListPanel(TfrmEngineWnd& engine, QWidget* parent,
   BuildList();
   BuildButtonBar();
 
-  connect(&model_, &DownloadListModel::TaskLabelChanged, this,
-          &DownloadListPanel::TaskLabelChanged);
+  connect(&model_, &DownloadListModel::taskLabelChanged, this,
+          &DownloadListPanel::taskLabelChanged);
   // The clear actions follow the row count at once rather than at the next idle moment.
   connect(&model_, &QAbstractItemModel::modelReset, this, &DownloadListPanel::actClearAllUpdate);
   connect(&model_, &QAbstractItemModel::rowsRemoved, this, &DownloadListPanel::actClearAllUpdate);
@@ -276,7 +276,7 @@ void DownloadListPanel::ShowOrderNote() {
   if (!shownRows_.filterRegularExpression().pattern().isEmpty()) {
     notes << Text("LIST_Found", "%1 of %2 shown.")
                  .replace(QStringLiteral("%1"), QString::number(shownRows_.rowCount()))
-                 .replace(QStringLiteral("%2"), QString::number(model_.RowCount()));
+                 .replace(QStringLiteral("%2"), QString::number(model_.rowCount()));
   }
   if (sortColumn_ >= 0) {
     const QString column =
@@ -296,7 +296,7 @@ void DownloadListPanel::ShowDownloadList(bool value) {
   host_->setVisible(value);
   // A failed write stays in the settings and goes out with the next one.
   static_cast<void>(Write(engine_.Settings(), key::DLVisible, value));
-  emit DownloadListShown(value);
+  emit visibilityChanged(value);
 }
 
 int DownloadListPanel::SelectedRow() const {

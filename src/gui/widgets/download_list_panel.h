@@ -83,8 +83,8 @@ class DownloadListPanel final : public QWidget {
 
  signals:
   // The host was shown (true) or hidden: the splitter and the View menu's check mark follow.
-  void DownloadListShown(bool shown);
-  void TaskLabelChanged(const QString& text);
+  void visibilityChanged(bool shown);
+  void taskLabelChanged(const QString& text);
 
  private:
   QAction* MakeAction(const char* name, const char* caption, void (DownloadListPanel::*run)());

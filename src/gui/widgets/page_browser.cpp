@@ -39,10 +39,9 @@ class PageBrowserPage final : public QWebEnginePage {
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
-    const bool command = url.scheme().compare("xmd", Qt::CaseInsensitive) == 0;
-    const bool cancel = browser_.OnBeforeNavigate &&
-                        browser_.OnBeforeNavigate(url.toString(QUrl::FullyEncoded).toStdString());
-    return !cancel && !command;
+    if (url.scheme().compare("xmd", Qt::CaseInsensitive) != 0) return true;
+    emit browser_.commandRequested(url.toString(QUrl::FullyEncoded).toStdString());
+    return false;
   }
 
   // Page script errors are the page's own business.
@@ -55,8 +54,9 @@ class PageBrowserPage final : public QWebEnginePage {
 
 }  // namespace
 
-PageBrowser::PageBrowser(QWebEngineProfile& profile, QUrl failurePage, QWidget* parent)
-    : QWebEngineView(parent), failurePage_(std::move(failurePage)) {
+PageBrowser::PageBrowser(QWebEngineProfile& profile, QUrl failurePage, KeyFilter* keys,
+                         QWidget* parent)
+    : QWebEngineView(parent), failurePage_(std::move(failurePage)), keys_(keys) {
   auto* page = new PageBrowserPage(profile, *this);
   QWebEngineSettings* settings = page->settings();
   settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
@@ -150,7 +150,7 @@ void PageBrowser::childEvent(QChildEvent* event) {
       // top-level frame "Offscreen"; the window is never shown, and popups are left out.
       quick->quickWindow()->setFlag(Qt::Popup);
     }
-    emit EngineWidgetReady();
+    emit engineWidgetReady();
   }
   QWebEngineView::childEvent(event);
 }
@@ -160,7 +160,7 @@ bool PageBrowser::eventFilter(QObject* watched, QEvent* event) {
   if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
     const auto& key = static_cast<const QKeyEvent&>(*event);
     if (key.modifiers() & Qt::ControlModifier) return true;
-    if (OnKey && OnKey(key)) return true;
+    if (keys_ && keys_->FilterKey(key)) return true;
   } else if (type == QEvent::ShortcutOverride) {
     // Ctrl shortcuts stay off in the page and do not reach the window's menus either.
     if (static_cast<const QKeyEvent&>(*event).modifiers() & Qt::ControlModifier) {

@@ -4,7 +4,6 @@
 #include <QUrl>
 #include <QWebEngineView>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,21 +16,27 @@ class QWebEngineProfile;
 namespace tunevale {
 
 // One of the main window's page browsers: no context menu, no drops, no text selection, no
-// Ctrl shortcuts. Every navigation is shown to OnBeforeNavigate first, which may cancel it;
-// `xmd:` command links never load. A page that fails to load gives way to the loading page's
-// failure state.
+// Ctrl shortcuts. `xmd:` command links never load; they are handed on as commandRequested.
+// A page that fails to load gives way to the loading page's failure state.
 class PageBrowser final : public QWebEngineView, public BrowserView {
   Q_OBJECT
 
  public:
-  // failurePage: the loading page, whose "#failed=REASON" tells why a page is missing.
-  PageBrowser(QWebEngineProfile& profile, QUrl failurePage, QWidget* parent = nullptr);
-  ~PageBrowser() override;
+  // Sees the keys meant for the page before the page does.
+  class KeyFilter {
+   public:
+    // A key press or release; true swallows the key.
+    virtual bool FilterKey(const QKeyEvent& key) = 0;
 
-  // The address as the page asked for it; true cancels the navigation.
-  std::function<bool(const std::string& url)> OnBeforeNavigate;
-  // Key presses and releases meant for the page; true swallows the key.
-  std::function<bool(const QKeyEvent& key)> OnKey;
+   protected:
+    ~KeyFilter() = default;
+  };
+
+  // failurePage: the loading page, whose "#failed=REASON" tells why a page is missing.
+  // keys: none lets every key but the Ctrl shortcuts through; it must outlive the browser.
+  PageBrowser(QWebEngineProfile& profile, QUrl failurePage, KeyFilter* keys = nullptr,
+              QWidget* parent = nullptr);
+  ~PageBrowser() override;
 
   // Only web pages and the program's own files are opened; any other address shows the
   // failure state.
@@ -40,9 +45,11 @@ class PageBrowser final : public QWebEngineView, public BrowserView {
   void ExecScript(const std::string& statement) override;
 
  signals:
+  // A command link, with the address as the page asked for it.
+  void commandRequested(const std::string& url);
   // The engine made the widget it draws in and takes the focus with (the view's focus proxy);
   // the window's Tab order is set again with it.
-  void EngineWidgetReady();
+  void engineWidgetReady();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,6 +60,7 @@ class PageBrowser final : public QWebEngineView, public BrowserView {
   void PageLoadingChanged(const QWebEngineLoadingInfo& info);
 
   QUrl failurePage_;
+  KeyFilter* keys_;
   // Pages too large for an in-memory address are shown from a file here.
   std::unique_ptr<QTemporaryDir> largePages_;
 };

@@ -129,7 +129,7 @@ PlayerStrip::PlayerStrip(NetworkThread& network, Dispatcher& ui,
   grid->setColumnStretch(2, 1);
 
   player_.OnFSCommand = [this](const std::string& command, const std::string& args) {
-    if (PlayerFSCommand) PlayerFSCommand(command, args);
+    emit commandRequested(command, args);
   };
   player_.OnChange = [this] {
     Refresh();

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,9 +32,6 @@ class PlayerStrip final : public QWidget, public PlayerView {
 
   void SetCallbackVar(const std::string& command) override;
 
-  // Where the FSCommand events go: the main window's PlayerFSCommand.
-  std::function<void(const std::string& command, const std::string& args)> PlayerFSCommand;
-
   TPreviewPlayer& Player() { return player_; }
   // The state as the strip shows it.
   QString StateText() const;
@@ -46,6 +42,8 @@ class PlayerStrip final : public QWidget, public PlayerView {
  signals:
   // The player's state, title or failure changed.
   void changed();
+  // The player's FSCommand events, for the main window's PlayerFSCommand.
+  void commandRequested(const std::string& command, const std::string& args);
 
  protected:
   void changeEvent(QEvent* event) override;

@@ -65,8 +65,8 @@ SearchPanel::SearchPanel(QWidget* parent) : QWidget(parent) {
       cbKeyword_->setFocus();
     }
   });
-  connect(btnSearchNow, &QPushButton::clicked, this, &SearchPanel::btnSearchNowClick);
-  connect(cbKeyword_, &KeywordBox::enterPressed, this, &SearchPanel::btnSearchNowClick);
+  connect(btnSearchNow, &QPushButton::clicked, this, &SearchPanel::searchRequested);
+  connect(cbKeyword_, &KeywordBox::enterPressed, this, &SearchPanel::searchRequested);
   connect(cbAdvanceOptions_, &QCheckBox::clicked, this, [this] { SlideAdvancedPanel(true); });
   connect(cbAdv_, &QCheckBox::clicked, this, [this] { SlideAdvancedPanel(false); });
 }
@@ -89,9 +89,9 @@ QWidget* SearchPanel::MakeAdvancedPanel() {
   cbAdv_ = Named(new QCheckBox(tr("Advance")), "cbAdv");
   cbAdv_->setChecked(true);
   auto* btnAdvSearch = Named(new QPushButton(tr("Search MP3 Now!")), "btnAdvSearch");
-  connect(btnAdvSearch, &QPushButton::clicked, this, &SearchPanel::btnAdvSearchClick);
+  connect(btnAdvSearch, &QPushButton::clicked, this, &SearchPanel::advancedSearchRequested);
   for (QLineEdit* edit : {edtArtist_, edtTitle_, edtAlbum_}) {
-    connect(edit, &QLineEdit::returnPressed, this, &SearchPanel::btnAdvSearchClick);
+    connect(edit, &QLineEdit::returnPressed, this, &SearchPanel::advancedSearchRequested);
   }
 
   // Labels above their fields: the panel is narrow and the fields get its whole width.

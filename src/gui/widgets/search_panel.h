@@ -32,8 +32,10 @@ class SearchPanel final : public QWidget {
   bool AdvancedPanelShown() const;
 
  signals:
-  void btnSearchNowClick();
-  void btnAdvSearchClick();
+  // The search button or Enter in the keyword box (`btnSearchNowClick`).
+  void searchRequested();
+  // The advanced panel's search button or Enter in one of its fields (`btnAdvSearchClick`).
+  void advancedSearchRequested();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
