@@ -17,8 +17,8 @@ THttpDownloadThread::~THttpDownloadThread() {
 }
 
 void THttpDownloadThread::Start() {
-  if (state_ != TransferState::Idle) return;
-  state_ = TransferState::Running;
+  if (state_ != TransferState::kIdle) return;
+  state_ = TransferState::kRunning;
   attempt_ = 1;
   Launch();
 }
@@ -55,18 +55,18 @@ void THttpDownloadThread::Launch() {
 void THttpDownloadThread::Stop() { Halt(false); }
 
 void THttpDownloadThread::Discard() {
-  const bool running = state_ == TransferState::Running;
+  const bool running = state_ == TransferState::kRunning;
   Halt(params_.ToFile);
   // The network thread removes a file that its last write may still make; this one goes now.
   if (running && params_.ToFile) ::unlink(params_.FileName.c_str());
 }
 
 void THttpDownloadThread::Halt(bool removeTarget) {
-  if (state_ != TransferState::Running) return;
+  if (state_ != TransferState::kRunning) return;
   if (transfer_) network_.Cancel(*transfer_, removeTarget);
   transfer_.reset();
   *self_ = nullptr;  // a pending retry
-  state_ = TransferState::Aborted;
+  state_ = TransferState::kAborted;
 }
 
 void THttpDownloadThread::Progressed(const HttpProgress& progress) {
@@ -119,7 +119,7 @@ void THttpDownloadThread::Ended(HttpResult result) {
   error_ = Refusal(result);
   if (!error_.empty() && attempt_ > 1) error_ += " (try " + std::to_string(attempt_) + ")";
   if (!params_.ToFile) stringResult_ = std::move(result.body);
-  state_ = error_.empty() ? TransferState::Finished : TransferState::Failed;
+  state_ = error_.empty() ? TransferState::kFinished : TransferState::kFailed;
   // A copy, since the handler may destroy this worker.
   if (auto handler = OnEnd) handler(*this);
 }
