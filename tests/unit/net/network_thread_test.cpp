@@ -67,7 +67,7 @@ TEST_F(NetworkThreadTest, BadAnswersEndInAClearFailureWithBoundedMemory) {
     ScriptedReply reply = {};
     HttpFailure expected;
     std::optional<std::string> url = {};  // the server's /case when none
-    UnknownLength unknownLength = UnknownLength::Allowed;
+    UnknownLength unknownLength = UnknownLength::kAllowed;
     std::optional<std::string> targetFile = {};
   };
   test::WriteFile(temp.Path("secret.txt"), "local secret");
@@ -75,46 +75,48 @@ TEST_F(NetworkThreadTest, BadAnswersEndInAClearFailureWithBoundedMemory) {
   for (int i = 0; i < 4096; ++i) binary += static_cast<char>(i % 256);
   const std::string ftpUrl = "ftp://127.0.0.1:" + std::to_string(server.Port()) + "/file";
   const std::vector<Case> cases = {
-      {"garbage instead of HTTP", {.raw = "GARBAGE\r\n\r\nmore garbage"}, HttpFailure::BadResponse},
-      {"binary instead of HTTP", {.raw = binary}, HttpFailure::BadResponse},
-      {"closed without a word", {.raw = ""}, HttpFailure::BadResponse},
+      {"garbage instead of HTTP",
+       {.raw = "GARBAGE\r\n\r\nmore garbage"},
+       HttpFailure::kBadResponse},
+      {"binary instead of HTTP", {.raw = binary}, HttpFailure::kBadResponse},
+      {"closed without a word", {.raw = ""}, HttpFailure::kBadResponse},
       {"Content-Length not a number",
        {.body = "hello", .contentLength = "abc"},
-       HttpFailure::BadResponse},
+       HttpFailure::kBadResponse},
       {"closed before the announced length",
        {.body = std::string(1000, 'x'), .closeAfter = 100},
-       HttpFailure::Truncated},
-      {"redirect loop", test::Redirect("/case"), HttpFailure::TooManyRedirects},
+       HttpFailure::kTruncated},
+      {"redirect loop", test::Redirect("/case"), HttpFailure::kTooManyRedirects},
       {"redirect to a local file", test::Redirect("file://" + temp.Path("secret.txt")),
-       HttpFailure::ForbiddenScheme},
-      {"redirect to ftp", test::Redirect(ftpUrl), HttpFailure::ForbiddenScheme},
+       HttpFailure::kForbiddenScheme},
+      {"redirect to ftp", test::Redirect(ftpUrl), HttpFailure::kForbiddenScheme},
       {.name = "a file address to begin with",
-       .expected = HttpFailure::ForbiddenScheme,
+       .expected = HttpFailure::kForbiddenScheme,
        .url = "file://" + temp.Path("secret.txt")},
-      {"an empty address", {}, HttpFailure::BadUrl, ""},
-      {"nobody listens", {}, HttpFailure::Connect, test::ClosedPortUrl()},
-      {"never answers", {.silent = true}, HttpFailure::TimedOut},
+      {"an empty address", {}, HttpFailure::kBadUrl, ""},
+      {"nobody listens", {}, HttpFailure::kConnect, test::ClosedPortUrl()},
+      {"never answers", {.silent = true}, HttpFailure::kTimedOut},
       {"endless trickle below the low-speed limit",
        {.patternBytes = 1'000'000'000,
         .omitContentLength = true,
         .blockSize = 1,
         .blockPause = 200ms},
-       HttpFailure::TimedOut},
-      {"100 MB announced into memory", {.patternBytes = 100 * kMegabyte}, HttpFailure::TooLarge},
+       HttpFailure::kTimedOut},
+      {"100 MB announced into memory", {.patternBytes = 100 * kMegabyte}, HttpFailure::kTooLarge},
       {"100 MB unannounced into memory",
        {.patternBytes = 100 * kMegabyte, .omitContentLength = true},
-       HttpFailure::TooLarge},
+       HttpFailure::kTooLarge},
       {.name = "no length where one is required",
        .reply = {.body = "x", .omitContentLength = true},
-       .expected = HttpFailure::LengthMissing,
-       .unknownLength = UnknownLength::Refused},
+       .expected = HttpFailure::kLengthMissing,
+       .unknownLength = UnknownLength::kRefused},
       {.name = "a body without length where only an empty one may come",
        .reply = {.body = "x", .omitContentLength = true},
-       .expected = HttpFailure::LengthMissing,
-       .unknownLength = UnknownLength::EmptyOnly},
+       .expected = HttpFailure::kLengthMissing,
+       .unknownLength = UnknownLength::kEmptyOnly},
       {.name = "target folder missing",
        .reply = {.body = "x"},
-       .expected = HttpFailure::File,
+       .expected = HttpFailure::kFile,
        .targetFile = temp.Path("missing/target.bin")},
   };
   for (const Case& testCase : cases) {
@@ -153,13 +155,13 @@ TEST_F(NetworkThreadTest, HttpsIsAnAllowedRedirectTarget) {
   // The plain server drops the TLS hello: the request gets as far as the handshake.
   server.Serve("/to-tls", test::Redirect("https://127.0.0.1:" + std::to_string(server.Port())));
   const HttpResult result = Fetch(Get("/to-tls"));
-  EXPECT_EQ(result.failure, HttpFailure::Connect) << result.error;
+  EXPECT_EQ(result.failure, HttpFailure::kConnect) << result.error;
 }
 
 TEST_F(NetworkThreadTest, SendsMethodHeadersAndBodyAsAsked) {
   server.Serve("/form", {.body = "taken"});
   HttpRequest request = Get("/form");
-  request.method = HttpMethod::Post;
+  request.method = HttpMethod::kPost;
   request.body = "a=1&b=x+y";
   request.headers = {"Content-Type: application/x-www-form-urlencoded", "X-Extra: yes"};
   request.agent = "Agent/1";
