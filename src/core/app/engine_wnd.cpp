@@ -123,7 +123,7 @@ bool TfrmEngineWnd::DecideSettingsScope() {
   // A machine-wide folder that does not exist and cannot be made is the usual case for an
   // ordinary user and means nothing to them; one that is there but closed to them is news.
   if (const std::string common = settings_.CommonConfigDir(); DirectoryExists(common)) {
-    const bool writable = CanAccessFolder(FolderAccess::Write, common);
+    const bool writable = CanAccessFolder(FolderAccess::kWrite, common);
     messageBoxView_.ShowPlainMessage(
         std::string(kAppName),
         FormatPlaceholders(writable ? kCommonFolderOpenText : kHaveToCurrentUserText,

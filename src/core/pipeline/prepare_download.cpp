@@ -135,7 +135,7 @@ class DialogSettingsWriter {
 
 PrepareDownloadDefaults LoadDialogSettings(TSettings& settings, const TUrlInfo& song) {
   PrepareDownloadDefaults defaults;
-  defaults.folder = Read(settings, key::MusicSaveTo, GetUserShellFolder(ShellFolder::Desktop));
+  defaults.folder = Read(settings, key::MusicSaveTo, GetUserShellFolder(ShellFolder::kDesktop));
   defaults.format = ConvertTypeAt(Read(settings, key::MusicConvertingType));
   defaults.autoRename = Read(settings, key::AutoRename);
   defaults.recentFolders = ReadList(settings, key::SaveTo);
