@@ -234,8 +234,8 @@ void TfrmEngineWnd::LoadList(UnfinishedTasks unfinished) {
   const std::string path = SavedListPath(settings_);
   savedQueue_ = std::make_unique<SavedQueue>(md_, dispatcher_, path);
   savedQueue_->OnFailed = [this, path](const Status& failure) {
-    ShowMessageBox(langkey::MSGBOX_ListNotSaved, {path, failure.error}, 0, MessageKind::Error,
-                   MessageButtons::Ok, kResultOk);
+    ShowMessageBox(langkey::MSGBOX_ListNotSaved, {path, failure.error}, 0, MessageKind::kError,
+                   MessageButtons::kOk, kResultOk);
   };
   unreadableListNotice_ = savedQueue_->Load();
   // Before any task can start: what no loaded task needs goes from the temporary folder.
@@ -272,8 +272,8 @@ void TfrmEngineWnd::AskContinueLastTask() {
     return;
   }
   AnswerContinueQuestion(ShowMessageBox(langkey::MSGBOX_ContinueLastTask, {},
-                                        kShowAgainContinueLastTask, MessageKind::Confirmation,
-                                        MessageButtons::OkCancel, kResultNone));
+                                        kShowAgainContinueLastTask, MessageKind::kConfirmation,
+                                        MessageButtons::kOkCancel, kResultNone));
 }
 
 void TfrmEngineWnd::AnswerContinueQuestion(int answer) {
@@ -325,8 +325,8 @@ bool TfrmEngineWnd::MainFormCreate(UnfinishedTasks unfinished) {
 
 void TfrmEngineWnd::MainFormShow() {
   if (unreadableListNotice_) {
-    ShowMessageBox(langkey::MSGBOX_ListUnreadable, {*unreadableListNotice_}, 0, MessageKind::Error,
-                   MessageButtons::Ok, kResultOk);
+    ShowMessageBox(langkey::MSGBOX_ListUnreadable, {*unreadableListNotice_}, 0, MessageKind::kError,
+                   MessageButtons::kOk, kResultOk);
     unreadableListNotice_.reset();
   }
   if (continueQuestionPending_) AskContinueLastTask();
@@ -336,8 +336,8 @@ bool TfrmEngineWnd::MainFormCloseQuery(bool exitRequested) {
   if (!exitRequested) return false;
   if (md_.IsBusy()) {
     const int answer =
-        ShowMessageBox(langkey::MSGBOX_TerminateDown, {}, 0, MessageKind::Confirmation,
-                       MessageButtons::OkCancel, kResultOk);
+        ShowMessageBox(langkey::MSGBOX_TerminateDown, {}, 0, MessageKind::kConfirmation,
+                       MessageButtons::kOkCancel, kResultOk);
     if (answer != kResultOk) return false;
     ClearTempDir();
   }

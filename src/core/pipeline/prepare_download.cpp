@@ -212,7 +212,7 @@ PrepareDownloadCheck CheckDownloadChoice(const PrepareDownloadChoice& choice,
   if (choice.folder.empty()) return PrepareDownloadCheck::kFocusFolder;
   if (!ForceDirectories(choice.folder)) {
     boxes.ShowMessageBox(langkey::MSG_CANNOT_CREATEDIR, {}, kShowAgainCannotCreateDir,
-                         MessageKind::Error, MessageButtons::Ok, kResultNone);
+                         MessageKind::kError, MessageButtons::kOk, kResultNone);
     return PrepareDownloadCheck::kFocusFolder;
   }
   return PrepareDownloadCheck::kAccepted;

@@ -227,13 +227,13 @@ TEST_F(EngineLanguageTest, SkinTextsFollowEachLanguagesSkinres) {
 TEST_F(EngineLanguageTest, MessageBoxesNeedTheMainWindow) {
   TSettings settings(Folders());
   TfrmEngineWnd engine(settings, view_, loop_);
-  EXPECT_EQ(engine.ShowMessageBox(langkey::strAppName, {}, 0, MessageKind::Information,
-                                  MessageButtons::Ok, 0),
+  EXPECT_EQ(engine.ShowMessageBox(langkey::strAppName, {}, 0, MessageKind::kInformation,
+                                  MessageButtons::kOk, 0),
             kResultNone);
   engine.SetMainWindow([] { return std::string("Main"); });
   view_.answer = {kResultOk, false};
-  EXPECT_EQ(engine.ShowMessageBox(langkey::strAppName, {}, 0, MessageKind::Information,
-                                  MessageButtons::Ok, 0),
+  EXPECT_EQ(engine.ShowMessageBox(langkey::strAppName, {}, 0, MessageKind::kInformation,
+                                  MessageButtons::kOk, 0),
             kResultOk);
   ASSERT_EQ(view_.boxes.size(), 1u);
   EXPECT_EQ(view_.boxes[0].text, "Tunevale");
@@ -533,7 +533,7 @@ TEST_F(MainFormLifeTest, CloseNeedsAnExitRequestAndConfirmsRunningTasks) {
     ASSERT_EQ(view_.boxes.size(), c.asked ? 1u : 0u);
     if (c.asked) {
       EXPECT_EQ(view_.boxes[0].text, engine_.GetLangText(langkey::MSGBOX_TerminateDown));
-      EXPECT_EQ(view_.boxes[0].kind, MessageKind::Confirmation);
+      EXPECT_EQ(view_.boxes[0].kind, MessageKind::kConfirmation);
       EXPECT_FALSE(view_.boxes[0].showAgainText.has_value());
     }
     // Only an exit confirmed over running tasks empties the temporary folder.
