@@ -228,12 +228,12 @@ TEST_F(EngineLanguageTest, MessageBoxesNeedTheMainWindow) {
   TSettings settings(Folders());
   TfrmEngineWnd engine(settings, view_, loop_);
   EXPECT_EQ(engine.ShowMessageBox(langkey::strAppName, {}, 0, MessageKind::kInformation,
-                                  MessageButtons::kOk, 0),
+                                  MessageButtons::kOk, kResultNone),
             kResultNone);
   engine.SetMainWindow([] { return std::string("Main"); });
   view_.answer = {kResultOk, false};
   EXPECT_EQ(engine.ShowMessageBox(langkey::strAppName, {}, 0, MessageKind::kInformation,
-                                  MessageButtons::kOk, 0),
+                                  MessageButtons::kOk, kResultNone),
             kResultOk);
   ASSERT_EQ(view_.boxes.size(), 1u);
   EXPECT_EQ(view_.boxes[0].text, "Tunevale");

@@ -62,7 +62,8 @@ TEST_F(MessageBoxesTest, BoxCarriesTheTextCaptionKindAndButtons) {
   EXPECT_FALSE(box.showAgainText.has_value()) << "identifier 0 never shows the check box";
 
   // A key the language lacks is shown as itself.
-  boxes_.ShowMessageBox("MSGBOX_Unknown", {}, 0, MessageKind::kInformation, MessageButtons::kOk, 0);
+  boxes_.ShowMessageBox("MSGBOX_Unknown", {}, 0, MessageKind::kInformation, MessageButtons::kOk,
+                        kResultNone);
   EXPECT_EQ(view_.boxes.back().text, "MSGBOX_Unknown");
   ASSERT_EQ(view_.boxes.back().buttons.size(), 1u);
   EXPECT_EQ(view_.boxes.back().buttons[0].caption, "&OK");
