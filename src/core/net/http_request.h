@@ -70,7 +70,7 @@ struct HttpRequest {
   // With a target file that already holds this many bytes: asks for the rest only ("Range:
   // bytes=N-"). A 206 whose Content-Range starts at N continues the file; one that answers
   // with the whole body (200) rewrites it from the start; any other 206, and a 416, fail with
-  // RangeMismatch and leave the file as it was.
+  // kRangeMismatch and leave the file as it was.
   std::uint64_t resumeFrom = 0;
   HttpLimits limits;
   // Progress is reported at most this often, and once more for the last bytes.
