@@ -171,7 +171,7 @@ int HandToWindow(const DownloadOptions& options, TSettings& settings, RunningIns
       continue;
     }
     const auto answer = window.Send(
-        {InstanceMessage::AddDownload, 0, EncodeHandedDownload({*record, options.preset})});
+        {InstanceMessage::kAddDownload, 0, EncodeHandedDownload({*record, options.preset})});
     if (answer == static_cast<int>(BeginDownloadOutcome::kQueued)) {
       std::fprintf(stderr,
                    "tunevale-cli: '%s' is in the download queue of the running Tunevale window, "

@@ -104,7 +104,7 @@ Catalogue::Catalogue(int songCount) {
     song.rating = random.Below(11) / 2.0;
     // Spread over every category but the last ("More/Other"), which the program lists apart.
     song.category = static_cast<int>(random.Below(categories_.size() - 1));
-    song.codec = i % 10 == 9 ? AudioCodec::Aac : AudioCodec::Mp3;
+    song.codec = i % 10 == 9 ? AudioCodec::kAac : AudioCodec::kMp3;
     song.tone = 220 + static_cast<int>(random.Below(440));
     songs_.push_back(std::move(song));
   }

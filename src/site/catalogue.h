@@ -5,7 +5,7 @@
 
 namespace tunevale::site {
 
-enum class AudioCodec { Mp3, Aac };
+enum class AudioCodec { kMp3, kAac };
 
 struct Song {
   std::string id;  // 11 characters of [A-Za-z0-9_-], as the video site's ids
@@ -15,7 +15,7 @@ struct Song {
   int seconds = 0;      // the length the site states
   double rating = 0.0;  // 0 to 5 in half steps
   int category = 0;
-  AudioCodec codec = AudioCodec::Mp3;
+  AudioCodec codec = AudioCodec::kMp3;
   int tone = 0;  // the base pitch of its stream, in Hz
 };
 

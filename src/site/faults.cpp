@@ -5,33 +5,33 @@ namespace tunevale::site {
 namespace {
 
 constexpr std::pair<const char*, Fault> kNames[] = {
-    {"slow", Fault::Slow},
-    {"drop", Fault::Drop},
-    {"short", Fault::ShortBody},
-    {"long", Fault::LongBody},
-    {"nolength", Fault::NoLength},
-    {"404", Fault::NotFound},
-    {"500", Fault::ServerError},
-    {"empty", Fault::Empty},
-    {"garbage", Fault::Garbage},
-    {"notoken", Fault::NoToken},
-    {"huge", Fault::Huge},
-    {"cut", Fault::Cut},
-    {"trickle", Fault::Trickle},
-    {"badrange", Fault::BadRange},
-    {"rangerefused", Fault::RangeRefused},
+    {"slow", Fault::kSlow},
+    {"drop", Fault::kDrop},
+    {"short", Fault::kShortBody},
+    {"long", Fault::kLongBody},
+    {"nolength", Fault::kNoLength},
+    {"404", Fault::kNotFound},
+    {"500", Fault::kServerError},
+    {"empty", Fault::kEmpty},
+    {"garbage", Fault::kGarbage},
+    {"notoken", Fault::kNoToken},
+    {"huge", Fault::kHuge},
+    {"cut", Fault::kCut},
+    {"trickle", Fault::kTrickle},
+    {"badrange", Fault::kBadRange},
+    {"rangerefused", Fault::kRangeRefused},
 };
 
 // Every answer can fail these ways.
 bool IsAnswerFault(Fault fault) {
-  return fault == Fault::NotFound || fault == Fault::ServerError || fault == Fault::Empty ||
-         fault == Fault::Garbage || fault == Fault::Trickle;
+  return fault == Fault::kNotFound || fault == Fault::kServerError || fault == Fault::kEmpty ||
+         fault == Fault::kGarbage || fault == Fault::kTrickle;
 }
 
 bool IsStreamFault(Fault fault) {
-  return IsAnswerFault(fault) || fault == Fault::Slow || fault == Fault::Drop ||
-         fault == Fault::ShortBody || fault == Fault::LongBody || fault == Fault::NoLength ||
-         fault == Fault::Cut || fault == Fault::BadRange || fault == Fault::RangeRefused;
+  return IsAnswerFault(fault) || fault == Fault::kSlow || fault == Fault::kDrop ||
+         fault == Fault::kShortBody || fault == Fault::kLongBody || fault == Fault::kNoLength ||
+         fault == Fault::kCut || fault == Fault::kBadRange || fault == Fault::kRangeRefused;
 }
 
 }  // namespace
@@ -53,13 +53,13 @@ const char* FaultName(Fault fault) {
 std::string FaultRefusal(const std::string& target, bool isSong, Fault fault) {
   bool applies = false;
   if (isSong) {
-    applies = IsStreamFault(fault) || fault == Fault::NoToken;
+    applies = IsStreamFault(fault) || fault == Fault::kNoToken;
   } else if (target == "stream") {
     applies = IsStreamFault(fault);
   } else if (target == "watch") {
-    applies = IsAnswerFault(fault) || fault == Fault::NoToken;
+    applies = IsAnswerFault(fault) || fault == Fault::kNoToken;
   } else if (target == "results" || target == "picture") {
-    applies = IsAnswerFault(fault) || fault == Fault::Huge;
+    applies = IsAnswerFault(fault) || fault == Fault::kHuge;
   } else if (target == "search" || target == "categories" || target == "browse" ||
              target == "redirect" || target == "update") {
     applies = IsAnswerFault(fault);

@@ -12,22 +12,22 @@ namespace tunevale::site {
 // service ("search", "results", "categories", "browse", "redirect", "watch", "update", and
 // "stream" for every song's stream but not its watch page).
 enum class Fault {
-  Slow,          // the stream trickles
-  Drop,          // the line is dropped halfway through the stream
-  ShortBody,     // fewer bytes than the Content-Length says, then the line is dropped
-  LongBody,      // more bytes than the Content-Length says
-  NoLength,      // no Content-Length (chunked)
-  NotFound,      // 404
-  ServerError,   // 500
-  Empty,         // 200 with an empty body
-  Garbage,       // 200 with binary junk
-  NoToken,       // a watch page without "t"
-  Huge,          // a result page of several MB
-  Cut,           // every answer of the stream breaks off after a third of it; ranges are served
-  Trickle,       // the stream, or a service's answer, comes at a few bytes a second
-  BadRange,      // the first whole answer breaks off after a third, later ones come whole; a
-                 // range is answered with the whole stream as a 206 from byte 0
-  RangeRefused,  // the same, but a range is answered 416
+  kSlow,          // the stream trickles
+  kDrop,          // the line is dropped halfway through the stream
+  kShortBody,     // fewer bytes than the Content-Length says, then the line is dropped
+  kLongBody,      // more bytes than the Content-Length says
+  kNoLength,      // no Content-Length (chunked)
+  kNotFound,      // 404
+  kServerError,   // 500
+  kEmpty,         // 200 with an empty body
+  kGarbage,       // 200 with binary junk
+  kNoToken,       // a watch page without "t"
+  kHuge,          // a result page of several MB
+  kCut,           // every answer of the stream breaks off after a third of it; ranges are served
+  kTrickle,       // the stream, or a service's answer, comes at a few bytes a second
+  kBadRange,      // the first whole answer breaks off after a third, later ones come whole; a
+                  // range is answered with the whole stream as a 206 from byte 0
+  kRangeRefused,  // the same, but a range is answered 416
 };
 
 std::optional<Fault> ParseFault(const std::string& name);

@@ -118,7 +118,7 @@ class FlvWriter {
 
   std::string OpenAudio() {
     const AVCodec* codec =
-        avcodec_find_encoder(song_.codec == AudioCodec::Aac ? AV_CODEC_ID_AAC : AV_CODEC_ID_MP3);
+        avcodec_find_encoder(song_.codec == AudioCodec::kAac ? AV_CODEC_ID_AAC : AV_CODEC_ID_MP3);
     if (!codec) return "no audio encoder";
     audio_.reset(avcodec_alloc_context3(codec));
     audio_->sample_rate = kSampleRate;

@@ -99,7 +99,7 @@ int SiteServer::Bind() {
 
 bool SiteServer::ApplyServiceFault(const std::string& target, httplib::Response& response) {
   const auto fault = faults_.For(target);
-  if (fault == Fault::Trickle) {
+  if (fault == Fault::kTrickle) {
     // 16 blank lines every 100 ms for a minute: never a stall, no end within a time-out.
     response.set_content_provider(
         kTrickledServiceBytes, kText, [](size_t offset, size_t, httplib::DataSink& sink) {
@@ -114,16 +114,16 @@ bool SiteServer::ApplyServiceFault(const std::string& target, httplib::Response&
 
 bool SiteServer::AnswerFault(Fault fault, httplib::Response& response) {
   switch (fault) {
-    case Fault::NotFound:
+    case Fault::kNotFound:
       response.status = 404;
       response.set_content("Not Found", kText);
       return true;
-    case Fault::ServerError:
+    case Fault::kServerError:
       response.status = 500;
       response.set_content("Internal Server Error", kText);
       return true;
-    case Fault::Empty: response.set_content("", kText); return true;
-    case Fault::Garbage: response.set_content(Garbage(), "application/octet-stream"); return true;
+    case Fault::kEmpty: response.set_content("", kText); return true;
+    case Fault::kGarbage: response.set_content(Garbage(), "application/octet-stream"); return true;
     default: return false;
   }
 }
@@ -155,7 +155,7 @@ void SiteServer::Route() {
   server_.Get("/results", [this](const Request& request, Response& response) {
     if (ApplyServiceFault("results", response)) return;
     const std::string query = Param(request, "search_query");
-    const size_t padding = faults_.For("results") == Fault::Huge ? kHugePagePadding : 0;
+    const size_t padding = faults_.For("results") == Fault::kHuge ? kHugePagePadding : 0;
     response.set_content(
         ResultPage(query, catalogue_.Search(query), PageNumber(request, "page"), padding), kHtml);
   });
@@ -185,7 +185,7 @@ void SiteServer::Route() {
     // A song's trickle is its stream's.
     if (const auto fault = faults_.For(song->id); fault && AnswerFault(*fault, response)) return;
     const bool withToken =
-        faults_.For(song->id) != Fault::NoToken && faults_.For("watch") != Fault::NoToken;
+        faults_.For(song->id) != Fault::kNoToken && faults_.For("watch") != Fault::kNoToken;
     response.set_content(WatchPage(*song, withToken), kHtml);
   });
   server_.Get("/get_video", [this](const Request& request, Response& response) {
@@ -239,7 +239,7 @@ void SiteServer::ServePicture(const std::string& id, httplib::Response& response
   if (ApplyServiceFault("picture", response)) return;
   constexpr const char* kJpeg = "image/jpeg";
   constexpr size_t kOversized = 50 * 1024 * 1024;
-  if (faults_.For("picture") == Fault::Huge) {
+  if (faults_.For("picture") == Fault::kHuge) {
     response.set_content(OversizedPicture(kOversized), kJpeg);
     return;
   }
@@ -294,7 +294,7 @@ void SiteServer::ServeStream(const httplib::Request& request, httplib::Response&
   }
   auto body = std::make_shared<std::string>(std::move(*bytes));
   switch (*fault) {
-    case Fault::Slow:
+    case Fault::kSlow:
       // 4 KB every 100 ms: slow, but never so slow that a low-speed limit should end it.
       response.set_content_provider(
           body->size(), kFlv, [body](size_t offset, size_t, httplib::DataSink& sink) {
@@ -303,10 +303,10 @@ void SiteServer::ServeStream(const httplib::Request& request, httplib::Response&
             return sink.write(body->data() + offset, chunk);
           });
       return;
-    case Fault::Drop:
-    case Fault::ShortBody: {
+    case Fault::kDrop:
+    case Fault::kShortBody: {
       // Drop the line halfway; "short" also promises more than there is.
-      const size_t promised = *fault == Fault::ShortBody ? body->size() * 2 : body->size();
+      const size_t promised = *fault == Fault::kShortBody ? body->size() * 2 : body->size();
       response.set_content_provider(promised, kFlv,
                                     [body](size_t offset, size_t, httplib::DataSink& sink) {
                                       const size_t half = body->size() / 2;
@@ -315,17 +315,17 @@ void SiteServer::ServeStream(const httplib::Request& request, httplib::Response&
                                     });
       return;
     }
-    case Fault::LongBody:
+    case Fault::kLongBody:
       response.set_content_provider(body->size() / 2, kFlv,
                                     [body](size_t offset, size_t, httplib::DataSink& sink) {
                                       if (offset > 0) return true;
                                       return sink.write(body->data(), body->size());
                                     });
       return;
-    case Fault::BadRange:
-    case Fault::RangeRefused:
+    case Fault::kBadRange:
+    case Fault::kRangeRefused:
       if (request.has_header("Range")) {
-        if (*fault == Fault::RangeRefused) {
+        if (*fault == Fault::kRangeRefused) {
           response.status = 416;
           response.set_content("Range Not Satisfiable", kText);
           return;
@@ -345,7 +345,7 @@ void SiteServer::ServeStream(const httplib::Request& request, httplib::Response&
         return;
       }
       [[fallthrough]];
-    case Fault::Cut: {
+    case Fault::kCut: {
       // Each answer, a range too, breaks off a third of the stream after where it began.
       const size_t third = body->size() / 3 + 1;
       auto began = std::make_shared<std::optional<size_t>>();
@@ -360,7 +360,7 @@ void SiteServer::ServeStream(const httplib::Request& request, httplib::Response&
           });
       return;
     }
-    case Fault::Trickle:
+    case Fault::kTrickle:
       // 16 bytes every 100 ms: never a stall, never a finish.
       response.set_content_provider(
           body->size(), kFlv, [body](size_t offset, size_t, httplib::DataSink& sink) {
@@ -368,7 +368,7 @@ void SiteServer::ServeStream(const httplib::Request& request, httplib::Response&
             return sink.write(body->data() + offset, std::min<size_t>(16, body->size() - offset));
           });
       return;
-    case Fault::NoLength:
+    case Fault::kNoLength:
       response.set_chunked_content_provider(kFlv, [body](size_t offset, httplib::DataSink& sink) {
         if (offset >= body->size()) {
           sink.done();

@@ -78,10 +78,10 @@ class SignalRecorder : public QObject {
   Q_OBJECT
 
  public:
-  std::vector<QDBusMessage> signals_;
+  std::vector<QDBusMessage> received;
 
  public slots:
-  void Record(const QDBusMessage& signal) { signals_.push_back(signal); }
+  void Record(const QDBusMessage& signal) { received.push_back(signal); }
 };
 
 // Owns the services' names on a connection of its own.

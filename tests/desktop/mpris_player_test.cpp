@@ -98,7 +98,7 @@ TEST_F(MprisPlayerTest, PlayPauseAndNextDriveThePlayerAndItsStateReadsBack) {
   EXPECT_EQ(Metadata().value("xesam:title").toString(), kTitles[0]);
   // The sound menu hears of it without asking.
   ASSERT_TRUE(WaitUntil([&] {
-    for (const QDBusMessage& signal : changes.signals_) {
+    for (const QDBusMessage& signal : changes.received) {
       const QVariantMap changed = qdbus_cast<QVariantMap>(signal.arguments().value(1));
       if (signal.arguments().value(0) == "org.mpris.MediaPlayer2.Player" &&
           changed.value("PlaybackStatus") == "Playing") {

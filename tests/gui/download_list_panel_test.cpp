@@ -208,7 +208,7 @@ TEST_F(DownloadListPanelTest, RemovingARunningTaskAsksFirst) {
   Select(0);
   panel_.actRemoveTask->trigger();
   ASSERT_EQ(boxes_.boxes.size(), 1u);
-  EXPECT_EQ(boxes_.boxes[0].kind, MessageKind::Information);
+  EXPECT_EQ(boxes_.boxes[0].kind, MessageKind::kInformation);
   EXPECT_EQ(boxes_.boxes[0].buttons.size(), 2u);
   EXPECT_EQ(List().Count(), 3);
 
@@ -395,7 +395,7 @@ TEST_F(DownloadListPanelTest, ClearCompletedAndClearAllWithOkAndCancel) {
   boxes_.answer = {kResultCancel, false};
   panel_.actClearAll->trigger();
   ASSERT_EQ(boxes_.boxes.size(), 1u);
-  EXPECT_EQ(boxes_.boxes[0].kind, MessageKind::Confirmation);
+  EXPECT_EQ(boxes_.boxes[0].kind, MessageKind::kConfirmation);
   EXPECT_EQ(List().Count(), 2);
   EXPECT_TRUE(panel_.actClearAll->isEnabled());
 

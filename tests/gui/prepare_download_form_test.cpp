@@ -177,7 +177,7 @@ TEST_F(PrepareDownloadFormTest, OkStaysOpenOnAnEmptyNameOrFolderOrAFolderThatCan
   EXPECT_EQ(result.outcome, BeginDownloadOutcome::kCancelled);
   EXPECT_EQ(focus, (std::vector<std::string>{"edtFileName", "cbSaveto"}));
   ASSERT_EQ(boxesSeen, 1u);
-  EXPECT_EQ(boxes_.boxes[0].kind, MessageKind::Error);
+  EXPECT_EQ(boxes_.boxes[0].kind, MessageKind::kError);
   EXPECT_TRUE(boxes_.boxes[0].showAgainText.has_value());
   EXPECT_NE(boxes_.boxes[0].text.find("cannot be created"), std::string::npos);
 }

@@ -34,7 +34,7 @@ QAbstractButton* ButtonWithText(QMessageBox& box, const QString& text) {
 TEST(QtMessageBoxView, ShowsTheRequestAndReportsTheButtonAndTheCheckBox) {
   const MessageBoxRequest request{"Tunevale  1.0",
                                   "Continue <b>now</b>?\r\nSecond line",
-                                  MessageKind::Confirmation,
+                                  MessageKind::kConfirmation,
                                   {{kResultOk, "&OK"}, {kResultCancel, "Abbrechen"}},
                                   "Nicht mehr anzeigen"};
   bool seen = false;
@@ -61,7 +61,7 @@ TEST(QtMessageBoxView, ShowsTheRequestAndReportsTheButtonAndTheCheckBox) {
 
 TEST(QtMessageBoxView, ClosingTheBoxAnswersTheLastButtonWithoutCheckBox) {
   const MessageBoxRequest request{
-      "Caption", "Remove?", MessageKind::Error, {{kResultYes, "&Yes"}, {kResultNo, "&No"}}, {}};
+      "Caption", "Remove?", MessageKind::kError, {{kResultYes, "&Yes"}, {kResultNo, "&No"}}, {}};
   WithShownBox([](QMessageBox& box) {
     EXPECT_EQ(box.checkBox(), nullptr);
     EXPECT_EQ(box.icon(), QMessageBox::Critical);

@@ -201,7 +201,7 @@ TEST_F(SingleInstanceTest, ARestartForTheScopeKeepsTheCommandLine) {
   const std::string notice = "the services of " + site + " cannot be used";
   auto first = StartFirst(TUNEVALE_GUI, {"--site", site, "-autorun"});
   EXPECT_NE(first->Output().find(notice), std::string::npos) << first->Output();
-  Post(InstanceMessage::AppRestart, 0);
+  Post(InstanceMessage::kAppRestart, 0);
   EXPECT_EQ(first->Wait(20s), 0);
   // The copy started and took over the instance, with the same site.
   const auto deadline = std::chrono::steady_clock::now() + 30s;

@@ -122,7 +122,7 @@ bool TfrmEngineWnd::DecideSettingsScope() {
   // A machine-wide folder that does not exist and cannot be made is the usual case for an
   // ordinary user and means nothing to them; one that is there but closed to them is news.
   if (const std::string common = settings_.CommonConfigDir(); DirectoryExists(common)) {
-    const bool writable = CanAccessFolder(FolderAccess::Write, common);
+    const bool writable = CanAccessFolder(FolderAccess::kWrite, common);
     messageBoxView_.ShowPlainMessage(
         std::string(kAppName),
         FormatPlaceholders(writable ? kCommonFolderOpenText : kHaveToCurrentUserText,
@@ -233,8 +233,8 @@ void TfrmEngineWnd::LoadList(UnfinishedTasks unfinished) {
   const std::string path = SavedListPath(settings_);
   savedQueue_ = std::make_unique<SavedQueue>(md_, dispatcher_, path);
   savedQueue_->OnFailed = [this, path](const Status& failure) {
-    ShowMessageBox(langkey::MSGBOX_ListNotSaved, {path, failure.error}, 0, MessageKind::Error,
-                   MessageButtons::Ok, kResultOk);
+    ShowMessageBox(langkey::MSGBOX_ListNotSaved, {path, failure.error}, 0, MessageKind::kError,
+                   MessageButtons::kOk, kResultOk);
   };
   unreadableListNotice_ = savedQueue_->Load();
   // Before any task can start: what no loaded task needs goes from the temporary folder.
@@ -271,8 +271,8 @@ void TfrmEngineWnd::AskContinueLastTask() {
     return;
   }
   AnswerContinueQuestion(ShowMessageBox(langkey::MSGBOX_ContinueLastTask, {},
-                                        kShowAgainContinueLastTask, MessageKind::Confirmation,
-                                        MessageButtons::OkCancel, kResultNone));
+                                        kShowAgainContinueLastTask, MessageKind::kConfirmation,
+                                        MessageButtons::kOkCancel, kResultNone));
 }
 
 void TfrmEngineWnd::AnswerContinueQuestion(int answer) {
@@ -316,8 +316,8 @@ std::string TfrmEngineWnd::SavedListPath(const TSettings& settings) {
 
 void TfrmEngineWnd::AskAboutLoadedList() {
   if (unreadableListNotice_) {
-    ShowMessageBox(langkey::MSGBOX_ListUnreadable, {*unreadableListNotice_}, 0, MessageKind::Error,
-                   MessageButtons::Ok, kResultOk);
+    ShowMessageBox(langkey::MSGBOX_ListUnreadable, {*unreadableListNotice_}, 0, MessageKind::kError,
+                   MessageButtons::kOk, kResultOk);
     unreadableListNotice_.reset();
   }
   if (continueQuestionPending_) AskContinueLastTask();

@@ -12,16 +12,16 @@ namespace tunevale {
 // Requests a second start sends to the running instance over its local socket. The numbers
 // are the window messages the program has always used for them.
 enum class InstanceMessage : uint32_t {
-  Activate = 6,        // bring the main window to the front
-  CopyData = 74,       // the second start's first parameter, its bytes exactly
-  AppExit = 2027,      // exit as the menu command Exit does; answered after the handler ran
-  AppRestart = 2028,   // store the scope (wparam 1: all users) and restart; answered at once
-  AppQueryId = 2135,   // answer App.ID
-  AddDownload = 2140,  // queue a song tunevale-cli hands over; answered with the outcome
+  kActivate = 6,        // bring the main window to the front
+  kCopyData = 74,       // the second start's first parameter, its bytes exactly
+  kAppExit = 2027,      // exit as the menu command Exit does; answered after the handler ran
+  kAppRestart = 2028,   // store the scope (wparam 1: all users) and restart; answered at once
+  kAppQueryId = 2135,   // answer App.ID
+  kAddDownload = 2140,  // queue a song tunevale-cli hands over; answered with the outcome
 };
 
 struct InstanceRequest {
-  InstanceMessage message = InstanceMessage::AppQueryId;
+  InstanceMessage message = InstanceMessage::kAppQueryId;
   int32_t wparam = 0;
   std::string data;
 };

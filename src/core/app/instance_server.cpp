@@ -26,24 +26,24 @@ namespace {
 
 int Handle(InstanceHandlers& handlers, const InstanceRequest& request) {
   switch (request.message) {
-    case InstanceMessage::AppQueryId: return handlers.WMAppQueryId();
-    case InstanceMessage::AppExit: handlers.WMAppExit(); return 0;
-    case InstanceMessage::AppRestart: handlers.WMAppRestart(request.wparam != 0); return 0;
-    case InstanceMessage::CopyData: handlers.WMCopyData(request.data); return 0;
-    case InstanceMessage::Activate: handlers.ActivateInstance(); return 0;
-    case InstanceMessage::AddDownload: return handlers.AddHandedDownload(request.data);
+    case InstanceMessage::kAppQueryId: return handlers.WMAppQueryId();
+    case InstanceMessage::kAppExit: handlers.WMAppExit(); return 0;
+    case InstanceMessage::kAppRestart: handlers.WMAppRestart(request.wparam != 0); return 0;
+    case InstanceMessage::kCopyData: handlers.WMCopyData(request.data); return 0;
+    case InstanceMessage::kActivate: handlers.ActivateInstance(); return 0;
+    case InstanceMessage::kAddDownload: return handlers.AddHandedDownload(request.data);
   }
   return 0;
 }
 
 bool IsKnown(uint32_t message) {
   switch (static_cast<InstanceMessage>(message)) {
-    case InstanceMessage::Activate:
-    case InstanceMessage::CopyData:
-    case InstanceMessage::AppExit:
-    case InstanceMessage::AppRestart:
-    case InstanceMessage::AppQueryId:
-    case InstanceMessage::AddDownload: return true;
+    case InstanceMessage::kActivate:
+    case InstanceMessage::kCopyData:
+    case InstanceMessage::kAppExit:
+    case InstanceMessage::kAppRestart:
+    case InstanceMessage::kAppQueryId:
+    case InstanceMessage::kAddDownload: return true;
   }
   return false;
 }
@@ -101,7 +101,7 @@ void InstanceServer::ServeConnection(int fd) {
     }
 
     // A restart is posted, not sent: the sender does not wait for it.
-    const bool answerAtOnce = request.message == InstanceMessage::AppRestart;
+    const bool answerAtOnce = request.message == InstanceMessage::kAppRestart;
     auto finished = std::make_shared<bool>(false);
     auto result = std::make_shared<int32_t>(0);
     dispatcher_.Post([shared = shared_, request, finished, result] {

@@ -6,8 +6,8 @@
 namespace tunevale {
 
 SettingsFolders DefaultSettingsFolders() {
-  return {GetProgramDataFolder(), GetUserShellFolder(ShellFolder::AppData),
-          GetCommonShellFolder(ShellFolder::CommonAppData)};
+  return {GetProgramDataFolder(), GetUserShellFolder(ShellFolder::kAppData),
+          GetCommonShellFolder(ShellFolder::kCommonAppData)};
 }
 
 }  // namespace tunevale

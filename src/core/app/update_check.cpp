@@ -82,23 +82,23 @@ void UpdateCheck::iedNetConnectionComplete(bool received, const std::string& ans
 void UpdateCheck::ShowAnswer(int result, const std::string& info, const std::string& page) {
   if (result == 0) {
     if (updateManual_) {
-      boxes_.ShowMessageBox(langkey::MSGBOX_LastVersionAlready, {}, 0, MessageKind::Information,
-                            MessageButtons::Ok, kResultNone);
+      boxes_.ShowMessageBox(langkey::MSGBOX_LastVersionAlready, {}, 0, MessageKind::kInformation,
+                            MessageButtons::kOk, kResultNone);
     }
     return;
   }
   if (result != 1) return;
   // The info text may name a language key; anything else is shown as it came.
-  const int answer = boxes_.ShowMessageBox(info, {}, 0, MessageKind::Confirmation,
-                                           MessageButtons::OkCancel, kResultNone);
+  const int answer = boxes_.ShowMessageBox(info, {}, 0, MessageKind::kConfirmation,
+                                           MessageButtons::kOkCancel, kResultNone);
   if (answer == kResultOk) {
     // Only a web page: the address comes from another machine.
     if (IsWebAddress(page)) OpenUrl(page);
     return;
   }
   if (!updateManual_ &&
-      boxes_.ShowMessageBox(langkey::MSGBOX_AutoCheckUpdate, {}, 0, MessageKind::Confirmation,
-                            MessageButtons::YesNo, kResultNone) == kResultNo) {
+      boxes_.ShowMessageBox(langkey::MSGBOX_AutoCheckUpdate, {}, 0, MessageKind::kConfirmation,
+                            MessageButtons::kYesNo, kResultNone) == kResultNo) {
     // A settings write that fails is kept in memory and goes out with the next one.
     static_cast<void>(Write(settings_, key::AutoCheckUpdate, false));
   }

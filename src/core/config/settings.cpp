@@ -129,7 +129,7 @@ Status TSettings::SetAllUsersFlag(bool allUsers) const {
 
 bool TSettings::CanWriteCommonConfigDir() const {
   return ForceDirectories(commonConfigDir_) &&
-         CanAccessFolder(FolderAccess::Write, commonConfigDir_);
+         CanAccessFolder(FolderAccess::kWrite, commonConfigDir_);
 }
 
 namespace {

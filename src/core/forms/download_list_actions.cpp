@@ -79,8 +79,8 @@ void TDownloadListActions::actRemoveTask(const Rows& rows) {
     if (const TDownloadItem* task = Task(row)) transferring |= task->State() == KDownloading;
   }
   if (transferring &&
-      boxes_.ShowMessageBox(langkey::MSGBOX_RemoveTask, {}, 0, MessageKind::Information,
-                            MessageButtons::YesNo, kResultNone) != kResultYes) {
+      boxes_.ShowMessageBox(langkey::MSGBOX_RemoveTask, {}, 0, MessageKind::kInformation,
+                            MessageButtons::kYesNo, kResultNone) != kResultYes) {
     return;
   }
   TDownloadList& list = md_.DownloadList();
@@ -146,8 +146,8 @@ void TDownloadListActions::actClearFinishedTask() {
 }
 
 void TDownloadListActions::actClearAll() {
-  if (boxes_.ShowMessageBox(langkey::MSGBOX_ClearAllDownloadList, {}, 0, MessageKind::Confirmation,
-                            MessageButtons::OkCancel, kResultOk) != kResultOk) {
+  if (boxes_.ShowMessageBox(langkey::MSGBOX_ClearAllDownloadList, {}, 0, MessageKind::kConfirmation,
+                            MessageButtons::kOkCancel, kResultOk) != kResultOk) {
     return;
   }
   md_.DownloadList().Clear();

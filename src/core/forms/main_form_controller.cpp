@@ -55,8 +55,8 @@ bool TMainFormController::FormCloseQuery(bool exitRequested) {
   if (!exitRequested) return false;
   if (engine_.md().IsBusy()) {
     const int answer =
-        engine_.ShowMessageBox(langkey::MSGBOX_TerminateDown, {}, 0, MessageKind::Confirmation,
-                               MessageButtons::OkCancel, kResultOk);
+        engine_.ShowMessageBox(langkey::MSGBOX_TerminateDown, {}, 0, MessageKind::kConfirmation,
+                               MessageButtons::kOkCancel, kResultOk);
     if (answer != kResultOk) return false;
     engine_.ClearTempDir();
   }
@@ -81,7 +81,7 @@ BeginDownloadResult TMainFormController::BeginDownload(const TUrlInfo& record,
 void TMainFormController::btnSearchNowClick() {
   std::string text = view_.KeywordText();
   if (text.empty() || text == engine_.GetLangText(langkey::BLANKKEYWORD_TEXT)) {
-    engine_.ShowMessageBox(langkey::ERRORMSG_1014, {}, 0, MessageKind::Error, MessageButtons::Ok,
+    engine_.ShowMessageBox(langkey::ERRORMSG_1014, {}, 0, MessageKind::kError, MessageButtons::kOk,
                            kResultNone);
     return;
   }
@@ -93,8 +93,8 @@ void TMainFormController::btnSearchNowClick() {
 void TMainFormController::btnAdvSearchClick() {
   const AdvancedSearchFields fields = view_.AdvancedFields();
   if (IsAdvancedSearchEmpty(fields)) {
-    engine_.ShowMessageBox(langkey::ERRORMSG_1015, {}, 0, MessageKind::Information,
-                           MessageButtons::Ok, kResultNone);
+    engine_.ShowMessageBox(langkey::ERRORMSG_1015, {}, 0, MessageKind::kInformation,
+                           MessageButtons::kOk, kResultNone);
     return;
   }
   const std::string keyword = ComposeAdvancedKeyword(fields);

@@ -131,7 +131,7 @@ class DialogSettingsWriter {
 
 PrepareDownloadDefaults LoadDialogSettings(TSettings& settings, const TUrlInfo& song) {
   PrepareDownloadDefaults defaults;
-  defaults.folder = Read(settings, key::MusicSaveTo, GetUserShellFolder(ShellFolder::Desktop));
+  defaults.folder = Read(settings, key::MusicSaveTo, GetUserShellFolder(ShellFolder::kDesktop));
   defaults.format = ConvertTypeAt(Read(settings, key::MusicConvertingType));
   defaults.autoRename = Read(settings, key::AutoRename);
   defaults.recentFolders = ReadList(settings, key::SaveTo);
@@ -208,7 +208,7 @@ PrepareDownloadCheck CheckDownloadChoice(const PrepareDownloadChoice& choice,
   if (choice.folder.empty()) return PrepareDownloadCheck::kFocusFolder;
   if (!ForceDirectories(choice.folder)) {
     boxes.ShowMessageBox(langkey::MSG_CANNOT_CREATEDIR, {}, kShowAgainCannotCreateDir,
-                         MessageKind::Error, MessageButtons::Ok, kResultNone);
+                         MessageKind::kError, MessageButtons::kOk, kResultNone);
     return PrepareDownloadCheck::kFocusFolder;
   }
   return PrepareDownloadCheck::kAccepted;

@@ -28,7 +28,7 @@ void TMessageBoxes::ShowErrorMessage(int code, std::string_view argument) {
   if (text.empty()) text = argument;
   // The finished text is looked up once more, as any message key, but not formatted again:
   // a "%" that came with the argument (a file name, an address) must reach the user as it is.
-  ShowText(language_.GetLangText(text), 0, MessageKind::Error, MessageButtons::Ok, kResultNone);
+  ShowText(language_.GetLangText(text), 0, MessageKind::kError, MessageButtons::kOk, kResultNone);
 }
 
 int TMessageBoxes::ShowText(const std::string& text, int showAgainId, MessageKind kind,
@@ -56,12 +56,12 @@ std::vector<MessageBoxButton> TMessageBoxes::ButtonsOf(MessageButtons buttons) c
     return MessageBoxButton{result, SkinTextOrBuiltIn(skinTexts_, name)};
   };
   switch (buttons) {
-    case MessageButtons::YesNo:
+    case MessageButtons::kYesNo:
       return {button(kResultYes, skinres::MSG_BTN_YES), button(kResultNo, skinres::MSG_BTN_NO)};
-    case MessageButtons::OkCancel:
+    case MessageButtons::kOkCancel:
       return {button(kResultOk, skinres::MSG_BTN_OK),
               button(kResultCancel, skinres::MSG_BTN_CANCEL)};
-    case MessageButtons::Ok: break;
+    case MessageButtons::kOk: break;
   }
   return {button(kResultOk, skinres::MSG_BTN_OK)};
 }

@@ -89,7 +89,7 @@ CurlTransfer::CurlTransfer(HttpRequest request)
   if (!request_.referer.empty()) Set(CURLOPT_REFERER, request_.referer.c_str());
   if (!request_.userName.empty()) Set(CURLOPT_USERNAME, request_.userName.c_str());
   if (!request_.password.empty()) Set(CURLOPT_PASSWORD, request_.password.c_str());
-  if (request_.method == HttpMethod::Post) {
+  if (request_.method == HttpMethod::kPost) {
     Set(CURLOPT_POST, 1L);
     Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body.size()));
     Set(CURLOPT_POSTFIELDS, request_.body.c_str());
@@ -105,7 +105,7 @@ void CurlTransfer::SetHeaders() {
     lines.push_back("Pragma: no-cache");
   }
   // The body goes with the request: a server that never answers "100 Continue" costs a wait.
-  if (request_.method == HttpMethod::Post) lines.push_back("Expect:");
+  if (request_.method == HttpMethod::kPost) lines.push_back("Expect:");
   if (request_.targetFile && request_.resumeFrom > 0) {
     lines.push_back("Range: bytes=" + std::to_string(request_.resumeFrom) + "-");
   }
@@ -176,7 +176,7 @@ bool CurlTransfer::Receive(const char* data, size_t size) {
   if (file_) {
     const std::uint64_t cap = request_.limits.maxFileBody;
     if (cap > 0 && resumedAt_ + received_ + size > cap) {
-      Fail(HttpFailure::TooLarge, shownUrl_ + ": the stream is larger than " + MiB(cap));
+      Fail(HttpFailure::kTooLarge, shownUrl_ + ": the stream is larger than " + MiB(cap));
       return false;
     }
     if (std::fwrite(data, 1, size, file_) != size) {
@@ -185,13 +185,13 @@ bool CurlTransfer::Receive(const char* data, size_t size) {
     }
   } else if (sinking_) {
     if (!request_.bodySink(std::string_view(data, size))) {
-      Fail(HttpFailure::Other, shownUrl_ + ": the receiver ended the transfer");
+      Fail(HttpFailure::kOther, shownUrl_ + ": the receiver ended the transfer");
       return false;
     }
   } else {
     const std::uint64_t cap = request_.limits.maxMemoryBody;
     if (cap > 0 && body_.size() + size > cap) {
-      Fail(HttpFailure::TooLarge,
+      Fail(HttpFailure::kTooLarge,
            shownUrl_ + ": the answer is larger than " + std::to_string(cap) + " bytes");
       return false;
     }
@@ -214,8 +214,8 @@ bool CurlTransfer::BeginBody(bool bytesFollow) {
   ReadContentLength();
   const UnknownLength rule = request_.unknownLength;
   if (!contentLength_ &&
-      (rule == UnknownLength::Refused || (rule == UnknownLength::EmptyOnly && bytesFollow))) {
-    Fail(HttpFailure::LengthMissing, shownUrl_ + ": the answer has no Content-Length");
+      (rule == UnknownLength::kRefused || (rule == UnknownLength::kEmptyOnly && bytesFollow))) {
+    Fail(HttpFailure::kLengthMissing, shownUrl_ + ": the answer has no Content-Length");
     return false;
   }
   long status = 0;
@@ -227,7 +227,7 @@ bool CurlTransfer::BeginBody(bool bytesFollow) {
   if (!ResumeFits(status)) return false;
   const std::uint64_t cap = request_.limits.maxFileBody;
   if (cap > 0 && contentLength_ && resumedAt_ + *contentLength_ > cap) {
-    Fail(HttpFailure::TooLarge, shownUrl_ + ": the stream is larger than " + MiB(cap));
+    Fail(HttpFailure::kTooLarge, shownUrl_ + ": the stream is larger than " + MiB(cap));
     return false;
   }
   if (resumedAt_ > 0 &&
@@ -249,7 +249,7 @@ bool CurlTransfer::ResumeFits(long status) {
   const std::uint64_t wanted = request_.resumeFrom;
   if (status == 416) {
     resumedAt_ = wanted;
-    Fail(HttpFailure::RangeMismatch,
+    Fail(HttpFailure::kRangeMismatch,
          shownUrl_ + ": the server cannot send the rest from byte " + std::to_string(wanted));
     return false;
   }
@@ -262,9 +262,9 @@ bool CurlTransfer::ResumeFits(long status) {
           : std::nullopt;
   resumedAt_ = wanted;
   if (start == wanted) return true;
-  Fail(HttpFailure::RangeMismatch, shownUrl_ +
-                                       ": the server sent another part than the rest from byte " +
-                                       std::to_string(wanted));
+  Fail(HttpFailure::kRangeMismatch, shownUrl_ +
+                                        ": the server sent another part than the rest from byte " +
+                                        std::to_string(wanted));
   return false;
 }
 
@@ -277,13 +277,13 @@ bool CurlTransfer::CloseFile() {
 }
 
 void CurlTransfer::Fail(HttpFailure failure, std::string error) {
-  if (failure_ != HttpFailure::None) return;
+  if (failure_ != HttpFailure::kNone) return;
   failure_ = failure;
   failureText_ = std::move(error);
 }
 
 void CurlTransfer::FailOnFile(const char* what) {
-  Fail(HttpFailure::File,
+  Fail(HttpFailure::kFile,
        std::string(what) + " " + *request_.targetFile + ": " + std::strerror(errno));
 }
 
@@ -315,23 +315,24 @@ HttpFailure CurlTransfer::Classify(CURLcode code) const {
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR: return HttpFailure::Connect;
-    case CURLE_OPERATION_TIMEDOUT: return HttpFailure::TimedOut;
+    case CURLE_RECV_ERROR: return HttpFailure::kConnect;
+    case CURLE_OPERATION_TIMEDOUT: return HttpFailure::kTimedOut;
     case CURLE_UNSUPPORTED_PROTOCOL: {
       // Also what a non-HTTP answer gives; the address tells the two apart.
       const std::string scheme = SchemeOf(EffectiveUrl());
-      return scheme.empty() || scheme == "http" || scheme == "https" ? HttpFailure::BadResponse
-                                                                     : HttpFailure::ForbiddenScheme;
+      return scheme.empty() || scheme == "http" || scheme == "https"
+                 ? HttpFailure::kBadResponse
+                 : HttpFailure::kForbiddenScheme;
     }
-    case CURLE_URL_MALFORMAT: return HttpFailure::BadUrl;
-    case CURLE_TOO_MANY_REDIRECTS: return HttpFailure::TooManyRedirects;
-    case CURLE_FILESIZE_EXCEEDED: return HttpFailure::TooLarge;
-    case CURLE_PARTIAL_FILE: return HttpFailure::Truncated;
+    case CURLE_URL_MALFORMAT: return HttpFailure::kBadUrl;
+    case CURLE_TOO_MANY_REDIRECTS: return HttpFailure::kTooManyRedirects;
+    case CURLE_FILESIZE_EXCEEDED: return HttpFailure::kTooLarge;
+    case CURLE_PARTIAL_FILE: return HttpFailure::kTruncated;
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_GOT_NOTHING:
     case CURLE_BAD_CONTENT_ENCODING:
-    case CURLE_RANGE_ERROR: return HttpFailure::BadResponse;
-    default: return HttpFailure::Other;
+    case CURLE_RANGE_ERROR: return HttpFailure::kBadResponse;
+    default: return HttpFailure::kOther;
   }
 }
 
@@ -348,14 +349,14 @@ HttpResult CurlTransfer::Finish(CURLcode code) {
   result.resumedAt = resumedAt_;
   if (code == CURLE_OK) {
     result.body = std::move(body_);
-  } else if (failure_ != HttpFailure::None) {
+  } else if (failure_ != HttpFailure::kNone) {
     result.failure = failure_;
     result.error = std::move(failureText_);
   } else {
-    result.failure = easy_ ? Classify(code) : HttpFailure::Other;
+    result.failure = easy_ ? Classify(code) : HttpFailure::kOther;
     const char* detail = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(code);
     result.error = shownUrl_ + ": " + detail;
-    if (result.failure == HttpFailure::ForbiddenScheme) {
+    if (result.failure == HttpFailure::kForbiddenScheme) {
       result.error =
           shownUrl_ + ": only http and https addresses are fetched, not " + EffectiveUrl();
     }

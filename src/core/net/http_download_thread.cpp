@@ -17,8 +17,8 @@ THttpDownloadThread::~THttpDownloadThread() {
 }
 
 void THttpDownloadThread::Start() {
-  if (state_ != TransferState::Idle) return;
-  state_ = TransferState::Running;
+  if (state_ != TransferState::kIdle) return;
+  state_ = TransferState::kRunning;
   attempt_ = 1;
   Launch();
 }
@@ -34,16 +34,17 @@ void THttpDownloadThread::Launch() {
   request.useCache = params_.UseCache;
   request.http10 = true;
   if (!params_.PostQuery.empty()) {
-    request.method = HttpMethod::Post;
+    request.method = HttpMethod::kPost;
     request.body = params_.PostQuery;
     request.headers.push_back("Content-Type: application/x-www-form-urlencoded");
   }
   if (params_.ToFile) {
     request.targetFile = params_.FileName;
     // A file body without a length can never match it; stop at its first byte.
-    request.unknownLength = params_.BinaryData ? UnknownLength::Refused : UnknownLength::EmptyOnly;
+    request.unknownLength =
+        params_.BinaryData ? UnknownLength::kRefused : UnknownLength::kEmptyOnly;
   } else if (params_.BinaryData) {
-    request.unknownLength = UnknownLength::Refused;
+    request.unknownLength = UnknownLength::kRefused;
   }
   request.limits = params_.Limits;
   request.resumeFrom = params_.ToFile ? resumeFrom_ : 0;
@@ -55,18 +56,18 @@ void THttpDownloadThread::Launch() {
 void THttpDownloadThread::Stop() { Halt(false); }
 
 void THttpDownloadThread::Discard() {
-  const bool running = state_ == TransferState::Running;
+  const bool running = state_ == TransferState::kRunning;
   Halt(params_.ToFile);
   // The network thread removes a file that its last write may still make; this one goes now.
   if (running && params_.ToFile) ::unlink(params_.FileName.c_str());
 }
 
 void THttpDownloadThread::Halt(bool removeTarget) {
-  if (state_ != TransferState::Running) return;
+  if (state_ != TransferState::kRunning) return;
   if (transfer_) network_.Cancel(*transfer_, removeTarget);
   transfer_.reset();
   *self_ = nullptr;  // a pending retry
-  state_ = TransferState::Aborted;
+  state_ = TransferState::kAborted;
 }
 
 void THttpDownloadThread::Progressed(const HttpProgress& progress) {
@@ -88,15 +89,15 @@ std::string THttpDownloadThread::Refusal(const HttpResult& result) const {
 
 bool THttpDownloadThread::WorthRetrying(const HttpResult& result) const {
   // A broken line or a stall may go better next time; a refusal or a bad answer will not.
-  const bool transient = result.failure == HttpFailure::Connect ||
-                         result.failure == HttpFailure::TimedOut ||
-                         result.failure == HttpFailure::Truncated;
+  const bool transient = result.failure == HttpFailure::kConnect ||
+                         result.failure == HttpFailure::kTimedOut ||
+                         result.failure == HttpFailure::kTruncated;
   return transient && attempt_ < params_.MaxAttempts;
 }
 
 void THttpDownloadThread::Ended(HttpResult result) {
   transfer_.reset();
-  if (result.failure == HttpFailure::RangeMismatch && resumeFrom_ > 0) {
+  if (result.failure == HttpFailure::kRangeMismatch && resumeFrom_ > 0) {
     // The rest cannot be had as such: the whole file again, at once. Without a Range this
     // cannot happen twice.
     resumeFrom_ = 0;
@@ -119,7 +120,7 @@ void THttpDownloadThread::Ended(HttpResult result) {
   error_ = Refusal(result);
   if (!error_.empty() && attempt_ > 1) error_ += " (try " + std::to_string(attempt_) + ")";
   if (!params_.ToFile) stringResult_ = std::move(result.body);
-  state_ = error_.empty() ? TransferState::Finished : TransferState::Failed;
+  state_ = error_.empty() ? TransferState::kFinished : TransferState::kFailed;
   // A copy, since the handler may destroy this worker.
   if (auto handler = OnEnd) handler(*this);
 }

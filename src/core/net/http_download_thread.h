@@ -36,7 +36,7 @@ struct HttpDownloadParams {
   std::chrono::milliseconds RetryPause{1000};
 };
 
-enum class TransferState { Idle, Running, Finished, Failed, Aborted };
+enum class TransferState { kIdle, kRunning, kFinished, kFailed, kAborted };
 
 // One HTTP transfer of one step of a download task, run on the network thread. Create it,
 // set the handlers, Start it; the owner reads the results in OnEnd (or later) and may
@@ -78,7 +78,7 @@ class THttpDownloadThread {
   const std::string& FileName() const { return params_.FileName; }
   bool ToFile() const { return params_.ToFile; }
   TransferState State() const { return state_; }
-  bool Result() const { return state_ == TransferState::Finished; }
+  bool Result() const { return state_ == TransferState::kFinished; }
   std::uint64_t FileSize() const { return fileSize_; }
   // The try under way or last made, counted from 1.
   int Attempt() const { return attempt_; }
@@ -100,7 +100,7 @@ class THttpDownloadThread {
   NetworkThread& network_;
   const HttpDownloadParams params_;
   std::optional<NetworkThread::TransferId> transfer_;
-  TransferState state_ = TransferState::Idle;
+  TransferState state_ = TransferState::kIdle;
   std::uint64_t fileSize_ = 0;
   std::uint64_t bytesRead_ = 0;
   std::string stringResult_;

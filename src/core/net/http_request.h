@@ -12,13 +12,13 @@
 
 namespace tunevale {
 
-enum class HttpMethod { Get, Post };
+enum class HttpMethod { kGet, kPost };
 
 // What a response without a Content-Length header may carry.
 enum class UnknownLength {
-  Allowed,    // any body, read until the server closes
-  EmptyOnly,  // nothing: the first body byte ends the request as failed; an empty body is fine
-  Refused,    // the request fails whether a body follows or not
+  kAllowed,    // any body, read until the server closes
+  kEmptyOnly,  // nothing: the first body byte ends the request as failed; an empty body is fine
+  kRefused,    // the request fails whether a body follows or not
 };
 
 struct HttpLimits {
@@ -47,7 +47,7 @@ struct HttpLimits {
 struct HttpRequest {
   // http or https, with or without a port; a redirect may lead only to these schemes too.
   std::string url;
-  HttpMethod method = HttpMethod::Get;
+  HttpMethod method = HttpMethod::kGet;
   std::string body;  // sent with a POST
   // Extra "Name: value" lines; "Name:" keeps the library from sending a header of its own.
   std::vector<std::string> headers;
@@ -66,11 +66,11 @@ struct HttpRequest {
   // the network thread, as it arrives, and not kept; false ends the transfer as failed. An
   // HTTP error status's page is kept in memory as usual.
   std::function<bool(std::string_view block)> bodySink;
-  UnknownLength unknownLength = UnknownLength::Allowed;
+  UnknownLength unknownLength = UnknownLength::kAllowed;
   // With a target file that already holds this many bytes: asks for the rest only ("Range:
   // bytes=N-"). A 206 whose Content-Range starts at N continues the file; one that answers
   // with the whole body (200) rewrites it from the start; any other 206, and a 416, fail with
-  // RangeMismatch and leave the file as it was.
+  // kRangeMismatch and leave the file as it was.
   std::uint64_t resumeFrom = 0;
   HttpLimits limits;
   // Progress is reported at most this often, and once more for the last bytes.
@@ -84,23 +84,23 @@ struct HttpProgress {
 };
 
 enum class HttpFailure {
-  None,
-  BadUrl,
-  Connect,          // no such host, refused, broken connection, TLS handshake
-  TimedOut,         // no connection within the connect time-out, or below the low-speed limit
-  ForbiddenScheme,  // a scheme other than http and https, also as a redirect target
-  TooManyRedirects,
-  TooLarge,       // the body would pass the memory or the file cap
-  RangeMismatch,  // a resume answered with another part than the rest of the file, or a 416
-  LengthMissing,  // no Content-Length where the request needs one
-  Truncated,      // the connection ended before the announced length
-  BadResponse,    // not HTTP, or a malformed header
-  File,           // the target file cannot be created or written
-  Other,
+  kNone,
+  kBadUrl,
+  kConnect,          // no such host, refused, broken connection, TLS handshake
+  kTimedOut,         // no connection within the connect time-out, or below the low-speed limit
+  kForbiddenScheme,  // a scheme other than http and https, also as a redirect target
+  kTooManyRedirects,
+  kTooLarge,       // the body would pass the memory or the file cap
+  kRangeMismatch,  // a resume answered with another part than the rest of the file, or a 416
+  kLengthMissing,  // no Content-Length where the request needs one
+  kTruncated,      // the connection ended before the announced length
+  kBadResponse,    // not HTTP, or a malformed header
+  kFile,           // the target file cannot be created or written
+  kOther,
 };
 
 struct [[nodiscard]] HttpResult {
-  HttpFailure failure = HttpFailure::None;
+  HttpFailure failure = HttpFailure::kNone;
   std::string error;  // what went wrong, for the log or the user
   long status = 0;    // of the last response, 0 when none came
   std::optional<std::uint64_t> contentLength;
@@ -111,7 +111,7 @@ struct [[nodiscard]] HttpResult {
   std::string body;  // memory target only, and only when the transfer completed
 
   // The transfer ran to the end of the body; the status may still be an error page.
-  bool Completed() const { return failure == HttpFailure::None; }
+  bool Completed() const { return failure == HttpFailure::kNone; }
 };
 
 // Why a result is no usable answer: the transfer's own error, an HTTP error status, or an

@@ -86,14 +86,14 @@ class Transcoder {
     TempFileGuard guard(tempPath);
     if (Status status = OpenOutput(tempPath); !status) return status;
     if (Status status = copy_ ? Copy() : Pump(); !status) return status;
-    if (int code = av_write_trailer(output_context_.get()); code < 0) {
+    if (int code = av_write_trailer(outputContext_.get()); code < 0) {
       return Failure("Cannot finish " + output_.fileName, code);
     }
     if (meter_) tag_.replayGain = meter_->Result();
     if (Status status = FinishId3Tag(); !status) return status;
     // A write that failed on the way (a full disk) is only remembered by the output.
-    const int writeError = output_context_->pb->error;
-    const int closed = avio_closep(&output_context_->pb);
+    const int writeError = outputContext_->pb->error;
+    const int closed = avio_closep(&outputContext_->pb);
     if (writeError < 0 || closed < 0) {
       return Failure("Cannot write " + output_.fileName, writeError < 0 ? writeError : closed);
     }
@@ -119,21 +119,21 @@ class Transcoder {
     if (int code = avformat_open_input(&raw, input_.fileName.c_str(), format, nullptr); code < 0) {
       return Failure("Cannot open " + input_.fileName, code);
     }
-    input_context_.reset(raw);
+    inputContext_.reset(raw);
     if (int code = avformat_find_stream_info(raw, nullptr); code < 0) {
       return Failure("Cannot read " + input_.fileName, code);
     }
     const AVCodec* decoder = nullptr;
-    audio_stream_ = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
-    if (audio_stream_ < 0 || !decoder) {
+    audioStream_ = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    if (audioStream_ < 0 || !decoder) {
       return Status::Error("The file " + input_.fileName + " has no audio");
     }
     // The demuxer then skips the video instead of reading it.
     for (unsigned i = 0; i < raw->nb_streams; ++i) {
-      if (static_cast<int>(i) != audio_stream_) raw->streams[i]->discard = AVDISCARD_ALL;
+      if (static_cast<int>(i) != audioStream_) raw->streams[i]->discard = AVDISCARD_ALL;
     }
     decoder_.reset(avcodec_alloc_context3(decoder));
-    const AVStream* stream = raw->streams[audio_stream_];
+    const AVStream* stream = raw->streams[audioStream_];
     decoder_->pkt_timebase = stream->time_base;
     int code = avcodec_parameters_to_context(decoder_.get(), stream->codecpar);
     if (code >= 0) code = avcodec_open2(decoder_.get(), decoder, nullptr);
@@ -152,7 +152,7 @@ class Transcoder {
   // copied: re-encoding would only take time and lose quality. The encoder is the one asked
   // for this container, so the container takes the codec.
   bool CanCopy() const {
-    const AVCodecParameters* in = input_context_->streams[audio_stream_]->codecpar;
+    const AVCodecParameters* in = inputContext_->streams[audioStream_]->codecpar;
     const AVCodec* encoder = Encoder();
     if (!encoder || encoder->id != in->codec_id) return false;
     if (output_.audioSampleRate > 0 && in->sample_rate != output_.audioSampleRate) return false;
@@ -209,25 +209,25 @@ class Transcoder {
     if (int code = avcodec_open2(context, encoder, nullptr); code < 0) {
       return Failure("Cannot encode with " + std::string(encoder->name), code);
     }
-    frame_samples_ = context->frame_size > 0 ? context->frame_size : kDefaultFrameSamples;
+    frameSamples_ = context->frame_size > 0 ? context->frame_size : kDefaultFrameSamples;
     if (output_.durationLimitMs > 0) {
-      sample_limit_ = av_rescale(output_.durationLimitMs, context->sample_rate, 1000);
+      sampleLimit_ = av_rescale(output_.durationLimitMs, context->sample_rate, 1000);
     }
     if (output_.replayGain) {
       meter_ = std::make_unique<LoudnessMeter>(channels, context->sample_rate);
     }
-    fifo_.reset(av_audio_fifo_alloc(context->sample_fmt, channels, frame_samples_));
-    encoder_frame_.reset(av_frame_alloc());
+    fifo_.reset(av_audio_fifo_alloc(context->sample_fmt, channels, frameSamples_));
+    encoderFrame_.reset(av_frame_alloc());
     resampled_.reset(av_frame_alloc());
     packet_.reset(av_packet_alloc());
-    if (!fifo_ || !encoder_frame_ || !resampled_ || !packet_) {
+    if (!fifo_ || !encoderFrame_ || !resampled_ || !packet_) {
       return Status::Error("Out of memory");
     }
-    encoder_frame_->format = context->sample_fmt;
-    encoder_frame_->sample_rate = context->sample_rate;
-    encoder_frame_->nb_samples = frame_samples_;
-    av_channel_layout_copy(&encoder_frame_->ch_layout, &context->ch_layout);
-    if (int code = av_frame_get_buffer(encoder_frame_.get(), 0); code < 0) {
+    encoderFrame_->format = context->sample_fmt;
+    encoderFrame_->sample_rate = context->sample_rate;
+    encoderFrame_->nb_samples = frameSamples_;
+    av_channel_layout_copy(&encoderFrame_->ch_layout, &context->ch_layout);
+    if (int code = av_frame_get_buffer(encoderFrame_.get(), 0); code < 0) {
       return Failure("Out of memory", code);
     }
     return Status::Ok();
@@ -237,11 +237,11 @@ class Transcoder {
     AVFormatContext* raw = nullptr;
     int code = avformat_alloc_output_context2(&raw, format_, nullptr, tempPath.c_str());
     if (code < 0) return Failure("Cannot write " + output_.fileName, code);
-    output_context_.reset(raw);
+    outputContext_.reset(raw);
     AVStream* stream = avformat_new_stream(raw, nullptr);
     if (!stream) return Status::Error("Out of memory");
     if (copy_) {
-      const AVStream* in = input_context_->streams[audio_stream_];
+      const AVStream* in = inputContext_->streams[audioStream_];
       stream->time_base = in->time_base;
       code = avcodec_parameters_copy(stream->codecpar, in->codecpar);
       stream->codecpar->codec_tag = 0;
@@ -284,7 +284,7 @@ class Transcoder {
     if (id3Size_ == 0) return Status::Ok();
     const std::string tag = RenderID3TagOfSize(tag_, output_.id3Version, id3Size_);
     if (tag.empty()) return Status::Error("The tag of " + output_.fileName + " outgrew its room");
-    AVIOContext* pb = output_context_->pb;
+    AVIOContext* pb = outputContext_->pb;
     if (int64_t code = avio_seek(pb, 0, SEEK_SET); code < 0) {
       return Failure("Cannot write " + output_.fileName, static_cast<int>(code));
     }
@@ -306,17 +306,17 @@ class Transcoder {
   Status Copy() {
     ffmpeg::Frame decoded(av_frame_alloc());
     if (!decoded) return Status::Error("Out of memory");
-    const AVStream& in = *input_context_->streams[audio_stream_];
-    AVStream* out = output_context_->streams[0];
+    const AVStream& in = *inputContext_->streams[audioStream_];
+    AVStream* out = outputContext_->streams[0];
     AVPacket* packet = packet_.get();
     int64_t start = AV_NOPTS_VALUE;
     bool copied = false;
     int code = 0;
-    while ((code = av_read_frame(input_context_.get(), packet)) >= 0) {
+    while ((code = av_read_frame(inputContext_.get(), packet)) >= 0) {
       std::unique_ptr<AVPacket, decltype(&av_packet_unref)> unref(packet, &av_packet_unref);
       if (cancel_) return Status::Error("The conversion of " + input_.fileName + " was cancelled");
       ReportProgress();
-      if (packet->stream_index != audio_stream_) continue;
+      if (packet->stream_index != audioStream_) continue;
       if (packet->flags & AV_PKT_FLAG_CORRUPT) {
         return Status::Error("The file " + input_.fileName + " is truncated or damaged");
       }
@@ -340,7 +340,7 @@ class Transcoder {
       av_packet_rescale_ts(packet, in.time_base, out->time_base);
       packet->stream_index = 0;
       packet->pos = -1;
-      if ((code = av_write_frame(output_context_.get(), packet)) < 0) {
+      if ((code = av_write_frame(outputContext_.get(), packet)) < 0) {
         return Failure("Cannot write " + output_.fileName, code);
       }
       copied = true;
@@ -352,15 +352,15 @@ class Transcoder {
 
   // How far into the input file the reading has come; told only when it grows.
   void ReportProgress() {
-    if (!progress_ || !input_context_->pb) return;
+    if (!progress_ || !inputContext_->pb) return;
     // The download's size does not change while it converts.
-    if (input_size_ == 0) input_size_ = avio_size(input_context_->pb);
-    const int64_t size = input_size_;
+    if (inputSize_ == 0) inputSize_ = avio_size(inputContext_->pb);
+    const int64_t size = inputSize_;
     if (size <= 0) return;
     const int percent =
-        static_cast<int>(std::clamp<int64_t>(avio_tell(input_context_->pb) * 100 / size, 0, 100));
-    if (percent <= reported_percent_) return;
-    reported_percent_ = percent;
+        static_cast<int>(std::clamp<int64_t>(avio_tell(inputContext_->pb) * 100 / size, 0, 100));
+    if (percent <= reportedPercent_) return;
+    reportedPercent_ = percent;
     progress_(percent);
   }
 
@@ -370,14 +370,14 @@ class Transcoder {
     ffmpeg::Frame decoded(av_frame_alloc());
     if (!packet || !decoded) return Status::Error("Out of memory");
     int code = 0;
-    while (fed_samples_ < sample_limit_ &&
-           (code = av_read_frame(input_context_.get(), packet.get())) >= 0) {
+    while (fedSamples_ < sampleLimit_ &&
+           (code = av_read_frame(inputContext_.get(), packet.get())) >= 0) {
       if (cancel_) {
         av_packet_unref(packet.get());
         return Status::Error("The conversion of " + input_.fileName + " was cancelled");
       }
       ReportProgress();
-      const bool audio = packet->stream_index == audio_stream_;
+      const bool audio = packet->stream_index == audioStream_;
       const bool corrupt = packet->flags & AV_PKT_FLAG_CORRUPT;
       code = audio && !corrupt ? avcodec_send_packet(decoder_.get(), packet.get()) : 0;
       av_packet_unref(packet.get());
@@ -392,7 +392,7 @@ class Transcoder {
     if (code < 0 && code != AVERROR_EOF) return Failure("Cannot read " + input_.fileName, code);
     avcodec_send_packet(decoder_.get(), nullptr);
     if (Status status = Drain(decoded.get()); !status) return status;
-    if (!decoded_audio_) return Status::Error("The file " + input_.fileName + " has no audio");
+    if (!decodedAudio_) return Status::Error("The file " + input_.fileName + " has no audio");
     if (Status status = Resample(nullptr); !status) return status;
     if (Status status = EncodeFromFifo(true); !status) return status;
     return Encode(nullptr);
@@ -402,7 +402,7 @@ class Transcoder {
   Status Drain(AVFrame* decoded) {
     int code = 0;
     while ((code = avcodec_receive_frame(decoder_.get(), decoded)) >= 0) {
-      decoded_audio_ = true;
+      decodedAudio_ = true;
       Status status = TakeDecoded(decoded);
       av_frame_unref(decoded);
       if (!status) return status;
@@ -428,10 +428,10 @@ class Transcoder {
       if (Status status = Resample(nullptr); !status) return status;
       resampler_.Reset();
     }
-    if (av_audio_fifo_size(fifo_.get()) == 0 && decoded->nb_samples == frame_samples_ &&
-        sample_limit_ - fed_samples_ >= frame_samples_) {
-      decoded->pts = fed_samples_;
-      fed_samples_ += frame_samples_;
+    if (av_audio_fifo_size(fifo_.get()) == 0 && decoded->nb_samples == frameSamples_ &&
+        sampleLimit_ - fedSamples_ >= frameSamples_) {
+      decoded->pts = fedSamples_;
+      fedSamples_ += frameSamples_;
       return Encode(decoded);
     }
     if (av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(decoded->extended_data),
@@ -460,17 +460,17 @@ class Transcoder {
     // One buffer, grown when a frame needs more, serves every frame.
     AVFrame* out = resampled_.get();
     int code = 0;
-    if (needed > resampled_capacity_) {
+    if (needed > resampledCapacity_) {
       av_frame_unref(out);
       out->format = encoder_->sample_fmt;
       out->sample_rate = encoder_->sample_rate;
       av_channel_layout_copy(&out->ch_layout, &encoder_->ch_layout);
       out->nb_samples = needed;
       code = av_frame_get_buffer(out, 0);
-      resampled_capacity_ = code < 0 ? 0 : needed;
+      resampledCapacity_ = code < 0 ? 0 : needed;
     }
     if (code >= 0) {
-      code = swr_convert(resampler_.get(), out->extended_data, resampled_capacity_,
+      code = swr_convert(resampler_.get(), out->extended_data, resampledCapacity_,
                          decoded ? const_cast<const uint8_t**>(decoded->extended_data) : nullptr,
                          decoded ? decoded->nb_samples : 0);
     }
@@ -486,18 +486,18 @@ class Transcoder {
   // more than the duration limit.
   Status EncodeFromFifo(bool final) {
     for (;;) {
-      const int64_t allowed = sample_limit_ - fed_samples_;
+      const int64_t allowed = sampleLimit_ - fedSamples_;
       const int available = av_audio_fifo_size(fifo_.get());
-      if (allowed <= 0 || available == 0 || (available < frame_samples_ && !final)) break;
-      const int count = static_cast<int>(std::min<int64_t>({allowed, available, frame_samples_}));
-      AVFrame* frame = encoder_frame_.get();
+      if (allowed <= 0 || available == 0 || (available < frameSamples_ && !final)) break;
+      const int count = static_cast<int>(std::min<int64_t>({allowed, available, frameSamples_}));
+      AVFrame* frame = encoderFrame_.get();
       if (int code = av_frame_make_writable(frame); code < 0) return Failure("Out of memory", code);
       frame->nb_samples = count;
       if (av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(frame->data), count) < count) {
         return Status::Error("Cannot resample the audio of " + input_.fileName);
       }
-      frame->pts = fed_samples_;
-      fed_samples_ += count;
+      frame->pts = fedSamples_;
+      fedSamples_ += count;
       if (Status status = Encode(frame); !status) return status;
     }
     return Status::Ok();
@@ -509,16 +509,16 @@ class Transcoder {
     if (frame && meter_) meter_->Add(*frame);
     int code = avcodec_send_frame(encoder_.get(), frame);
     if (code < 0) return Failure("Cannot encode " + output_.fileName, code);
-    AVFormatContext* output = output_context_.get();
+    AVFormatContext* output = outputContext_.get();
     AVStream* stream = output->streams[0];
     while ((code = avcodec_receive_packet(encoder_.get(), packet_.get())) >= 0) {
       // A reader counts whole frames, the encoder's lead-in included.
       const int64_t duration = encoder_->frame_size > 0 ? encoder_->frame_size : packet_->duration;
-      if (written_samples_ + duration > sample_limit_) {
+      if (writtenSamples_ + duration > sampleLimit_) {
         av_packet_unref(packet_.get());
         continue;
       }
-      written_samples_ += duration;
+      writtenSamples_ += duration;
       av_packet_rescale_ts(packet_.get(), encoder_->time_base, stream->time_base);
       packet_->stream_index = 0;
       if ((code = av_write_frame(output, packet_.get())) < 0) {
@@ -534,26 +534,26 @@ class Transcoder {
   const TOutputOptions& output_;
   const std::atomic<bool>& cancel_;
   const std::function<void(int)>& progress_;
-  int reported_percent_ = 0;
-  int64_t input_size_ = 0;  // 0: not asked yet; below 0: unknown
+  int reportedPercent_ = 0;
+  int64_t inputSize_ = 0;  // 0: not asked yet; below 0: unknown
 
-  ffmpeg::Input input_context_;
+  ffmpeg::Input inputContext_;
   ffmpeg::CodecContext decoder_;
-  int audio_stream_ = -1;
+  int audioStream_ = -1;
   const AVOutputFormat* format_ = nullptr;
   ffmpeg::CodecContext encoder_;
-  ffmpeg::Output output_context_;
+  ffmpeg::Output outputContext_;
   FrameResampler resampler_;
   ffmpeg::AudioFifo fifo_;
   ffmpeg::Frame resampled_;
-  int resampled_capacity_ = 0;
-  bool decoded_audio_ = false;
-  ffmpeg::Frame encoder_frame_;
+  int resampledCapacity_ = 0;
+  bool decodedAudio_ = false;
+  ffmpeg::Frame encoderFrame_;
   ffmpeg::Packet packet_;
-  int frame_samples_ = kDefaultFrameSamples;
-  int64_t sample_limit_ = std::numeric_limits<int64_t>::max();
-  int64_t fed_samples_ = 0;
-  int64_t written_samples_ = 0;
+  int frameSamples_ = kDefaultFrameSamples;
+  int64_t sampleLimit_ = std::numeric_limits<int64_t>::max();
+  int64_t fedSamples_ = 0;
+  int64_t writtenSamples_ = 0;
   bool copy_ = false;
   std::unique_ptr<LoudnessMeter> meter_;
   SongTagContent tag_;

@@ -4,7 +4,7 @@
 
 namespace tunevale {
 
-enum class FolderAccess { Read, Write, Execute, All };
+enum class FolderAccess { kRead, kWrite, kExecute, kAll };
 
 // Whether this process, with its effective identity, may use the folder that way; false for
 // anything that cannot be checked (a missing folder, a read-only file system).

@@ -35,15 +35,15 @@ std::string DesktopFromUserDirs(const std::string& home) {
 std::string UserFolder(ShellFolder folder) {
   const std::string home = Env("HOME");
   switch (folder) {
-    case ShellFolder::AppData:
+    case ShellFolder::kAppData:
       if (!Env("XDG_DATA_HOME").empty()) return ExcludeTrailingSlash(Env("XDG_DATA_HOME"));
       return home.empty() ? std::string() : ExcludeTrailingSlash(home) + "/.local/share";
-    case ShellFolder::Desktop: {
+    case ShellFolder::kDesktop: {
       if (home.empty()) return std::string();
       const std::string desktop = DesktopFromUserDirs(ExcludeTrailingSlash(home));
       return desktop.empty() ? ExcludeTrailingSlash(home) : desktop;
     }
-    case ShellFolder::CommonAppData: return std::string();
+    case ShellFolder::kCommonAppData: return std::string();
   }
   return std::string();
 }
@@ -62,7 +62,7 @@ std::string GetUserConfigFolder() {
 }
 
 std::string GetCommonShellFolder(ShellFolder folder) {
-  if (folder != ShellFolder::CommonAppData) return std::string();
+  if (folder != ShellFolder::kCommonAppData) return std::string();
   const std::string overridden = Env("TUNEVALE_COMMON_DATA_DIR");
   return overridden.empty() ? std::string("/var/lib") : ExcludeTrailingSlash(overridden);
 }

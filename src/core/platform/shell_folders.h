@@ -6,9 +6,9 @@ namespace tunevale {
 
 // The folders a desktop program keeps its data in, named as the program has always named them.
 enum class ShellFolder {
-  AppData,        // per user: $XDG_DATA_HOME, else ~/.local/share
-  Desktop,        // per user: the XDG desktop folder, else the home folder
-  CommonAppData,  // machine-wide: $TUNEVALE_COMMON_DATA_DIR, else /var/lib
+  kAppData,        // per user: $XDG_DATA_HOME, else ~/.local/share
+  kDesktop,        // per user: the XDG desktop folder, else the home folder
+  kCommonAppData,  // machine-wide: $TUNEVALE_COMMON_DATA_DIR, else /var/lib
 };
 
 // Without a trailing "/". A per-user folder that cannot be found (no home) falls back to the

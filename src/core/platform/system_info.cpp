@@ -55,7 +55,7 @@ int UserLanguageIdentifier() {
 }
 
 std::string DistributionChannel(const std::string& regPath) {
-  const std::string folder = GetCommonShellFolder(ShellFolder::CommonAppData);
+  const std::string folder = GetCommonShellFolder(ShellFolder::kCommonAppData);
   const auto text = ReadFileBytes(folder + "/" + regPath + "/CHL");
   const auto lines = text ? SplitLines(*text) : std::vector<std::string>();
   return lines.empty() || Trim(lines[0]).empty() ? std::string("unknow") : Trim(lines[0]);

@@ -6,8 +6,8 @@
 
 namespace tunevale {
 
-enum class MessageKind { Error = 1, Information = 2, Confirmation = 3 };
-enum class MessageButtons { YesNo = 3, Ok = 4, OkCancel = 12 };
+enum class MessageKind { kError = 1, kInformation = 2, kConfirmation = 3 };
+enum class MessageButtons { kYesNo = 3, kOk = 4, kOkCancel = 12 };
 // What a message box answers; kResultNone when nothing was shown.
 enum MessageResult : int {
   kResultNone = 0,
@@ -25,7 +25,7 @@ struct MessageBoxButton {
 struct MessageBoxRequest {
   std::string caption;
   std::string text;
-  MessageKind kind = MessageKind::Information;
+  MessageKind kind = MessageKind::kInformation;
   std::vector<MessageBoxButton> buttons;  // left to right
   // The text of an unticked "don't show again" check box; no box when absent.
   std::optional<std::string> showAgainText;

@@ -46,7 +46,7 @@ void DesktopNotifications::Show(const QString& summary, const QString& body,
       hasActions_ && !folder.isEmpty() &&
       isSignalConnected(QMetaMethod::fromSignal(&DesktopNotifications::openFolderRequested));
   QStringList actions;
-  if (offerFolder) actions << kOpenFolderAction << OpenFolderText;
+  if (offerFolder) actions << kOpenFolderAction << openFolderText;
   QDBusMessage call = Call("Notify");
   call << QStringLiteral("Tunevale") << uint(0) << QString::fromLatin1(kAppId) << summary << body
        << actions << QVariantMap{{"desktop-entry", QString::fromLatin1(kAppId)}} << int(-1);

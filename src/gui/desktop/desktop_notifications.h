@@ -20,7 +20,7 @@ class DesktopNotifications final : public QObject {
   // With a folder, the notification offers "Open folder" where the service has actions.
   void Show(const QString& summary, const QString& body, const QString& folder = {});
 
-  QString OpenFolderText = QStringLiteral("Open folder");
+  QString openFolderText = QStringLiteral("Open folder");
 
  signals:
   // The text is to be shown another way (the tray's balloon); unconnected, it is dropped.

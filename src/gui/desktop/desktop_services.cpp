@@ -23,7 +23,7 @@ DesktopServices::DesktopServices(TMultiDownloader& md, TSettings& settings, TPre
           [this] { return Read(settings_, key::DesktopNotifications); }, this)),
       inhibitor_(new SleepInhibitor(systemBus, sessionBus, this)),
       mpris_(new MprisPlayer(sessionBus, player, this)) {
-  notifications_->OpenFolderText = ToQString(text_("MSG_NOTIFY_OPEN_FOLDER"));
+  notifications_->openFolderText = ToQString(text_("MSG_NOTIFY_OPEN_FOLDER"));
   connect(notifications_, &DesktopNotifications::openFolderRequested, this,
           [](const QString& folder) { ShellOpenFile(folder.toStdString()); });
   started_ = run_.OnStarted.Subscribe([this] { QueueStarted(); });

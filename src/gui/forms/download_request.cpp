@@ -21,8 +21,8 @@ void ShowBegunDownload(const BeginDownloadResult& result, TfrmEngineWnd& engine,
           DisplayOfState(task->State(), engine.GetLangText(langkey::MSG_STATUS_CONVERTING)).status};
       // Posted: a song handed over by tunevale-cli must not wait for the box to be closed.
       QTimer::singleShot(0, &panel, [&engine, args] {
-        engine.ShowMessageBox(langkey::MSGBOX_TaskAlreadyQueued, args, 0, MessageKind::Information,
-                              MessageButtons::Ok, kResultOk);
+        engine.ShowMessageBox(langkey::MSGBOX_TaskAlreadyQueued, args, 0, MessageKind::kInformation,
+                              MessageButtons::kOk, kResultOk);
       });
     }
   }

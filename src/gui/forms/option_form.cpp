@@ -188,7 +188,7 @@ void TfrmOptionForm::cbAllUsersChange(int index) {
   const bool allUsers = index == 0;
   const int answer = engine_.ShowMessageBox(
       allUsers ? langkey::MSGBOX_SetAllUsers : langkey::MSGBOX_SetCurrentUser, {}, 0,
-      MessageKind::Confirmation, MessageButtons::OkCancel, kResultNone);
+      MessageKind::kConfirmation, MessageButtons::kOkCancel, kResultNone);
   if (answer != kResultOk) return;
   reject();
   // The restart runs once the dialog has closed, as a posted message would.

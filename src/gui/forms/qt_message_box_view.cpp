@@ -16,9 +16,9 @@ namespace {
 
 QMessageBox::Icon IconOf(MessageKind kind) {
   switch (kind) {
-    case MessageKind::Error: return QMessageBox::Critical;
-    case MessageKind::Confirmation: return QMessageBox::Question;
-    case MessageKind::Information: break;
+    case MessageKind::kError: return QMessageBox::Critical;
+    case MessageKind::kConfirmation: return QMessageBox::Question;
+    case MessageKind::kInformation: break;
   }
   return QMessageBox::Information;
 }

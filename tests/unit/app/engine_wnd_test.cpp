@@ -205,13 +205,13 @@ TEST_F(EngineLanguageTest, SkinTextsFollowEachLanguagesSkinres) {
 TEST_F(EngineLanguageTest, MessageBoxesNeedTheMainWindow) {
   TSettings settings(Folders());
   TfrmEngineWnd engine(settings, view_, loop_);
-  EXPECT_EQ(engine.ShowMessageBox(langkey::strAppName, {}, 0, MessageKind::Information,
-                                  MessageButtons::Ok, 0),
+  EXPECT_EQ(engine.ShowMessageBox(langkey::strAppName, {}, 0, MessageKind::kInformation,
+                                  MessageButtons::kOk, kResultNone),
             kResultNone);
   engine.SetMainWindow([] { return std::string("Main"); });
   view_.answer = {kResultOk, false};
-  EXPECT_EQ(engine.ShowMessageBox(langkey::strAppName, {}, 0, MessageKind::Information,
-                                  MessageButtons::Ok, 0),
+  EXPECT_EQ(engine.ShowMessageBox(langkey::strAppName, {}, 0, MessageKind::kInformation,
+                                  MessageButtons::kOk, kResultNone),
             kResultOk);
   ASSERT_EQ(view_.boxes.size(), 1u);
   EXPECT_EQ(view_.boxes[0].text, "Tunevale");

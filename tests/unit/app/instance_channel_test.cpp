@@ -119,7 +119,7 @@ TEST_F(InstanceChannelTest, AHandedDownloadIsAnsweredWithTheWindowsOutcome) {
   const std::string song("ID=abc\nTITLE=a%0Ab\n\0", 20);
   auto done = std::async(std::launch::async, [&] {
     auto instance = FindRunningInstance(channel_, kOurId);
-    return instance ? instance->Send({InstanceMessage::AddDownload, 0, song}) : std::nullopt;
+    return instance ? instance->Send({InstanceMessage::kAddDownload, 0, song}) : std::nullopt;
   });
   EXPECT_EQ(Pump(done), std::optional<int32_t>(2));
   EXPECT_EQ(handlers_.handed, std::vector<std::string>{song});
@@ -173,7 +173,7 @@ TEST_F(InstanceChannelTest, RestartIsAnsweredAtOnceAndHandledLater) {
   auto found = Pump(instance);
   ASSERT_TRUE(found);
   // Answered without the loop running.
-  EXPECT_EQ(found->Send({InstanceMessage::AppRestart, 1, {}}), 0);
+  EXPECT_EQ(found->Send({InstanceMessage::kAppRestart, 1, {}}), 0);
   EXPECT_TRUE(handlers_.restarts.empty());
   loop_.RunUntil([&] { return !handlers_.restarts.empty(); }, 5s);
   EXPECT_EQ(handlers_.restarts, std::vector<bool>{true});
@@ -211,7 +211,7 @@ TEST_F(InstanceChannelTest, ServerGoingAwayReleasesAWaitingSender) {
   auto found = Pump(instance);
   ASSERT_TRUE(found);
   auto exit = std::async(std::launch::async, [&] {
-    return found->Send({InstanceMessage::AppExit, 0, {}});
+    return found->Send({InstanceMessage::kAppExit, 0, {}});
   });
   std::this_thread::sleep_for(200ms);
   server.reset();

@@ -82,7 +82,7 @@ TEST_F(MainFormLifeTest, CloseNeedsAnExitRequestAndConfirmsRunningTasks) {
     ASSERT_EQ(view_.boxes.size(), c.asked ? 1u : 0u);
     if (c.asked) {
       EXPECT_EQ(view_.boxes[0].text, engine_.GetLangText(langkey::MSGBOX_TerminateDown));
-      EXPECT_EQ(view_.boxes[0].kind, MessageKind::Confirmation);
+      EXPECT_EQ(view_.boxes[0].kind, MessageKind::kConfirmation);
       EXPECT_FALSE(view_.boxes[0].showAgainText.has_value());
     }
     // Only an exit confirmed over running tasks empties the temporary folder.

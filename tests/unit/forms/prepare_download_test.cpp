@@ -229,7 +229,7 @@ TEST_F(PrepareDownloadTest, AFolderThatCannotBeMadeIsSaidUntilSilenced) {
   ASSERT_EQ(boxView_.boxes.size(), 1u);
   const MessageBoxRequest& box = boxView_.boxes[0];
   EXPECT_EQ(box.text, "The folder cannot be created.");
-  EXPECT_EQ(box.kind, MessageKind::Error);
+  EXPECT_EQ(box.kind, MessageKind::kError);
   ASSERT_EQ(box.buttons.size(), 1u);
   EXPECT_EQ(box.buttons[0].result, kResultOk);
   EXPECT_TRUE(box.showAgainText.has_value());

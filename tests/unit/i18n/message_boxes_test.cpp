@@ -32,7 +32,7 @@ class MessageBoxesTest : public testing::Test {
 
   int AskContinue(int defaultResult = kResultNone) {
     return boxes_.ShowMessageBox("MSGBOX_ContinueLastTask", {}, kShowAgainContinueLastTask,
-                                 MessageKind::Confirmation, MessageButtons::OkCancel,
+                                 MessageKind::kConfirmation, MessageButtons::kOkCancel,
                                  defaultResult);
   }
 
@@ -46,14 +46,14 @@ class MessageBoxesTest : public testing::Test {
 
 TEST_F(MessageBoxesTest, BoxCarriesTheTextCaptionKindAndButtons) {
   view_.answer = {kResultYes, false};
-  EXPECT_EQ(boxes_.ShowMessageBox("MSG_FILE", {"it's 100%1.mp3", "/music"}, 0, MessageKind::Error,
-                                  MessageButtons::YesNo, kResultNone),
+  EXPECT_EQ(boxes_.ShowMessageBox("MSG_FILE", {"it's 100%1.mp3", "/music"}, 0, MessageKind::kError,
+                                  MessageButtons::kYesNo, kResultNone),
             kResultYes);
   ASSERT_EQ(view_.boxes.size(), 1u);
   const MessageBoxRequest& box = view_.boxes[0];
   EXPECT_EQ(box.caption, "Tunevale  1.0");
   EXPECT_EQ(box.text, "Cannot save it's 100%1.mp3 in /music (%).");
-  EXPECT_EQ(box.kind, MessageKind::Error);
+  EXPECT_EQ(box.kind, MessageKind::kError);
   ASSERT_EQ(box.buttons.size(), 2u);
   EXPECT_EQ(box.buttons[0].result, kResultYes);
   EXPECT_EQ(box.buttons[0].caption, "&Yes");
@@ -62,7 +62,8 @@ TEST_F(MessageBoxesTest, BoxCarriesTheTextCaptionKindAndButtons) {
   EXPECT_FALSE(box.showAgainText.has_value()) << "identifier 0 never shows the check box";
 
   // A key the language lacks is shown as itself.
-  boxes_.ShowMessageBox("MSGBOX_Unknown", {}, 0, MessageKind::Information, MessageButtons::Ok, 0);
+  boxes_.ShowMessageBox("MSGBOX_Unknown", {}, 0, MessageKind::kInformation, MessageButtons::kOk,
+                        kResultNone);
   EXPECT_EQ(view_.boxes.back().text, "MSGBOX_Unknown");
   ASSERT_EQ(view_.boxes.back().buttons.size(), 1u);
   EXPECT_EQ(view_.boxes.back().buttons[0].caption, "&OK");
@@ -100,8 +101,8 @@ TEST_F(MessageBoxesTest, TickedBoxIsRememberedWithItsButtonUntilCleared) {
   EXPECT_NE(stored.find("[ShowAgainModuleResult]\r\n24=2\r\n"), std::string::npos) << stored;
 
   // Another identifier is not affected.
-  boxes_.ShowMessageBox("MSG_FILE", {}, kShowAgainCannotCreateDir, MessageKind::Error,
-                        MessageButtons::Ok, kResultNone);
+  boxes_.ShowMessageBox("MSG_FILE", {}, kShowAgainCannotCreateDir, MessageKind::kError,
+                        MessageButtons::kOk, kResultNone);
   EXPECT_EQ(view_.boxes.size(), 3u);
 
   ASSERT_TRUE(settings_.ClearShowAgain());
@@ -138,7 +139,7 @@ TEST_F(MessageBoxesTest, ErrorMessagesFillTheirArgumentOnce) {
     ASSERT_FALSE(view_.boxes.empty());
     const MessageBoxRequest& box = view_.boxes.back();
     EXPECT_EQ(box.text, c.text) << c.code << " " << c.argument;
-    EXPECT_EQ(box.kind, MessageKind::Error);
+    EXPECT_EQ(box.kind, MessageKind::kError);
     ASSERT_EQ(box.buttons.size(), 1u);
     EXPECT_EQ(box.buttons[0].result, kResultOk);
     EXPECT_FALSE(box.showAgainText.has_value());

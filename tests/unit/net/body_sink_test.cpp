@@ -19,51 +19,51 @@ class BodySinkTest : public ::testing::Test {
  protected:
   HttpResult Fetch(const std::string& path, std::size_t acceptUpTo = SIZE_MAX) {
     HttpRequest request;
-    request.url = server.Url(path);
+    request.url = server_.Url(path);
     request.limits = test::QuickLimits();
     request.bodySink = [this, acceptUpTo](std::string_view block) {
-      std::lock_guard lock(mutex);
-      sunk.append(block);
-      ++blocks;
-      return sunk.size() < acceptUpTo;
+      std::lock_guard lock(mutex_);
+      sunk_.append(block);
+      ++blocks_;
+      return sunk_.size() < acceptUpTo;
     };
     std::optional<HttpResult> result;
-    network.Start(std::move(request), {nullptr, [&](HttpResult end) { result = std::move(end); }});
-    EXPECT_TRUE(loop.RunUntil([&] { return result.has_value(); }, 30s));
+    network_.Start(std::move(request), {nullptr, [&](HttpResult end) { result = std::move(end); }});
+    EXPECT_TRUE(loop_.RunUntil([&] { return result.has_value(); }, 30s));
     return result.value_or(HttpResult{});
   }
 
-  EventLoop loop;
-  test::ScriptedHttpServer server;
-  NetworkThread network{loop};
-  std::mutex mutex;
-  std::string sunk;
-  int blocks = 0;
+  EventLoop loop_;
+  test::ScriptedHttpServer server_;
+  NetworkThread network_{loop_};
+  std::mutex mutex_;
+  std::string sunk_;
+  int blocks_ = 0;
 };
 
 TEST_F(BodySinkTest, TheBodyArrivesInBlocksAndIsNotKept) {
-  server.Serve("/stream",
-               {.body = "FLV", .patternBytes = 300000, .blockSize = 65536, .blockPause = 20ms});
+  server_.Serve("/stream",
+                {.body = "FLV", .patternBytes = 300000, .blockSize = 65536, .blockPause = 20ms});
   const HttpResult result = Fetch("/stream");
   EXPECT_TRUE(result.Completed()) << result.error;
   EXPECT_EQ(result.received, 300003u);
   EXPECT_TRUE(result.body.empty());
-  EXPECT_EQ(sunk, "FLV" + test::PatternBytes(0, 300000));
-  EXPECT_GT(blocks, 1);
+  EXPECT_EQ(sunk_, "FLV" + test::PatternBytes(0, 300000));
+  EXPECT_GT(blocks_, 1);
 }
 
 TEST_F(BodySinkTest, AnErrorPageStaysOutOfTheSinkAndASinkThatRefusesEndsTheTransfer) {
-  server.Serve("/missing", {.status = 404, .body = "Not Found"});
+  server_.Serve("/missing", {.status = 404, .body = "Not Found"});
   const HttpResult missing = Fetch("/missing");
   EXPECT_EQ(missing.status, 404);
   EXPECT_EQ(missing.body, "Not Found");
-  EXPECT_TRUE(sunk.empty());
+  EXPECT_TRUE(sunk_.empty());
 
-  server.Serve("/long", {.patternBytes = 10'000'000, .blockSize = 65536});
+  server_.Serve("/long", {.patternBytes = 10'000'000, .blockSize = 65536});
   const HttpResult refused = Fetch("/long", 100000);
   EXPECT_FALSE(refused.Completed());
   EXPECT_FALSE(refused.error.empty());
-  EXPECT_LT(sunk.size(), 1'000'000u);
+  EXPECT_LT(sunk_.size(), 1'000'000u);
 }
 
 }  // namespace

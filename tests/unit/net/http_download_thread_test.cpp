@@ -69,7 +69,7 @@ TEST_F(HttpDownloadThreadTest, WritesTheStreamToItsFileAndReportsProgress) {
   const std::uint64_t size = 3 * 1024 * 1024 + 17;
   server.Serve("/get_video", {.patternBytes = size});
   const auto worker = Run(Step("/get_video?video_id=abc&t=xyz", true));
-  EXPECT_EQ(worker->State(), TransferState::Finished);
+  EXPECT_EQ(worker->State(), TransferState::kFinished);
   EXPECT_TRUE(worker->Result()) << worker->Error();
   EXPECT_EQ(worker->FileSize(), size);
   EXPECT_EQ(worker->BytesRead(), size);
@@ -180,7 +180,7 @@ TEST_F(HttpDownloadThreadTest, AStepThatCannotConnectFails) {
   params.URL = test::ClosedPortUrl();
   const auto worker = Run(params);
   EXPECT_FALSE(worker->Result());
-  EXPECT_EQ(worker->State(), TransferState::Failed);
+  EXPECT_EQ(worker->State(), TransferState::kFailed);
   EXPECT_FALSE(worker->Error().empty());
   EXPECT_FALSE(std::filesystem::exists(temp.Path("task.mp3.mtd")));
 }
@@ -208,7 +208,7 @@ TEST_F(HttpDownloadThreadTest, StopEndsTheStepSilentlyAndKeepsTheBytesSoFar) {
   worker->Start();
   ASSERT_TRUE(loop.RunUntil([this] { return !progress.empty(); }, 10s));
   worker->Stop();
-  EXPECT_EQ(worker->State(), TransferState::Aborted);
+  EXPECT_EQ(worker->State(), TransferState::kAborted);
   EXPECT_FALSE(worker->Result());
   const std::size_t reportsAtStop = progress.size();
   test::RunFor(loop, 500ms);

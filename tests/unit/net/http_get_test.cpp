@@ -17,44 +17,44 @@ using test::ScriptedReply;
 class HttpGetTest : public ::testing::Test {
  protected:
   HttpGetTest() {
-    fetcher.Limits = test::QuickLimits();
-    fetcher.OnDoneString = [this](THTTPGet& sender, const std::string& result) {
-      EXPECT_EQ(&sender, &fetcher);
+    fetcher_.Limits = test::QuickLimits();
+    fetcher_.OnDoneString = [this](THTTPGet& sender, const std::string& result) {
+      EXPECT_EQ(&sender, &fetcher_);
       EXPECT_FALSE(sender.Busy());
-      EXPECT_EQ(std::this_thread::get_id(), uiThread);
-      done.push_back(result);
+      EXPECT_EQ(std::this_thread::get_id(), uiThread_);
+      done_.push_back(result);
     };
-    fetcher.OnError = [this](THTTPGet& sender, const std::string& error) {
-      EXPECT_EQ(&sender, &fetcher);
+    fetcher_.OnError = [this](THTTPGet& sender, const std::string& error) {
+      EXPECT_EQ(&sender, &fetcher_);
       EXPECT_FALSE(sender.Busy());
-      EXPECT_EQ(std::this_thread::get_id(), uiThread);
-      errors.push_back(error);
+      EXPECT_EQ(std::this_thread::get_id(), uiThread_);
+      errors_.push_back(error);
     };
   }
 
   bool RunUntilReported() {
-    return loop.RunUntil([this] { return done.size() + errors.size() > 0; }, 20s);
+    return loop_.RunUntil([this] { return done_.size() + errors_.size() > 0; }, 20s);
   }
 
-  const std::thread::id uiThread = std::this_thread::get_id();
-  EventLoop loop;
-  test::ScriptedHttpServer server;
-  NetworkThread network{loop};
-  THTTPGet fetcher{network};
-  std::vector<std::string> done;
-  std::vector<std::string> errors;
+  const std::thread::id uiThread_ = std::this_thread::get_id();
+  EventLoop loop_;
+  test::ScriptedHttpServer server_;
+  NetworkThread network_{loop_};
+  THTTPGet fetcher_{network_};
+  std::vector<std::string> done_;
+  std::vector<std::string> errors_;
 };
 
 TEST_F(HttpGetTest, HandsTheWholeBodyToTheUiThreadWithItsOwnAgentAndTypes) {
-  server.Serve("/search", {.body = "SearchKeyURL=http://x/results\r\nPage=2\r\n"});
-  fetcher.URL = server.Url("/search?q=a+b");
-  fetcher.Start();
-  EXPECT_TRUE(fetcher.Busy());
+  server_.Serve("/search", {.body = "SearchKeyURL=http://x/results\r\nPage=2\r\n"});
+  fetcher_.URL = server_.Url("/search?q=a+b");
+  fetcher_.Start();
+  EXPECT_TRUE(fetcher_.Busy());
   ASSERT_TRUE(RunUntilReported());
-  EXPECT_EQ(done, (std::vector<std::string>{"SearchKeyURL=http://x/results\r\nPage=2\r\n"}));
-  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(done_, (std::vector<std::string>{"SearchKeyURL=http://x/results\r\nPage=2\r\n"}));
+  EXPECT_TRUE(errors_.empty());
 
-  const test::RecordedRequest seen = test::OnlyRequest(server);
+  const test::RecordedRequest seen = test::OnlyRequest(server_);
   EXPECT_EQ(seen.target, "/search?q=a+b");
   EXPECT_EQ(seen.Header("User-Agent"), "UtilMind HTTPGet");
   EXPECT_EQ(seen.Header("Accept"), "*/*");
@@ -78,90 +78,90 @@ TEST_F(HttpGetTest, ReportsAnErrorForWhatIsNoPage) {
   };
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.name);
-    done.clear();
-    errors.clear();
-    server.Serve("/case", testCase.reply);
-    fetcher.URL = testCase.url.empty() ? server.Url("/case") : testCase.url;
-    fetcher.Start();
+    done_.clear();
+    errors_.clear();
+    server_.Serve("/case", testCase.reply);
+    fetcher_.URL = testCase.url.empty() ? server_.Url("/case") : testCase.url;
+    fetcher_.Start();
     ASSERT_TRUE(RunUntilReported());
-    EXPECT_TRUE(done.empty());
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_FALSE(errors[0].empty());
+    EXPECT_TRUE(done_.empty());
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_FALSE(errors_[0].empty());
   }
 }
 
 TEST_F(HttpGetTest, RefusesABodyAboveItsCap) {
-  server.Serve("/huge", {.patternBytes = 2 * 1024 * 1024, .omitContentLength = true});
-  fetcher.Limits.maxMemoryBody = 1024 * 1024;
-  fetcher.URL = server.Url("/huge");
-  fetcher.Start();
+  server_.Serve("/huge", {.patternBytes = 2 * 1024 * 1024, .omitContentLength = true});
+  fetcher_.Limits.maxMemoryBody = 1024 * 1024;
+  fetcher_.URL = server_.Url("/huge");
+  fetcher_.Start();
   ASSERT_TRUE(RunUntilReported());
-  EXPECT_TRUE(done.empty());
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].find("larger than 1048576 bytes"), std::string::npos) << errors[0];
+  EXPECT_TRUE(done_.empty());
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_NE(errors_[0].find("larger than 1048576 bytes"), std::string::npos) << errors_[0];
 }
 
 TEST_F(HttpGetTest, IgnoresAStartWhileBusy) {
-  server.Serve("/first", {.body = "first", .delay = 300ms});
-  server.Serve("/second", {.body = "second"});
-  fetcher.URL = server.Url("/first");
-  fetcher.Start();
-  fetcher.URL = server.Url("/second");
-  fetcher.Start();
+  server_.Serve("/first", {.body = "first", .delay = 300ms});
+  server_.Serve("/second", {.body = "second"});
+  fetcher_.URL = server_.Url("/first");
+  fetcher_.Start();
+  fetcher_.URL = server_.Url("/second");
+  fetcher_.Start();
   ASSERT_TRUE(RunUntilReported());
-  test::RunFor(loop, 300ms);
-  EXPECT_EQ(done, (std::vector<std::string>{"first"}));
-  ASSERT_EQ(server.Requests().size(), 1u);
-  EXPECT_EQ(server.Requests()[0].target, "/first");
+  test::RunFor(loop_, 300ms);
+  EXPECT_EQ(done_, (std::vector<std::string>{"first"}));
+  ASSERT_EQ(server_.Requests().size(), 1u);
+  EXPECT_EQ(server_.Requests()[0].target, "/first");
 }
 
 TEST_F(HttpGetTest, AbortReportsNothingAndLeavesTheFetcherFree) {
-  server.Serve("/slow", {.body = "slow", .delay = 300ms});
-  server.Serve("/failing", {.status = 500, .body = "x", .delay = 300ms});
-  server.Serve("/quick", {.body = "quick"});
+  server_.Serve("/slow", {.body = "slow", .delay = 300ms});
+  server_.Serve("/failing", {.status = 500, .body = "x", .delay = 300ms});
+  server_.Serve("/quick", {.body = "quick"});
   for (const char* path : {"/slow", "/failing"}) {
-    fetcher.URL = server.Url(path);
-    fetcher.Start();
-    fetcher.Abort();
-    EXPECT_FALSE(fetcher.Busy());
+    fetcher_.URL = server_.Url(path);
+    fetcher_.Start();
+    fetcher_.Abort();
+    EXPECT_FALSE(fetcher_.Busy());
   }
-  test::RunFor(loop, 700ms);
-  EXPECT_TRUE(done.empty());
-  EXPECT_TRUE(errors.empty());
+  test::RunFor(loop_, 700ms);
+  EXPECT_TRUE(done_.empty());
+  EXPECT_TRUE(errors_.empty());
 
-  fetcher.URL = server.Url("/quick");
-  fetcher.Start();
+  fetcher_.URL = server_.Url("/quick");
+  fetcher_.Start();
   ASSERT_TRUE(RunUntilReported());
-  EXPECT_EQ(done, (std::vector<std::string>{"quick"}));
+  EXPECT_EQ(done_, (std::vector<std::string>{"quick"}));
 }
 
 TEST_F(HttpGetTest, AnErrorHandlerMayStartTheSameRequestAgain) {
-  server.Serve("/flaky", {.status = 500, .body = "busy"});
-  fetcher.URL = server.Url("/flaky");
-  fetcher.OnError = [this](THTTPGet& sender, const std::string&) {
-    errors.push_back("again");
-    server.Serve("/flaky", {.body = "answer"});
+  server_.Serve("/flaky", {.status = 500, .body = "busy"});
+  fetcher_.URL = server_.Url("/flaky");
+  fetcher_.OnError = [this](THTTPGet& sender, const std::string&) {
+    errors_.push_back("again");
+    server_.Serve("/flaky", {.body = "answer"});
     sender.Start();
     EXPECT_TRUE(sender.Busy());
   };
-  fetcher.Start();
-  ASSERT_TRUE(loop.RunUntil([this] { return !done.empty(); }, 20s));
-  EXPECT_EQ(errors.size(), 1u);
-  EXPECT_EQ(done, (std::vector<std::string>{"answer"}));
-  EXPECT_EQ(server.Requests().size(), 2u);
+  fetcher_.Start();
+  ASSERT_TRUE(loop_.RunUntil([this] { return !done_.empty(); }, 20s));
+  EXPECT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(done_, (std::vector<std::string>{"answer"}));
+  EXPECT_EQ(server_.Requests().size(), 2u);
 }
 
 TEST_F(HttpGetTest, AFetcherDestroyedWhileBusyReportsNothing) {
-  server.Serve("/slow", {.body = "slow", .delay = 200ms});
+  server_.Serve("/slow", {.body = "slow", .delay = 200ms});
   bool reported = false;
   {
-    THTTPGet shortLived(network);
-    shortLived.URL = server.Url("/slow");
+    THTTPGet shortLived(network_);
+    shortLived.URL = server_.Url("/slow");
     shortLived.OnDoneString = [&](THTTPGet&, const std::string&) { reported = true; };
     shortLived.OnError = [&](THTTPGet&, const std::string&) { reported = true; };
     shortLived.Start();
   }
-  test::RunFor(loop, 500ms);
+  test::RunFor(loop_, 500ms);
   EXPECT_FALSE(reported);
 }
 

@@ -33,10 +33,10 @@ TEST(FileTimes, ConversionKeepsUtcWithoutZoneShift) {
 
 TEST(FolderAccess, MissingFoldersAreNotWritable) {
   test::TempDir dir;
-  EXPECT_TRUE(CanAccessFolder(FolderAccess::Write, dir.Path()));
-  EXPECT_TRUE(CanAccessFolder(FolderAccess::Read, dir.Path()));
-  EXPECT_FALSE(CanAccessFolder(FolderAccess::Write, dir.Path("missing")));
-  EXPECT_FALSE(CanAccessFolder(FolderAccess::Write, "/proc/1"));
+  EXPECT_TRUE(CanAccessFolder(FolderAccess::kWrite, dir.Path()));
+  EXPECT_TRUE(CanAccessFolder(FolderAccess::kRead, dir.Path()));
+  EXPECT_FALSE(CanAccessFolder(FolderAccess::kWrite, dir.Path("missing")));
+  EXPECT_FALSE(CanAccessFolder(FolderAccess::kWrite, "/proc/1"));
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ class CurlTransfer {
   std::uint64_t received_ = 0;
   std::uint64_t resumedAt_ = 0;
   std::optional<std::uint64_t> contentLength_;
-  HttpFailure failure_ = HttpFailure::None;
+  HttpFailure failure_ = HttpFailure::kNone;
   std::string failureText_;
 
   std::optional<RateBudget> budget_;
