@@ -71,7 +71,7 @@ int Main() {
       return 1;
     }
 
-    TPreviewPlayer player(network, loop, std::make_unique<DiscardingOutput>());
+    PreviewPlayer player(network, loop, std::make_unique<DiscardingOutput>());
     auto meter = std::make_unique<bench::StallMeter>(loop);
     const double cpuStart = bench::ProcessCpuSeconds();
     const auto start = Clock::now();

@@ -24,7 +24,7 @@ class CliSession {
   ~CliSession();
 
   TfrmEngineWnd& Engine() { return engine_; }
-  TMainFormController& Controller() { return controller_; }
+  MainFormController& Controller() { return controller_; }
   EventLoop& Loop() { return loop_; }
   HiddenBrowserView& ResultBrowser() { return wbMain_; }
 
@@ -43,7 +43,7 @@ class CliSession {
   HiddenBrowserView wbCategory_;
   SilentPlayerView player_;
   DeclinedFolderPickerView folderPicker_;
-  TMainFormController controller_;
+  MainFormController controller_;
   const bool withQueue_;
 };
 

@@ -25,7 +25,7 @@ SearchOutcome RunSearch(CliSession& session, const std::string& keyword, int pag
       kSearchTimeout);
   if (!ended) return {Status::Error("no result page within 120 seconds"), {}};
   if (browser.pagesLoaded == pages) {
-    if (const auto failure = TEngineSearch::LoadingFailure(browser.lastAddress)) {
+    if (const auto failure = EngineSearch::LoadingFailure(browser.lastAddress)) {
       return {Status::Error(*failure), {}};
     }
     return {Status::Error("the search service shows the page " + browser.lastAddress +

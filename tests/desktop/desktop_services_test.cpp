@@ -75,7 +75,7 @@ class DesktopServicesTest : public testing::Test {
   const std::vector<NotifyCall>& Calls() const { return fake_.notifications.calls; }
 
   test::QueueRig rig_;
-  TPreviewPlayer player_{rig_.Network(), rig_.Ui(), std::make_unique<DiscardingOutput>()};
+  PreviewPlayer player_{rig_.Network(), rig_.Ui(), std::make_unique<DiscardingOutput>()};
   FakeDesktop fake_;
   std::vector<QString> balloons_;
   std::vector<QString> opened_;

@@ -74,7 +74,7 @@ class MprisPlayerTest : public testing::Test {
 
   static constexpr const char* kTitles[] = {"Love Dreams (Live)", "Second Song"};
   test::QueueRig rig_;
-  TPreviewPlayer player_{rig_.Network(), rig_.Ui(), std::make_unique<DiscardingOutput>()};
+  PreviewPlayer player_{rig_.Network(), rig_.Ui(), std::make_unique<DiscardingOutput>()};
   QDBusConnection remote_ =
       QDBusConnection::connectToBus(QDBusConnection::SessionBus, "media-keys");
   int playing_ = -1;

@@ -52,8 +52,8 @@ void PrepareDownload(TfrmEngineWnd& engine, bool tagSection, const QString& path
   static_cast<void>(Write(engine.Settings(), key::ShowMp3TagEdit, false));
   test::RecordingFolderPickerView picker;
   // The dialog is shown for its picture; where the download would go does not matter.
-  static_cast<void>(BeginDownload(song, dialog, picker, engine.Settings(), engine.MessageBoxes(),
-                                  engine.md(), ""));
+  static_cast<void>(
+      BeginDownload(song, dialog, picker, engine.Settings(), engine.dlgMessage(), engine.md(), ""));
 }
 
 void Panel(TfrmEngineWnd& engine, const QString& path) {
@@ -87,10 +87,10 @@ void Panel(TfrmEngineWnd& engine, const QString& path) {
   panel.RefreshList();
   list.Items(3)->Pause();
   // Two transfers a few seconds in, as their progress reports leave them.
-  const auto now = TTransferRate::Clock::now();
+  const auto now = TransferRate::Clock::now();
   for (int row : {1, 2}) {
     const uint64_t size = 4000000u * row;
-    TTransferRate& rate = list.Items(row)->Rate;
+    TransferRate& rate = list.Items(row)->Rate;
     for (int second = 0; second <= 3; ++second) {
       rate.Add(second * 317000u * row, size, now + std::chrono::seconds(second));
     }

@@ -110,7 +110,7 @@ class DownloadFlowTest : public testing::Test {
   QWidget host_;
   DownloadListPanel panel_{engine_, &host_};
   QtPrepareDownloadView prepareDownload_{&host_, engine_};
-  TMainFormController controller_{
+  MainFormController controller_{
       engine_,
       {search_, wbMain_, wbCategory_, player_, panel_.Model(), prepareDownload_, folderPicker_},
       dispatcher_};

@@ -252,7 +252,7 @@ TEST_F(DownloadListPanelTest, ActionsActOnEverySelectedRow) {
   Fill({KFailed, KReady, KFailed, KFinished, KReady});
   EXPECT_EQ(panel_.lvDL().selectionMode(), QAbstractItemView::ExtendedSelection);
   panel_.lvDL().selectAll();
-  EXPECT_EQ(panel_.SelectedRows(), (TDownloadListActions::Rows{0, 1, 2, 3, 4}));
+  EXPECT_EQ(panel_.SelectedRows(), (DownloadListActions::Rows{0, 1, 2, 3, 4}));
   panel_.pmDLPopup();
   EXPECT_TRUE(panel_.actRestart->isEnabled());
   EXPECT_TRUE(panel_.actPauseTask->isEnabled());
@@ -373,7 +373,7 @@ TEST_F(DownloadListPanelTest, TheFindBoxShowsOnlyTheTitlesThatHoldItsText) {
   EXPECT_EQ(ShownTitles(), std::vector<QString>{"Song 3"});
   EXPECT_EQ(OrderNote(), "1 of 5 shown.");
   panel_.lvDL().selectAll();
-  EXPECT_EQ(panel_.SelectedRows(), TDownloadListActions::Rows{3});
+  EXPECT_EQ(panel_.SelectedRows(), DownloadListActions::Rows{3});
   panel_.pmDLPopup();
   EXPECT_FALSE(panel_.actMoveUp->isEnabled());
   panel_.actRemoveTask->trigger();

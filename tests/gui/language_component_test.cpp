@@ -27,7 +27,7 @@ using test::WriteFile;
 // A dialog laid out the way the options window is, its parts created without texts.
 class OptionsWindow : public QDialog {
  public:
-  explicit OptionsWindow(TMultiLang& language) {
+  explicit OptionsWindow(MultiLang& language) {
     setObjectName("TfrmOptionForm");
     tabs = new QTabWidget(this);
     general = new QWidget;

@@ -186,7 +186,7 @@ TEST_F(MainWindowTest, APageThatCannotLoadShowsTheFailureState) {
 
 TEST_F(MainWindowTest, TheFailureNoticeShowsTheReasonAsWrittenAndWrapsIt) {
   PageBrowser& wbMain = Browser("wbMain");
-  TEngineSearch& search = rig_->Engine().Search();
+  EngineSearch& search = rig_->Engine().Search();
   const std::string reason =
       "Failed to connect to 127.0.0.1 port 1 after 0 ms: Couldn't connect to server "
       "http://127.0.0.1:1/a/very/long/address/without/any/blank/that/would/run/off/the/page/" +

@@ -87,11 +87,10 @@ class PlayerStripTest : public testing::Test {
   TfrmEngineWnd engine_{settings_, boxes_, dispatcher_};
   test::RecordingMainFormViews views_;
   PlayerStrip strip_{engine_.Network(), dispatcher_, std::make_unique<DiscardingOutput>(), true};
-  TMainFormController controller_{
-      engine_,
-      {views_.form, views_.wbMain, views_.wbCategory, strip_, views_.downloadList,
-       views_.prepareDownload, views_.folderPicker},
-      dispatcher_};
+  MainFormController controller_{engine_,
+                                 {views_.form, views_.wbMain, views_.wbCategory, strip_,
+                                  views_.downloadList, views_.prepareDownload, views_.folderPicker},
+                                 dispatcher_};
 };
 
 test::SiteProcess* PlayerStripTest::site_ = nullptr;

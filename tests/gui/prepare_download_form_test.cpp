@@ -44,7 +44,7 @@ class PrepareDownloadFormTest : public testing::Test {
         ParsePageCommand("xmd:ACTION=Download&ID=abc_-1&TITLE=" + linkTitle + "&LONG=61&PID=3", "");
     WhenModal<TfrmPrepareDownload>(std::move(handle));
     QtPrepareDownloadView dialog(nullptr, engine_);
-    return BeginDownload(command.record, dialog, picker_, settings_, engine_.MessageBoxes(),
+    return BeginDownload(command.record, dialog, picker_, settings_, engine_.dlgMessage(),
                          engine_.md(), "");
   }
   // For tests that look at the dialog itself, not at what the download became.

@@ -130,18 +130,18 @@ int main(int argc, char** argv) {
   form.Actions().miChangeSkin->hide();
   view->hide();
 
-  const std::vector<std::string> skins = form.SkinData().GetSkinList();
+  const std::vector<std::string> skins = form.spSkinData().GetSkinList();
   std::vector<std::string> all = {"Default"};
   all.insert(all.end(), skins.begin(), skins.end());
   int number = 7;
   for (const std::string& skin : all) {
-    form.SkinData().ApplySkin(skin);
+    form.spSkinData().ApplySkin(skin);
     form.ShowDownloadList(true);
     tour.Shoot(
         QString("%1-skin-%2").arg(number++, 2, 10, QChar('0')).arg(QString::fromStdString(skin)));
     form.ShowDownloadList(false);
   }
-  form.SkinData().ApplySkin("Default");
+  form.spSkinData().ApplySkin("Default");
 
   rig.Engine().SetLanguage("German");
   tour.Search("night");
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
   // shown; at the smallest also with the advanced search open.
   const int heights[] = {form.minimumHeight(), std::min(form.maximumHeight(), 960)};
   for (const std::string& skin : all) {
-    form.SkinData().ApplySkin(skin);
+    form.spSkinData().ApplySkin(skin);
     // The smaller height last: the advanced search is shown there, where it is tightest.
     for (const int height : {heights[1], heights[0]}) {
       form.resize(form.width(), height);
@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
     QTest::qWait(600);
     form.ShowDownloadList(false);
   }
-  form.SkinData().ApplySkin("Graphite");
+  form.spSkinData().ApplySkin("Graphite");
   tour.ClickTab(2);
   tour.Wait("wbCategory", "document.querySelector('a[href^=\"xmd:ACTION=Categories\"]')");
   tour.Shoot(QString("%1-german-Graphite-categories").arg(number++, 2, 10, QChar('0')));

@@ -84,7 +84,7 @@ TEST_F(SkinsTest, SkinFilesAreListedSortedWithoutDefault) {
 }
 
 TEST_F(SkinsTest, ChoosingASkinAppliesStoresAndTicksIt) {
-  TSkinData& skins = rig_->Form().SkinData();
+  SkinData& skins = rig_->Form().spSkinData();
   MenuItem("Night")->trigger();
   EXPECT_EQ(qApp->styleSheet(), kNight);
   EXPECT_EQ(skins.GetCurrentSkin(), "Night");
@@ -103,21 +103,21 @@ TEST_F(SkinsTest, ADarkSkinShowsDarkPages) {
   PageBrowser& wbMain = rig_->Find<PageBrowser>("wbMain");
   ASSERT_TRUE(test::WaitForPage(wbMain, "document.readyState == 'complete'"));
   const QString background = "getComputedStyle(document.body).backgroundColor == 'rgb(22, 26, 33)'";
-  rig_->Form().SkinData().ApplySkin("Night");
+  rig_->Form().spSkinData().ApplySkin("Night");
   EXPECT_TRUE(test::WaitForPage(
       wbMain, "document.documentElement.classList.contains('dark') && " + background));
   // A page loaded afterwards is dark from the start.
   rig_->Engine().Search().ShowLoading(rig_->Engine().Search().wbMain(), "down");
   EXPECT_TRUE(test::WaitForPage(
       wbMain, "document.body.classList.contains('failed-state') && " + background));
-  rig_->Form().SkinData().ApplySkin("Blue");
+  rig_->Form().spSkinData().ApplySkin("Blue");
   EXPECT_TRUE(test::WaitForPage(
       wbMain, "!document.documentElement.classList.contains('dark') && !(" + background + ")"));
-  rig_->Form().SkinData().ApplySkin("&Default");
+  rig_->Form().spSkinData().ApplySkin("&Default");
 }
 
 TEST_F(SkinsTest, AFileThatIsNoStyleSheetKeepsThePreviousLook) {
-  TSkinData& skins = rig_->Form().SkinData();
+  SkinData& skins = rig_->Form().spSkinData();
   skins.ApplySkin("Night");
   for (const std::string& name :
        {std::string("junk"), std::string("Huge"), std::string("Unclosed")}) {
@@ -136,14 +136,14 @@ TEST_F(SkinsTest, AFileThatIsNoStyleSheetKeepsThePreviousLook) {
 }
 
 TEST_F(SkinsTest, TheStoredSkinIsAppliedAtTheNextFirstShow) {
-  rig_->Form().SkinData().ApplySkin("Night");
-  rig_->Form().SkinData().ApplySkin("&Default");
+  rig_->Form().spSkinData().ApplySkin("Night");
+  rig_->Form().spSkinData().ApplySkin("&Default");
   EXPECT_TRUE(Write(rig_->Settings(), key::Skin, "Night"));
   rig_->RemakeForm();
   EXPECT_TRUE(qApp->styleSheet().contains("vistalight"));  // until the first show
   rig_->Form().show();
   EXPECT_EQ(qApp->styleSheet(), kNight);
-  rig_->Form().SkinData().ApplySkin("&Default");
+  rig_->Form().spSkinData().ApplySkin("&Default");
 }
 
 TEST(SkinFilesTest, StyleSheetTextIsToldFromOtherFiles) {
@@ -171,7 +171,7 @@ TEST(SkinFilesTest, WithoutSkinFilesTheSkinMenuIsHidden) {
   test::TempDir dir;
   EXPECT_TRUE(GetSkinList(dir.Path("nowhere/")).empty());
   TSettings settings({dir.Path("nowhere/"), dir.Path("user/"), dir.Path("common/")});
-  TSkinData skins(settings);
+  SkinData skins(settings);
   QMenu miChangeSkin;
   QAction* miDefaultSkin = miChangeSkin.addAction("&Default");
   SkinMenu menu(miChangeSkin, *miDefaultSkin, skins);

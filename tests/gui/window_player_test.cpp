@@ -54,7 +54,7 @@ TEST(WindowPlayerTest, TheQueuedAndPlayingMarksFollowTheDownloadListAndThePlayer
   rig.Form().show();
   auto& wbMain = rig.Find<PageBrowser>("wbMain");
   ASSERT_TRUE(WaitForPage(wbMain, "document.querySelector('h1')"));
-  TMainFormController& controller = rig.Form().Controller();
+  MainFormController& controller = rig.Form().Controller();
   controller.StartSearch("love", 1);
   ASSERT_TRUE(WaitForPage(wbMain, "document.querySelectorAll('li.entry').length >= 3"));
   const QStringList songs =

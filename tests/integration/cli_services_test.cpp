@@ -126,10 +126,10 @@ TEST_F(CliServicesTest, LanguageNamesWithBlanksReachEveryService) {
     ASSERT_TRUE(LoadSiteConstants(settings, site_.Base()));
     EventLoop loop;
     NetworkThread network(loop);
-    TMultiLang language{TLangData(), TLangData()};
+    MultiLang language{LangData(), LangData()};
     NameValueList skinTexts;
     test::RecordingMessageBoxView view;
-    TMessageBoxes boxes(settings, language, skinTexts, view);
+    MessageBoxes boxes(settings, language, skinTexts, view);
     boxes.SetMainWindow([] { return std::string("Tunevale"); });
     const SystemIdentity system = CurrentSystemIdentity(settings);
     UpdateCheck check(settings, network, boxes, [&] { return BuildQueryParams(settings, system); });

@@ -64,7 +64,7 @@ class PreviewPlayerTest : public testing::Test {
   test::SiteProcess site_;
   EventLoop loop_;
   NetworkThread network_{loop_};
-  TPreviewPlayer player_{network_, loop_, std::make_unique<DiscardingOutput>()};
+  PreviewPlayer player_{network_, loop_, std::make_unique<DiscardingOutput>()};
   std::vector<std::string> events_;
 };
 
@@ -225,7 +225,7 @@ TEST(PreviewPlayerStreams, OtherFormatsPlayAndStreamsWithoutAudioOrThatStallFail
 
   EventLoop loop;
   NetworkThread network(loop);
-  TPreviewPlayer player(network, loop, std::make_unique<DiscardingOutput>());
+  PreviewPlayer player(network, loop, std::make_unique<DiscardingOutput>());
   player.limits.lowSpeedTime = 1s;
   player.SetCallbackVar("Play," + server.Url("/mono.flv"));
   ASSERT_TRUE(Poll(

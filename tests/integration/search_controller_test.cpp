@@ -45,7 +45,7 @@ class SearchControllerTest : public testing::Test {
   test::RecordingBrowserView& wbMain_ = views_.wbMain;
   test::RecordingBrowserView& wbCategory_ = views_.wbCategory;
   test::RecordingPlayerView& player_ = views_.player;
-  TMainFormController controller_{engine_, views_.Views(), loop_};
+  MainFormController controller_{engine_, views_.Views(), loop_};
 };
 
 TEST_F(SearchControllerTest, KeywordBecomesARenderedResultPage) {
@@ -260,7 +260,7 @@ TEST(SearchControllerFaults, AFailingServiceEndsInTheFailurePage) {
   TfrmEngineWnd engine(settings, boxes, loop);
   test::RecordingMainFormViews views;
   const test::RecordingBrowserView& wbMain = views.wbMain;
-  TMainFormController controller(engine, views.Views(), loop);
+  MainFormController controller(engine, views.Views(), loop);
   controller.StartSearch("love", 1);
   // A few attempts with growing pauses, then the loading page shows the failure.
   ASSERT_TRUE(loop.RunUntil([&] { return wbMain.navigations.size() == 2; }, 30s));

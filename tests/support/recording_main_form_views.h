@@ -10,7 +10,7 @@
 
 namespace tunevale::test {
 
-// A whole main window of recording views, to hand to a TMainFormController.
+// A whole main window of recording views, to hand to a MainFormController.
 struct RecordingMainFormViews {
   MainFormViews Views() {
     return {form, wbMain, wbCategory, player, downloadList, prepareDownload, folderPicker};

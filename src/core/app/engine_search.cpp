@@ -24,8 +24,8 @@ constexpr size_t kShownAddressLength = 200;
 
 }  // namespace
 
-TEngineSearch::TEngineSearch(TSettings& settings, NetworkThread& network,
-                             std::function<std::string(std::string_view)> langText)
+EngineSearch::EngineSearch(TSettings& settings, NetworkThread& network,
+                           std::function<std::string(std::string_view)> langText)
     : settings_(settings),
       langText_(std::move(langText)),
       idYouTube_(network),
@@ -45,24 +45,24 @@ TEngineSearch::TEngineSearch(TSettings& settings, NetworkThread& network,
   idURL_.OnDoneString = [this](THTTPGet&, const std::string& page) { idURLDoneString(page); };
 }
 
-void TEngineSearch::AttachViews(BrowserView& wbMain, BrowserView& wbCategory, PlayerView& player) {
+void EngineSearch::AttachViews(BrowserView& wbMain, BrowserView& wbCategory, PlayerView& player) {
   assert(!wbMain_ && "one main window at a time");
   wbMain_ = &wbMain;
   wbCategory_ = &wbCategory;
   player_ = &player;
 }
 
-void TEngineSearch::DetachViews() {
+void EngineSearch::DetachViews() {
   wbMain_ = nullptr;
   wbCategory_ = nullptr;
   player_ = nullptr;
 }
 
-std::string TEngineSearch::TemplatePath(std::string_view key) const {
+std::string EngineSearch::TemplatePath(std::string_view key) const {
   return settings_.ProgramDir() + langText_(key);
 }
 
-void TEngineSearch::ShowLoading(BrowserView* browser, std::string_view failure) {
+void EngineSearch::ShowLoading(BrowserView* browser, std::string_view failure) {
   if (!browser) return;
   std::string address = "file://" + settings_.ProgramDir() + std::string(kLoadingPage);
   if (!failure.empty()) {
@@ -71,14 +71,14 @@ void TEngineSearch::ShowLoading(BrowserView* browser, std::string_view failure) 
   browser->Navigate(address);
 }
 
-std::optional<std::string> TEngineSearch::LoadingFailure(std::string_view address) {
+std::optional<std::string> EngineSearch::LoadingFailure(std::string_view address) {
   const size_t mark = address.find(std::string(kLoadingPage) + std::string(kFailureMark));
   if (!StartsWithText(address, "file://") || mark == std::string_view::npos) return std::nullopt;
   const std::string_view reason = address.substr(mark + kLoadingPage.size() + kFailureMark.size());
   return FormUrlDecode(reason).value_or(std::string(reason));
 }
 
-void TEngineSearch::Show(BrowserView* browser, const RenderedPage& page) {
+void EngineSearch::Show(BrowserView* browser, const RenderedPage& page) {
   if (!browser) return;
   if (page.status) {
     browser->LoadHtml(page.html);
@@ -87,9 +87,9 @@ void TEngineSearch::Show(BrowserView* browser, const RenderedPage& page) {
   }
 }
 
-void TEngineSearch::AbortResultFetch() { idYouTube_.Abort(); }
+void EngineSearch::AbortResultFetch() { idYouTube_.Abort(); }
 
-void TEngineSearch::HandleSearchResponse(const std::string& answer) {
+void EngineSearch::HandleSearchResponse(const std::string& answer) {
   // The latest search wins: a result page still coming for an earlier one is dropped.
   AbortResultFetch();
   resultList_ = NameValueList(SplitLines(answer));
@@ -118,7 +118,7 @@ void TEngineSearch::HandleSearchResponse(const std::string& answer) {
   }
 }
 
-void TEngineSearch::idYouTubeDoneString(const std::string& page) {
+void EngineSearch::idYouTubeDoneString(const std::string& page) {
   const Status scraped =
       ScrapeResultPage(page, ReadResultPatterns(resultList_, settings_), resultList_);
   if (!scraped) {
@@ -128,18 +128,18 @@ void TEngineSearch::idYouTubeDoneString(const std::string& page) {
   RenderResult();
 }
 
-void TEngineSearch::RenderResult() {
+void EngineSearch::RenderResult() {
   Show(wbMain_,
        GetHtmlResult(resultList_, TemplatePath(langkey::ResultFileTpl), settings_.ProgramDir()));
 }
 
-void TEngineSearch::ShowCategoryList(const std::string& answer) {
+void EngineSearch::ShowCategoryList(const std::string& answer) {
   categoryList_ = NameValueList(SplitLines(answer));
   Show(wbCategory_, GetCategoryResultHtml(*categoryList_, TemplatePath(langkey::CategoryFileTpl),
                                           settings_.ProgramDir()));
 }
 
-void TEngineSearch::OpenCategoryPage(std::string_view idText, std::string_view pageText) {
+void EngineSearch::OpenCategoryPage(std::string_view idText, std::string_view pageText) {
   if (!categoryList_) return;
   const auto request = MakeCategoryPageRequest(*categoryList_, idText, pageText);
   if (!request) return;
@@ -150,7 +150,7 @@ void TEngineSearch::OpenCategoryPage(std::string_view idText, std::string_view p
   idYoutubeCategory_.Start();
 }
 
-void TEngineSearch::idYoutubeCategoryDoneString(const std::string& page) {
+void EngineSearch::idYoutubeCategoryDoneString(const std::string& page) {
   if (!categoryList_) return;
   if (const Status scraped = ScrapeCategoryKeywords(page, *categoryList_); !scraped) {
     ShowLoading(wbCategory_, scraped.error);
@@ -160,22 +160,22 @@ void TEngineSearch::idYoutubeCategoryDoneString(const std::string& page) {
                                          TemplatePath(langkey::KeywordListFileTpl)));
 }
 
-void TEngineSearch::FetchVideoPage(const std::string& address) {
+void EngineSearch::FetchVideoPage(const std::string& address) {
   idURL_.URL = address;
   idURL_.Start();
 }
 
-void TEngineSearch::idURLDoneString(const std::string& page) {
+void EngineSearch::idURLDoneString(const std::string& page) {
   SendPlayUrl(PreviewStreamAddress(page, idURL_.URL));
 }
 
-void TEngineSearch::SendPlayUrl(const std::string& address) { PlayerCommand("Play," + address); }
+void EngineSearch::SendPlayUrl(const std::string& address) { PlayerCommand("Play," + address); }
 
-void TEngineSearch::PlayerCommand(const std::string& command) {
+void EngineSearch::PlayerCommand(const std::string& command) {
   if (player_) player_->SetCallbackVar(command);
 }
 
-void TEngineSearch::ExecPageScript(const std::string& statement) {
+void EngineSearch::ExecPageScript(const std::string& statement) {
   if (wbMain_) wbMain_->ExecScript(statement);
 }
 

@@ -16,13 +16,13 @@ namespace tunevale {
 
 // The engine's part of searching and of the pages: the result record `ResultList` and the
 // category record `CategoryList`, the fetchers of the video site's pages, and the rendering
-// into the browsers. TMainFormController attaches the main window's browsers and player for
+// into the browsers. MainFormController attaches the main window's browsers and player for
 // its lifetime; without them nothing is shown.
-class TEngineSearch {
+class EngineSearch {
  public:
   // langText looks up a language text (the template names).
-  TEngineSearch(TSettings& settings, NetworkThread& network,
-                std::function<std::string(std::string_view)> langText);
+  EngineSearch(TSettings& settings, NetworkThread& network,
+               std::function<std::string(std::string_view)> langText);
 
   void AttachViews(BrowserView& wbMain, BrowserView& wbCategory, PlayerView& player);
   void DetachViews();

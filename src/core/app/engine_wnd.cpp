@@ -70,7 +70,7 @@ TfrmEngineWnd::TfrmEngineWnd(TSettings& settings, MessageBoxView& messageBoxView
                              Dispatcher& dispatcher)
     : settings_(settings),
       messageBoxView_(messageBoxView),
-      smLanguage_(BuiltInEnglish(), TLangData()),
+      smLanguage_(BuiltInEnglish(), LangData()),
       spResourceStrData_(BuiltInSkinTexts()),
       dlgMessage_(settings, smLanguage_, spResourceStrData_, messageBoxView),
       system_(CurrentSystemIdentity(settings)),
@@ -150,7 +150,7 @@ void TfrmEngineWnd::GetLangStrings(std::string_view section, NameValueList& list
 void TfrmEngineWnd::SetLanguage(const std::string& name) {
   currentLanguage_ = name;
   if (const auto path = LanguageFilePath(settings_.ProgramDir(), name); path && FileExists(*path)) {
-    if (auto data = TLangData::LoadFromFile(*path)) smLanguage_.Load(std::move(*data));
+    if (auto data = LangData::LoadFromFile(*path)) smLanguage_.Load(std::move(*data));
   }
   // A settings write that fails is kept in memory and goes out with the next one.
   static_cast<void>(Write(settings_, key::Language, name));

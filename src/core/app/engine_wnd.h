@@ -51,7 +51,7 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   bool AllUsersMode() const { return allUsersMode_; }
 
   // The language component of all windows (`smLanguage`).
-  TMultiLang& Language() { return smLanguage_; }
+  MultiLang& Language() { return smLanguage_; }
   // The skin's own texts (`spResourceStrData`), taken from each language's "skinres".
   const NameValueList& SkinTexts() const { return spResourceStrData_; }
 
@@ -74,7 +74,7 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   TSettings& Settings() { return settings_; }
   NetworkThread& Network() { return network_; }
   // Searching and the pages in the browsers.
-  TEngineSearch& Search() { return search_; }
+  EngineSearch& Search() { return search_; }
   TMultiDownloader& md() { return md_; }
   // The queue's limit from the setting MaxTasks; a value below 1 gives its default.
   void ApplyMaxTasks();
@@ -82,14 +82,14 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   // Empties the temporary download folder of the program's own files, except the downloads
   // that converting tasks (of the queue, or of the saved list before it is loaded) still need.
   void ClearTempDir() const;
-  // The main window's download list; TMainFormController attaches it for its lifetime.
+  // The main window's download list; MainFormController attaches it for its lifetime.
   void AttachDownloadListView(DownloadListView& view) { events_.AttachView(view); }
   void DetachDownloadListView() { events_.DetachView(); }
   // Told of every conversion that ended, converted with its tag or not.
   Event<const ConversionReport&> OnConversionEnded;
   // Conversions handed to the converter that have not ended yet.
   int ConversionsPending() const { return conversionsPending_; }
-  TMessageBoxes& MessageBoxes() { return dlgMessage_; }
+  MessageBoxes& dlgMessage() { return dlgMessage_; }
   // Loads the saved download list; its unfinished tasks are held until it is decided whether
   // they go on: with kContinue at once (the caller's command is the answer), else by the
   // remembered answer to "MSGBOX_ContinueLastTask", or by the question that AskAboutLoadedList
@@ -142,9 +142,9 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
 
   TSettings& settings_;
   MessageBoxView& messageBoxView_;
-  TMultiLang smLanguage_;
+  MultiLang smLanguage_;
   NameValueList spResourceStrData_;
-  TMessageBoxes dlgMessage_;
+  MessageBoxes dlgMessage_;
   std::string currentLanguage_;
   bool allUsersMode_ = false;
   const SystemIdentity system_;
@@ -158,7 +158,7 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   bool continueQuestionPending_ = false;
   std::set<uint64_t> savedTaskIds_;
   std::optional<std::string> unreadableListNotice_;
-  TEngineSearch search_;
+  EngineSearch search_;
   TCCAVConverter CCAVC_;
   ConversionController conversion_;
   DownloadEvents events_;

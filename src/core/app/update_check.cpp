@@ -18,7 +18,7 @@ constexpr std::chrono::milliseconds kTimeout{5000};
 
 }  // namespace
 
-UpdateCheck::UpdateCheck(TSettings& settings, NetworkThread& network, TMessageBoxes& boxes,
+UpdateCheck::UpdateCheck(TSettings& settings, NetworkThread& network, MessageBoxes& boxes,
                          std::function<std::string()> queryParams)
     : settings_(settings),
       boxes_(boxes),

@@ -15,7 +15,7 @@ namespace tunevale {
 class UpdateCheck {
  public:
   // queryParams gives the common query parameters at the moment of the request.
-  UpdateCheck(TSettings& settings, NetworkThread& network, TMessageBoxes& boxes,
+  UpdateCheck(TSettings& settings, NetworkThread& network, MessageBoxes& boxes,
               std::function<std::string()> queryParams);
 
   void CheckForUpdate(bool manual);
@@ -32,7 +32,7 @@ class UpdateCheck {
   void ShowAnswer(int result, const std::string& info, const std::string& page);
 
   TSettings& settings_;
-  TMessageBoxes& boxes_;
+  MessageBoxes& boxes_;
   std::function<std::string()> queryParams_;
   THTTPGet iedNetConnection_;
   bool updateBusy_ = false;

@@ -62,7 +62,7 @@ class TDownloadItem {
   // is the program's own wait for an answer.
   bool Paused = false;
   // Of the running last step; empty between transfers.
-  TTransferRate Rate;
+  TransferRate Rate;
 
   // Given by the list when the item is added, never reused within it: events and the
   // conversion find their task by it, since two tasks may reach the same address.

@@ -238,7 +238,7 @@ void TDownloadList::ItemProgress(TDownloadItem& item, uint64_t bytesRead, uint64
   if (fileSize > 0) item.Percent = static_cast<uint32_t>(bytesRead * 100 / fileSize);
   // Only the last step's progress is the download the user sees.
   if (item.Redirect.INeedRedirect) return;
-  item.Rate.Add(bytesRead, fileSize, TTransferRate::Clock::now());
+  item.Rate.Add(bytesRead, fileSize, TransferRate::Clock::now());
   owner_.OnProgress(*this, index, fileSize, bytesRead);
 }
 

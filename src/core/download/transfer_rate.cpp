@@ -5,7 +5,7 @@
 
 namespace tunevale {
 
-void TTransferRate::Add(uint64_t bytesRead, uint64_t totalSize, Clock::time_point now) {
+void TransferRate::Add(uint64_t bytesRead, uint64_t totalSize, Clock::time_point now) {
   if (!samples_.empty() && bytesRead < samples_.back().bytes) samples_.clear();
   samples_.push_back({now, bytesRead});
   totalSize_ = totalSize;
@@ -15,25 +15,25 @@ void TTransferRate::Add(uint64_t bytesRead, uint64_t totalSize, Clock::time_poin
   samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(stale));
 }
 
-void TTransferRate::Clear() {
+void TransferRate::Clear() {
   samples_.clear();
   totalSize_ = 0;
 }
 
-double TTransferRate::BytesPerSecond() const {
+double TransferRate::BytesPerSecond() const {
   if (samples_.size() < 2) return 0;
   const std::chrono::duration<double> span = samples_.back().at - samples_.front().at;
   if (span.count() <= 0) return 0;
   return static_cast<double>(samples_.back().bytes - samples_.front().bytes) / span.count();
 }
 
-std::optional<uint64_t> TTransferRate::BytesLeft() const {
+std::optional<uint64_t> TransferRate::BytesLeft() const {
   if (totalSize_ == 0 || samples_.empty()) return std::nullopt;
   const uint64_t read = samples_.back().bytes;
   return read < totalSize_ ? totalSize_ - read : 0;
 }
 
-std::optional<int64_t> TTransferRate::SecondsLeft() const {
+std::optional<int64_t> TransferRate::SecondsLeft() const {
   const std::optional<uint64_t> left = BytesLeft();
   const double rate = BytesPerSecond();
   if (!left || rate <= 0) return std::nullopt;

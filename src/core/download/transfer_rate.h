@@ -9,7 +9,7 @@
 namespace tunevale {
 
 // How fast one transfer goes, smoothed over the last few seconds, and how much it has left.
-class TTransferRate {
+class TransferRate {
  public:
   using Clock = std::chrono::steady_clock;
   static constexpr Clock::duration kWindow = std::chrono::seconds(3);

@@ -25,7 +25,7 @@ bool ShowListWhenAddTask(const TSettings& settings) {
 
 BeginDownloadResult BeginDownload(TUrlInfo record, PrepareDownloadView& view,
                                   FolderPickerView& folderPicker, TSettings& settings,
-                                  TMessageBoxes& boxes, TMultiDownloader& md,
+                                  MessageBoxes& boxes, TMultiDownloader& md,
                                   std::string_view queryParams) {
   // The dialog's settings, those it writes while open too, go to disk once, at its end.
   SettingsBatch batch(settings);

@@ -37,7 +37,7 @@ struct [[nodiscard]] BeginDownloadResult {
 // on its page (ShowDIconScript of the record's PId) are the caller's, unless cancelled.
 BeginDownloadResult BeginDownload(TUrlInfo record, PrepareDownloadView& view,
                                   FolderPickerView& folderPicker, TSettings& settings,
-                                  TMessageBoxes& boxes, TMultiDownloader& md,
+                                  MessageBoxes& boxes, TMultiDownloader& md,
                                   std::string_view queryParams);
 
 }  // namespace tunevale

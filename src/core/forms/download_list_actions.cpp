@@ -11,22 +11,22 @@
 
 namespace tunevale {
 
-TDownloadListActions::TDownloadListActions(TMultiDownloader& md, TMessageBoxes& boxes,
-                                           DownloadListPanelView& view)
+DownloadListActions::DownloadListActions(TMultiDownloader& md, MessageBoxes& boxes,
+                                         DownloadListPanelView& view)
     : ShellOpen(ShellOpenFile), md_(md), boxes_(boxes), view_(view) {}
 
-TDownloadItem* TDownloadListActions::Task(int row) const {
+TDownloadItem* DownloadListActions::Task(int row) const {
   if (row < 0 || row >= view_.RowCount()) return nullptr;
   return md_.DownloadList().Items(row);
 }
 
-TDownloadListActions::Rows TDownloadListActions::AllRows() const {
+DownloadListActions::Rows DownloadListActions::AllRows() const {
   Rows rows(md_.DownloadList().Count());
   std::iota(rows.begin(), rows.end(), 0);
   return rows;
 }
 
-TaskActionStates TDownloadListActions::pmDLPopup(int current, const Rows& rows) const {
+TaskActionStates DownloadListActions::pmDLPopup(int current, const Rows& rows) const {
   TaskActionStates states;
   states.openFile = Task(current) && view_.RowImage(current) == kImageFinished;
   for (const int row : rows) {
@@ -45,16 +45,16 @@ TaskActionStates TDownloadListActions::pmDLPopup(int current, const Rows& rows) 
   return states;
 }
 
-bool TDownloadListActions::actClearAllUpdate() const { return view_.RowCount() > 0; }
+bool DownloadListActions::actClearAllUpdate() const { return view_.RowCount() > 0; }
 
-void TDownloadListActions::actOpenFile(int row) {
+void DownloadListActions::actOpenFile(int row) {
   const TDownloadItem* task = Task(row);
   if (!task || task->State() != KFinished) return;
   const std::string file = Read(task->Comment, taskparam::SavePath);
   if (!file.empty()) ShellOpen(file);
 }
 
-void TDownloadListActions::actOpenContainingFolder(const Rows& rows) {
+void DownloadListActions::actOpenContainingFolder(const Rows& rows) {
   std::set<std::string> opened;
   for (const int row : rows) {
     if (!Task(row)) continue;
@@ -63,7 +63,7 @@ void TDownloadListActions::actOpenContainingFolder(const Rows& rows) {
   }
 }
 
-void TDownloadListActions::actRestart(const Rows& rows) {
+void DownloadListActions::actRestart(const Rows& rows) {
   for (const int row : rows) {
     TDownloadItem* task = Task(row);
     if (!task || task->State() != KFailed) continue;
@@ -73,7 +73,7 @@ void TDownloadListActions::actRestart(const Rows& rows) {
   md_.Schedule();
 }
 
-void TDownloadListActions::actRemoveTask(const Rows& rows) {
+void DownloadListActions::actRemoveTask(const Rows& rows) {
   bool transferring = false;
   for (const int row : rows) {
     if (const TDownloadItem* task = Task(row)) transferring |= task->State() == KDownloading;
@@ -97,7 +97,7 @@ void TDownloadListActions::actRemoveTask(const Rows& rows) {
   md_.Schedule();
 }
 
-void TDownloadListActions::actMoveUp(const Rows& rows) {
+void DownloadListActions::actMoveUp(const Rows& rows) {
   TDownloadList& list = md_.DownloadList();
   int top = 0;  // the first place above that no moved task has taken
   for (const int row : rows) {
@@ -109,7 +109,7 @@ void TDownloadListActions::actMoveUp(const Rows& rows) {
   view_.RefreshList();
 }
 
-void TDownloadListActions::actMoveDown(const Rows& rows) {
+void DownloadListActions::actMoveDown(const Rows& rows) {
   TDownloadList& list = md_.DownloadList();
   int bottom = list.Count() - 1;  // the last place below that no moved task has taken
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
@@ -121,7 +121,7 @@ void TDownloadListActions::actMoveDown(const Rows& rows) {
   view_.RefreshList();
 }
 
-void TDownloadListActions::actPauseTask(const Rows& rows) {
+void DownloadListActions::actPauseTask(const Rows& rows) {
   for (const int row : rows) {
     if (TDownloadItem* task = Task(row)) task->Pause();
   }
@@ -129,23 +129,23 @@ void TDownloadListActions::actPauseTask(const Rows& rows) {
   md_.Schedule();
 }
 
-void TDownloadListActions::actResumeTask(const Rows& rows) {
+void DownloadListActions::actResumeTask(const Rows& rows) {
   for (const int row : rows) {
     if (TDownloadItem* task = Task(row)) task->Resume();
   }
   md_.Schedule();
 }
 
-void TDownloadListActions::actPauseAll() { actPauseTask(AllRows()); }
+void DownloadListActions::actPauseAll() { actPauseTask(AllRows()); }
 
-void TDownloadListActions::actResumeAll() { actResumeTask(AllRows()); }
+void DownloadListActions::actResumeAll() { actResumeTask(AllRows()); }
 
-void TDownloadListActions::actClearFinishedTask() {
+void DownloadListActions::actClearFinishedTask() {
   md_.DownloadList().ClearFinished();
   view_.RefreshList();
 }
 
-void TDownloadListActions::actClearAll() {
+void DownloadListActions::actClearAll() {
   if (boxes_.ShowMessageBox(langkey::MSGBOX_ClearAllDownloadList, {}, 0, MessageKind::kConfirmation,
                             MessageButtons::kOkCancel, kResultOk) != kResultOk) {
     return;

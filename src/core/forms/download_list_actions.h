@@ -27,11 +27,11 @@ struct TaskActionStates {
 // The task actions of the download list panel. They act on the selected rows (ascending, none
 // when empty), except opening a file, which is for one row (-1: none), and keep the rows in
 // step with the queue.
-class TDownloadListActions {
+class DownloadListActions {
  public:
   using Rows = std::vector<int>;
 
-  TDownloadListActions(TMultiDownloader& md, TMessageBoxes& boxes, DownloadListPanelView& view);
+  DownloadListActions(TMultiDownloader& md, MessageBoxes& boxes, DownloadListPanelView& view);
 
   // Opens a file or a folder with the desktop's handler.
   std::function<bool(const std::string& path)> ShellOpen;
@@ -65,7 +65,7 @@ class TDownloadListActions {
   Rows AllRows() const;
 
   TMultiDownloader& md_;
-  TMessageBoxes& boxes_;
+  MessageBoxes& boxes_;
   DownloadListPanelView& view_;
 };
 

@@ -10,8 +10,8 @@
 
 namespace tunevale {
 
-TMainFormController::TMainFormController(TfrmEngineWnd& engine, const MainFormViews& views,
-                                         Dispatcher& dispatcher)
+MainFormController::MainFormController(TfrmEngineWnd& engine, const MainFormViews& views,
+                                       Dispatcher& dispatcher)
     : engine_(engine),
       views_(views),
       view_(views.form),
@@ -34,13 +34,13 @@ TMainFormController::TMainFormController(TfrmEngineWnd& engine, const MainFormVi
   engine_.SetMainWindow([&form = views_.form] { return form.Caption(); });
 }
 
-TMainFormController::~TMainFormController() {
+MainFormController::~MainFormController() {
   engine_.SetMainWindow({});
   engine_.DetachDownloadListView();
   engine_.Search().DetachViews();
 }
 
-bool TMainFormController::FormCreate(UnfinishedTasks unfinished) {
+bool MainFormController::FormCreate(UnfinishedTasks unfinished) {
   TSettings& settings = engine_.Settings();
   engine_.ApplyMaxTasks();
   ApplySpeedLimit(settings, engine_.md().Network());
@@ -49,9 +49,9 @@ bool TMainFormController::FormCreate(UnfinishedTasks unfinished) {
   return Read(settings, key::DLVisible);
 }
 
-void TMainFormController::FormShow() { engine_.AskAboutLoadedList(); }
+void MainFormController::FormShow() { engine_.AskAboutLoadedList(); }
 
-bool TMainFormController::FormCloseQuery(bool exitRequested) {
+bool MainFormController::FormCloseQuery(bool exitRequested) {
   if (!exitRequested) return false;
   if (engine_.md().IsBusy()) {
     const int answer =
@@ -63,22 +63,22 @@ bool TMainFormController::FormCloseQuery(bool exitRequested) {
   return true;
 }
 
-void TMainFormController::FormDestroy() { engine_.SaveListAtExit(); }
+void MainFormController::FormDestroy() { engine_.SaveListAtExit(); }
 
-BeginDownloadResult TMainFormController::BeginDownload(const TUrlInfo& record) {
+BeginDownloadResult MainFormController::BeginDownload(const TUrlInfo& record) {
   return BeginDownload(record, views_.prepareDownload);
 }
 
-BeginDownloadResult TMainFormController::BeginDownload(const TUrlInfo& record,
-                                                       PrepareDownloadView& dialog) {
+BeginDownloadResult MainFormController::BeginDownload(const TUrlInfo& record,
+                                                      PrepareDownloadView& dialog) {
   BeginDownloadResult result =
       tunevale::BeginDownload(record, dialog, views_.folderPicker, engine_.Settings(),
-                              engine_.MessageBoxes(), engine_.md(), engine_.BuildQueryParams());
+                              engine_.dlgMessage(), engine_.md(), engine_.BuildQueryParams());
   OnDownloadBegun(result);
   return result;
 }
 
-void TMainFormController::btnSearchNowClick() {
+void MainFormController::btnSearchNowClick() {
   std::string text = view_.KeywordText();
   if (text.empty() || text == engine_.GetLangText(langkey::BLANKKEYWORD_TEXT)) {
     engine_.ShowMessageBox(langkey::ERRORMSG_1014, {}, 0, MessageKind::kError, MessageButtons::kOk,
@@ -90,7 +90,7 @@ void TMainFormController::btnSearchNowClick() {
   BeginSearchFromPanel(text);
 }
 
-void TMainFormController::btnAdvSearchClick() {
+void MainFormController::btnAdvSearchClick() {
   const AdvancedSearchFields fields = view_.AdvancedFields();
   if (IsAdvancedSearchEmpty(fields)) {
     engine_.ShowMessageBox(langkey::ERRORMSG_1015, {}, 0, MessageKind::kInformation,
@@ -102,7 +102,7 @@ void TMainFormController::btnAdvSearchClick() {
   BeginSearchFromPanel(keyword);
 }
 
-void TMainFormController::BeginSearchFromPanel(const std::string& keyword) {
+void MainFormController::BeginSearchFromPanel(const std::string& keyword) {
   currentKeyword_ = keyword;
   currentPage_ = 1;
   playIndex_ = -1;
@@ -113,9 +113,9 @@ void TMainFormController::BeginSearchFromPanel(const std::string& keyword) {
   view_.SetActivePage(MainPage::kResult);
 }
 
-void TMainFormController::ShowLoading() { engine_.Search().ShowLoading(engine_.Search().wbMain()); }
+void MainFormController::ShowLoading() { engine_.Search().ShowLoading(engine_.Search().wbMain()); }
 
-void TMainFormController::StartSearch(const std::string& keyword, int page) {
+void MainFormController::StartSearch(const std::string& keyword, int page) {
   ShowLoading();
   idSearch_.Abort();
   engine_.Search().AbortResultFetch();
@@ -126,12 +126,12 @@ void TMainFormController::StartSearch(const std::string& keyword, int page) {
   idSearch_.Start();
 }
 
-void TMainFormController::idSearchDoneString(const std::string& answer) {
+void MainFormController::idSearchDoneString(const std::string& answer) {
   searchFailures_ = 0;
   engine_.Search().HandleSearchResponse(answer);
 }
 
-void TMainFormController::idSearchError(const std::string& error) {
+void MainFormController::idSearchError(const std::string& error) {
   // The same request again after a growing pause, a few times; then the search has failed.
   const auto delay = SearchRetryDelay(++searchFailures_);
   if (!delay) {
@@ -143,7 +143,7 @@ void TMainFormController::idSearchError(const std::string& error) {
   });
 }
 
-bool TMainFormController::wbMainBeforeNavigate2(const std::string& url) {
+bool MainFormController::wbMainBeforeNavigate2(const std::string& url) {
   const PageCommand command = ParsePageCommand(url, currentKeyword_);
   switch (command.kind) {
     case PageCommandKind::kNotACommand: return false;
@@ -162,9 +162,9 @@ bool TMainFormController::wbMainBeforeNavigate2(const std::string& url) {
   return false;
 }
 
-bool TMainFormController::RunPageCommand(const TUrlInfo& record) {
+bool MainFormController::RunPageCommand(const TUrlInfo& record) {
   currentUrlInfo_ = record;
-  TEngineSearch& search = engine_.Search();
+  EngineSearch& search = engine_.Search();
   switch (record.Action) {
     case kActionPlay:
       search.PlayerCommand("Stop,");
@@ -187,7 +187,7 @@ bool TMainFormController::RunPageCommand(const TUrlInfo& record) {
   }
 }
 
-void TMainFormController::PlayByIndex(int entry, bool backwards) {
+void MainFormController::PlayByIndex(int entry, bool backwards) {
   const auto record =
       PlayByIndexRecord(engine_.Search().ResultList(), entry, backwards, currentUrlInfo_);
   if (!record) return;
@@ -195,7 +195,7 @@ void TMainFormController::PlayByIndex(int entry, bool backwards) {
   RunPageCommand(*record);
 }
 
-void TMainFormController::PlayerFSCommand(const std::string& command, const std::string& args) {
+void MainFormController::PlayerFSCommand(const std::string& command, const std::string& args) {
   if (command == "DOWNLOAD" && args == "CURRENT") {
     // OnDownloadBegun tells the listeners; the player has nothing more to do with it.
     if (!currentUrlInfo_.Id.empty()) static_cast<void>(BeginDownload(currentUrlInfo_));
@@ -215,7 +215,7 @@ void TMainFormController::PlayerFSCommand(const std::string& command, const std:
   }
 }
 
-bool TMainFormController::ResultBrowserWindowProc(BrowserKey key, KeyTransition transition) {
+bool MainFormController::ResultBrowserWindowProc(BrowserKey key, KeyTransition transition) {
   const bool released = transition == KeyTransition::kReleased;
   switch (key) {
     case BrowserKey::kF5:
@@ -234,7 +234,7 @@ bool TMainFormController::ResultBrowserWindowProc(BrowserKey key, KeyTransition 
   return false;
 }
 
-void TMainFormController::RequestCategoryList() {
+void MainFormController::RequestCategoryList() {
   idCategory_.URL = engine_.GetWebUrl(weblink::Categories, true);
   engine_.Search().ShowLoading(engine_.Search().wbCategory());
   idCategory_.Start();

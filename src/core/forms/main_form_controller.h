@@ -24,12 +24,12 @@ enum class KeyTransition { kPressed, kReleased };
 // command-line program drives it the same way. The views are the main window's, attached to
 // the engine from construction to destruction; message boxes take the window's caption for
 // as long.
-class TMainFormController {
+class MainFormController {
  public:
-  TMainFormController(TfrmEngineWnd& engine, const MainFormViews& views, Dispatcher& dispatcher);
-  ~TMainFormController();
-  TMainFormController(const TMainFormController&) = delete;
-  TMainFormController& operator=(const TMainFormController&) = delete;
+  MainFormController(TfrmEngineWnd& engine, const MainFormViews& views, Dispatcher& dispatcher);
+  ~MainFormController();
+  MainFormController(const MainFormController&) = delete;
+  MainFormController& operator=(const MainFormController&) = delete;
 
   // The window's life, as far as it is not widgets; the Qt window and the command line call
   // these at the same moments.

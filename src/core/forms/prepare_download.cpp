@@ -199,8 +199,7 @@ std::string GetTargetPath(std::string_view folder, std::string_view fileName,
   return IncludeTrailingSlash(folder) + SavedFileName(fileName, extension);
 }
 
-PrepareDownloadCheck CheckDownloadChoice(const PrepareDownloadChoice& choice,
-                                         TMessageBoxes& boxes) {
+PrepareDownloadCheck CheckDownloadChoice(const PrepareDownloadChoice& choice, MessageBoxes& boxes) {
   // A name of nothing but characters a file name cannot hold would leave only the extension.
   if (SavedFileName(choice.fileName, "." + choice.format).empty()) {
     return PrepareDownloadCheck::kFocusFileName;

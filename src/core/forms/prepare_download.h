@@ -49,7 +49,7 @@ std::string GetTargetPath(std::string_view folder, std::string_view fileName,
 
 // OK: refuses an empty file name or folder, and makes a missing folder with its parents; when
 // that fails, says so ("MSG_CANNOT_CREATEDIR", which the user can silence).
-PrepareDownloadCheck CheckDownloadChoice(const PrepareDownloadChoice& choice, TMessageBoxes& boxes);
+PrepareDownloadCheck CheckDownloadChoice(const PrepareDownloadChoice& choice, MessageBoxes& boxes);
 
 // On OK: the folder, format and check box, the recent folders as the dialog lists them, and
 // both histories with the confirmed artist and album added when they are not listed yet.

@@ -6,7 +6,7 @@ namespace tunevale {
 
 namespace {
 
-using Text = TLangData::Text;
+using Text = LangData::Text;
 
 constexpr std::string_view kMain = window::TfrmMainForm;
 constexpr std::array kMainFormTexts{
@@ -149,9 +149,9 @@ constexpr std::array kAboutFormTexts{
 
 }  // namespace
 
-TLangData BuiltInLangData() {
-  return TLangData({kMainFormTexts, kPrepareDownloadTexts, kOptionFormTexts, kDownloadSettingsTexts,
-                    kAboutFormTexts});
+LangData BuiltInLangData() {
+  return LangData({kMainFormTexts, kPrepareDownloadTexts, kOptionFormTexts, kDownloadSettingsTexts,
+                   kAboutFormTexts});
 }
 
 }  // namespace tunevale

@@ -21,6 +21,6 @@ inline constexpr std::array kAll{TfrmMainForm, TfrmPrepareDownload, TfrmOptionFo
 // The English texts the windows are designed with, one section per window class, keyed
 // component.property; in force until a language file is loaded. No "ResString" section:
 // message keys read as themselves until then.
-TLangData BuiltInLangData();
+LangData BuiltInLangData();
 
 }  // namespace tunevale

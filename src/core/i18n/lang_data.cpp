@@ -32,15 +32,15 @@ std::string DecodeValue(std::string_view value) {
 
 }  // namespace
 
-TLangData::TLangData(std::initializer_list<std::span<const Text>> tables) {
+LangData::LangData(std::initializer_list<std::span<const Text>> tables) {
   for (std::span<const Text> table : tables) {
     for (const Text& text : table) Add(text.section, text.name, std::string(text.value));
   }
 }
 
-TLangData TLangData::Parse(std::string_view fileText) {
+LangData LangData::Parse(std::string_view fileText) {
   const IniFile ini = IniFile::Parse(fileText);
-  TLangData data;
+  LangData data;
   for (const std::string& section : ini.SectionNames()) {
     for (const auto& [name, value] : ini.ReadSectionValues(section)) {
       data.Add(section, name, DecodeValue(value));
@@ -49,7 +49,7 @@ TLangData TLangData::Parse(std::string_view fileText) {
   return data;
 }
 
-std::optional<TLangData> TLangData::LoadFromFile(const std::string& path) {
+std::optional<LangData> LangData::LoadFromFile(const std::string& path) {
   auto bytes = ReadFileBytes(path, kMaxFileBytes);
   if (!bytes) return std::nullopt;
   if (bytes->size() == kMaxFileBytes) {
@@ -60,14 +60,14 @@ std::optional<TLangData> TLangData::LoadFromFile(const std::string& path) {
   return Parse(*bytes);
 }
 
-void TLangData::Add(std::string_view section, std::string_view name, std::string value) {
+void LangData::Add(std::string_view section, std::string_view name, std::string value) {
   Texts& texts = sections_[LowerAscii(section)];
   if (texts.index.emplace(LowerAscii(name), texts.ordered.size()).second) {
     texts.ordered.emplace_back(std::string(name), std::move(value));
   }
 }
 
-std::optional<std::string> TLangData::Find(std::string_view section, std::string_view name) const {
+std::optional<std::string> LangData::Find(std::string_view section, std::string_view name) const {
   const auto texts = sections_.find(LowerAscii(section));
   if (texts == sections_.end()) return std::nullopt;
   const auto position = texts->second.index.find(LowerAscii(name));
@@ -75,7 +75,7 @@ std::optional<std::string> TLangData::Find(std::string_view section, std::string
   return texts->second.ordered[position->second].second;
 }
 
-const TLangData::SectionTexts& TLangData::Section(std::string_view section) const {
+const LangData::SectionTexts& LangData::Section(std::string_view section) const {
   static const SectionTexts kNone;
   const auto texts = sections_.find(LowerAscii(section));
   return texts == sections_.end() ? kNone : texts->second.ordered;

@@ -15,7 +15,7 @@ namespace tunevale {
 // One language's texts: sections (one per window class, "ResString", "skinres", "Info") of
 // names with their texts. Sections and names compare without regard to case; of repeated
 // names the first counts.
-class TLangData {
+class LangData {
  public:
   struct Text {
     std::string_view section;
@@ -24,17 +24,17 @@ class TLangData {
   };
   using SectionTexts = std::vector<std::pair<std::string, std::string>>;
 
-  TLangData() = default;
+  LangData() = default;
   // Tables of texts taken as they stand (the built-in ones).
-  explicit TLangData(std::initializer_list<std::span<const Text>> tables);
+  explicit LangData(std::initializer_list<std::span<const Text>> tables);
 
   // A language file's text: the INI reading rules, then in every value "<BR>" becomes a line
   // break (CR LF), "<SP>" a blank (both in any letter case) and "+" a blank; "%" stays "%".
-  static TLangData Parse(std::string_view fileText);
+  static LangData Parse(std::string_view fileText);
   // Nothing when the file cannot be read. Only the whole lines within the first kMaxFileBytes
   // count: a language file is a few hundred kilobytes, and a runaway one must not take the
   // program's memory.
-  static std::optional<TLangData> LoadFromFile(const std::string& path);
+  static std::optional<LangData> LoadFromFile(const std::string& path);
   static constexpr size_t kMaxFileBytes = 8u << 20;
 
   std::optional<std::string> Find(std::string_view section, std::string_view name) const;

@@ -47,7 +47,7 @@ int GetLanguageList(const std::string& programDir, std::vector<std::string>& nam
   for (const std::string& file : files) {
     std::string name = FileNameWithoutExt(file);
     std::string caption = name;
-    if (const auto data = TLangData::LoadFromFile(folder + file)) {
+    if (const auto data = LangData::LoadFromFile(folder + file)) {
       const std::string testVer = data->Find(langkey::kInfo, langkey::kInfoTestVer).value_or("");
       if (!testVer.empty()) caption += " (" + testVer + ")";
     }

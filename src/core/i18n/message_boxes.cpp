@@ -7,22 +7,22 @@
 
 namespace tunevale {
 
-TMessageBoxes::TMessageBoxes(TSettings& settings, const TMultiLang& language,
-                             const NameValueList& skinTexts, MessageBoxView& view)
+MessageBoxes::MessageBoxes(TSettings& settings, const MultiLang& language,
+                           const NameValueList& skinTexts, MessageBoxView& view)
     : settings_(settings), language_(language), skinTexts_(skinTexts), view_(view) {}
 
-void TMessageBoxes::SetMainWindow(std::function<std::string()> mainWindowCaption) {
+void MessageBoxes::SetMainWindow(std::function<std::string()> mainWindowCaption) {
   mainWindowCaption_ = std::move(mainWindowCaption);
 }
 
-int TMessageBoxes::ShowMessageBox(std::string_view key, const std::vector<std::string>& args,
-                                  int showAgainId, MessageKind kind, MessageButtons buttons,
-                                  int defaultResult) {
+int MessageBoxes::ShowMessageBox(std::string_view key, const std::vector<std::string>& args,
+                                 int showAgainId, MessageKind kind, MessageButtons buttons,
+                                 int defaultResult) {
   return ShowText(FormatPlaceholders(language_.GetLangText(key), args), showAgainId, kind, buttons,
                   defaultResult);
 }
 
-void TMessageBoxes::ShowErrorMessage(int code, std::string_view argument) {
+void MessageBoxes::ShowErrorMessage(int code, std::string_view argument) {
   const std::string key = std::string(langkey::kErrorMessagePrefix) + std::to_string(code);
   std::string text = FormatPlaceholders(language_.GetLangText(key), {std::string(argument)});
   if (text.empty()) text = argument;
@@ -31,8 +31,8 @@ void TMessageBoxes::ShowErrorMessage(int code, std::string_view argument) {
   ShowText(language_.GetLangText(text), 0, MessageKind::kError, MessageButtons::kOk, kResultNone);
 }
 
-int TMessageBoxes::ShowText(const std::string& text, int showAgainId, MessageKind kind,
-                            MessageButtons buttons, int defaultResult) {
+int MessageBoxes::ShowText(const std::string& text, int showAgainId, MessageKind kind,
+                           MessageButtons buttons, int defaultResult) {
   // A remembered answer needs no window, so it holds before the main window exists too.
   if (showAgainId != 0 && !settings_.GetShowAgain(showAgainId)) {
     return defaultResult != kResultNone ? defaultResult : settings_.GetShowAgainResult(showAgainId);
@@ -51,7 +51,7 @@ int TMessageBoxes::ShowText(const std::string& text, int showAgainId, MessageKin
   return answer.result;
 }
 
-std::vector<MessageBoxButton> TMessageBoxes::ButtonsOf(MessageButtons buttons) const {
+std::vector<MessageBoxButton> MessageBoxes::ButtonsOf(MessageButtons buttons) const {
   const auto button = [this](int result, std::string_view name) {
     return MessageBoxButton{result, SkinTextOrBuiltIn(skinTexts_, name)};
   };

@@ -14,10 +14,10 @@ namespace tunevale {
 
 // Message boxes by language key (`dlgMessage`), with the memory of boxes the user asked not
 // to see again (Setting.dat, by show-again identifier).
-class TMessageBoxes {
+class MessageBoxes {
  public:
-  TMessageBoxes(TSettings& settings, const TMultiLang& language, const NameValueList& skinTexts,
-                MessageBoxView& view);
+  MessageBoxes(TSettings& settings, const MultiLang& language, const NameValueList& skinTexts,
+               MessageBoxView& view);
 
   // The main window's caption, which boxes take as theirs; without a main window (an empty
   // function) nothing is shown and the answer is kResultNone, unless the box has a remembered
@@ -39,7 +39,7 @@ class TMessageBoxes {
   std::vector<MessageBoxButton> ButtonsOf(MessageButtons buttons) const;
 
   TSettings& settings_;
-  const TMultiLang& language_;
+  const MultiLang& language_;
   const NameValueList& skinTexts_;
   MessageBoxView& view_;
   std::function<std::string()> mainWindowCaption_;

@@ -6,26 +6,26 @@
 
 namespace tunevale {
 
-TMultiLang::TMultiLang(TLangData current, TLangData defaults)
+MultiLang::MultiLang(LangData current, LangData defaults)
     : current_(std::move(current)), defaults_(std::move(defaults)) {}
 
-std::optional<std::string> TMultiLang::FindText(std::string_view section,
-                                                std::string_view name) const {
+std::optional<std::string> MultiLang::FindText(std::string_view section,
+                                               std::string_view name) const {
   if (auto text = current_.Find(section, name)) return text;
   return defaults_.Find(section, name);
 }
 
-std::string TMultiLang::GetLangText(std::string_view key) const {
+std::string MultiLang::GetLangText(std::string_view key) const {
   return FindText(langkey::kResString, key).value_or(std::string(key));
 }
 
-void TMultiLang::GetLangStrings(std::string_view section, NameValueList& list) const {
-  for (const TLangData* data : {&defaults_, &current_}) {
+void MultiLang::GetLangStrings(std::string_view section, NameValueList& list) const {
+  for (const LangData* data : {&defaults_, &current_}) {
     for (const auto& [name, text] : data->Section(section)) list.SetValue(name, text);
   }
 }
 
-void TMultiLang::Load(TLangData data) {
+void MultiLang::Load(LangData data) {
   current_ = std::move(data);
   // A handler may close or open windows: only targets still registered are called.
   const std::vector<LanguageTarget*> targets = targets_;
@@ -36,9 +36,9 @@ void TMultiLang::Load(TLangData data) {
   }
 }
 
-void TMultiLang::AddTarget(LanguageTarget& target) { targets_.push_back(&target); }
+void MultiLang::AddTarget(LanguageTarget& target) { targets_.push_back(&target); }
 
-void TMultiLang::RemoveTarget(LanguageTarget& target) {
+void MultiLang::RemoveTarget(LanguageTarget& target) {
   targets_.erase(std::remove(targets_.begin(), targets_.end(), &target), targets_.end());
 }
 

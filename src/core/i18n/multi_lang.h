@@ -22,13 +22,13 @@ class LanguageTarget {
 
 // The language in force: the current data (`smdCurrent`, at first the built-in texts), the
 // default data behind it (`smdDefault`) and the targets that show its texts.
-class TMultiLang {
+class MultiLang {
  public:
-  TMultiLang(TLangData current, TLangData defaults);
-  TMultiLang(const TMultiLang&) = delete;
-  TMultiLang& operator=(const TMultiLang&) = delete;
+  MultiLang(LangData current, LangData defaults);
+  MultiLang(const MultiLang&) = delete;
+  MultiLang& operator=(const MultiLang&) = delete;
 
-  const TLangData& Current() const { return current_; }
+  const LangData& Current() const { return current_; }
 
   // The text in the current data, else in the default data.
   std::optional<std::string> FindText(std::string_view section, std::string_view name) const;
@@ -40,14 +40,14 @@ class TMultiLang {
 
   // Replaces the whole current data, then every target takes the new texts, in the order
   // they were added.
-  void Load(TLangData data);
+  void Load(LangData data);
 
   void AddTarget(LanguageTarget& target);
   void RemoveTarget(LanguageTarget& target);
 
  private:
-  TLangData current_;
-  TLangData defaults_;
+  LangData current_;
+  LangData defaults_;
   std::vector<LanguageTarget*> targets_;
 };
 

@@ -23,7 +23,7 @@ namespace tunevale {
 // the last task of a run comes (-1, true).
 using TTerminateEvent = Event<int /*index*/, bool /*finished*/>;
 // How much of a running task's input has been converted, in percent, each time that grows.
-using TConversionProgressEvent = Event<int /*index*/, int /*percent*/>;
+using ConversionProgressEvent = Event<int /*index*/, int /*percent*/>;
 
 // The program's audio converter: a list of tasks, each an input and an output, converted on
 // worker threads of their own (at a lower priority than the UI thread), so the UI never waits
@@ -62,7 +62,7 @@ class TCCAVConverter {
   int TaskCount() const { return static_cast<int>(tasks_.size()); }
 
   TTerminateEvent OnTerminate;
-  TConversionProgressEvent OnProgress;
+  ConversionProgressEvent OnProgress;
 
  private:
   enum class TaskState { kWaiting, kDue, kRunning, kFinished, kFailed };

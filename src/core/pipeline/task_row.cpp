@@ -22,7 +22,7 @@ StateDisplay DisplayOfTask(const TDownloadItem& item, std::string_view convertin
   return DisplayOfState(item.State(), convertingText);
 }
 
-std::string ProgressStatus(uint64_t totalSize, uint64_t readed, const TTransferRate& rate) {
+std::string ProgressStatus(uint64_t totalSize, uint64_t readed, const TransferRate& rate) {
   std::string status = std::to_string(readed * 100 / totalSize) + "%";
   const double bytesPerSecond = rate.BytesPerSecond();
   if (bytesPerSecond <= 0) return status;

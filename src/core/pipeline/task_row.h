@@ -22,7 +22,7 @@ StateDisplay DisplayOfTask(const TDownloadItem& item, std::string_view convertin
 
 // The status of a downloading row: "45%", then with its rate and time left once they are
 // known: "45%, 310 KB/s, 0:12 left".
-std::string ProgressStatus(uint64_t totalSize, uint64_t readed, const TTransferRate& rate);
+std::string ProgressStatus(uint64_t totalSize, uint64_t readed, const TransferRate& rate);
 
 // Where a sort by status puts a task: running ones first, then those waiting, paused, failed
 // and finished.

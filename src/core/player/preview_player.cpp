@@ -8,13 +8,13 @@
 
 namespace tunevale {
 
-TPreviewPlayer::TPreviewPlayer(NetworkThread& network, Dispatcher& ui,
-                               std::unique_ptr<AudioOutput> output)
+PreviewPlayer::PreviewPlayer(NetworkThread& network, Dispatcher& ui,
+                             std::unique_ptr<AudioOutput> output)
     : network_(network), ui_(ui), output_(std::move(output)) {}
 
-TPreviewPlayer::~TPreviewPlayer() { EndStream(); }
+PreviewPlayer::~PreviewPlayer() { EndStream(); }
 
-void TPreviewPlayer::SetCallbackVar(const std::string& text) {
+void PreviewPlayer::SetCallbackVar(const std::string& text) {
   const PlayerCommand command = ParsePlayerCommand(text);
   switch (command.kind) {
     case PlayerCommandKind::kStop:
@@ -36,7 +36,7 @@ void TPreviewPlayer::SetCallbackVar(const std::string& text) {
   }
 }
 
-void TPreviewPlayer::Play(const std::string& url) {
+void PreviewPlayer::Play(const std::string& url) {
   EndStream();
   url_ = url;
   endPosition_ = 0;
@@ -81,7 +81,7 @@ void TPreviewPlayer::Play(const std::string& url) {
   SetMode(PlayerState::kPlaying);
 }
 
-void TPreviewPlayer::EndStream() {
+void PreviewPlayer::EndStream() {
   ++generation_;
   if (transfer_) network_.Cancel(*std::exchange(transfer_, std::nullopt));
   if (buffer_) buffer_->Close();
@@ -91,7 +91,7 @@ void TPreviewPlayer::EndStream() {
   buffer_.reset();
 }
 
-void TPreviewPlayer::Drained(std::uint64_t generation) {
+void PreviewPlayer::Drained(std::uint64_t generation) {
   if (generation != generation_ || !queue_) return;
   const std::optional<std::string> error = queue_->EndError();
   endPosition_ = Position();
@@ -106,7 +106,7 @@ void TPreviewPlayer::Drained(std::uint64_t generation) {
   Raise("PLAY", "NEXT");
 }
 
-void TPreviewPlayer::PlayPause() {
+void PreviewPlayer::PlayPause() {
   switch (State()) {
     case PlayerState::kPlaying:
       queue_->SetPaused(true);
@@ -126,42 +126,42 @@ void TPreviewPlayer::PlayPause() {
   }
 }
 
-void TPreviewPlayer::Stop() {
+void PreviewPlayer::Stop() {
   if (!queue_) return;
   EndStream();
   endPosition_ = 0;
   SetMode(PlayerState::kStopped);
 }
 
-void TPreviewPlayer::Previous() { Raise("PLAY", "PREV"); }
-void TPreviewPlayer::Next() { Raise("PLAY", "NEXT"); }
-void TPreviewPlayer::Download() { Raise("DOWNLOAD", "CURRENT"); }
+void PreviewPlayer::Previous() { Raise("PLAY", "PREV"); }
+void PreviewPlayer::Next() { Raise("PLAY", "NEXT"); }
+void PreviewPlayer::Download() { Raise("DOWNLOAD", "CURRENT"); }
 
-void TPreviewPlayer::Seek(double seconds) {
+void PreviewPlayer::Seek(double seconds) {
   if (!decoder_) return;
   decoder_->Seek(std::clamp(seconds, 0.0, SeekableSeconds()));
 }
 
-void TPreviewPlayer::SetVolume(double volume) {
+void PreviewPlayer::SetVolume(double volume) {
   volume_ = std::clamp(volume, 0.0, 1.0);
   if (queue_) queue_->SetVolume(volume_);
 }
 
-PlayerState TPreviewPlayer::State() const {
+PlayerState PreviewPlayer::State() const {
   if (mode_ == PlayerState::kPlaying && queue_ && queue_->Starved()) return PlayerState::kWaiting;
   return mode_;
 }
 
-double TPreviewPlayer::Position() const {
+double PreviewPlayer::Position() const {
   if (!queue_) return endPosition_;
   return static_cast<double>(queue_->Position()) / PcmQueue::kSampleRate;
 }
 
-std::optional<double> TPreviewPlayer::Duration() const {
+std::optional<double> PreviewPlayer::Duration() const {
   return decoder_ ? decoder_->Duration() : std::nullopt;
 }
 
-double TPreviewPlayer::SeekableSeconds() const {
+double PreviewPlayer::SeekableSeconds() const {
   if (!decoder_ || !buffer_) return 0;
   const double demuxed = decoder_->DemuxedSeconds();
   const std::optional<double> duration = decoder_->Duration();
@@ -174,16 +174,16 @@ double TPreviewPlayer::SeekableSeconds() const {
   return std::max(demuxed, std::min(arrived, *duration));
 }
 
-std::optional<PcmQueue::Clock::time_point> TPreviewPlayer::FirstSound() const {
+std::optional<PcmQueue::Clock::time_point> PreviewPlayer::FirstSound() const {
   return queue_ ? queue_->FirstWrite() : std::nullopt;
 }
 
-void TPreviewPlayer::SetMode(PlayerState mode) {
+void PreviewPlayer::SetMode(PlayerState mode) {
   mode_ = mode;
   if (OnChange) OnChange();
 }
 
-void TPreviewPlayer::Raise(const char* command, const char* args) {
+void PreviewPlayer::Raise(const char* command, const char* args) {
   if (OnFSCommand) OnFSCommand(command, args);
 }
 

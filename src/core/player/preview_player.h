@@ -29,12 +29,12 @@ enum class PlayerState {
 // arrives and hands the sound to the output. Its buttons raise the player's FSCommand
 // events. A new "Play," or a "Stop," ends the previous stream's transfer and decoding at
 // once. Everything here belongs to the UI thread.
-class TPreviewPlayer {
+class PreviewPlayer {
  public:
-  TPreviewPlayer(NetworkThread& network, Dispatcher& ui, std::unique_ptr<AudioOutput> output);
-  ~TPreviewPlayer();
-  TPreviewPlayer(const TPreviewPlayer&) = delete;
-  TPreviewPlayer& operator=(const TPreviewPlayer&) = delete;
+  PreviewPlayer(NetworkThread& network, Dispatcher& ui, std::unique_ptr<AudioOutput> output);
+  ~PreviewPlayer();
+  PreviewPlayer(const PreviewPlayer&) = delete;
+  PreviewPlayer& operator=(const PreviewPlayer&) = delete;
 
   // Commands that are not understood are ignored.
   void SetCallbackVar(const std::string& command);

@@ -10,7 +10,7 @@
 namespace tunevale {
 
 // Everything the main window shows for its controller. Each view must outlive the
-// TMainFormController it is given to.
+// MainFormController it is given to.
 struct MainFormViews {
   MainFormView& form;
   BrowserView& wbMain;

@@ -9,7 +9,7 @@
 
 namespace tunevale {
 
-DesktopServices::DesktopServices(TMultiDownloader& md, TSettings& settings, TPreviewPlayer& player,
+DesktopServices::DesktopServices(TMultiDownloader& md, TSettings& settings, PreviewPlayer& player,
                                  QueueNotifier::LangText text, QObject* parent,
                                  const QDBusConnection& sessionBus,
                                  const QDBusConnection& systemBus)

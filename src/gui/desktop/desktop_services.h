@@ -26,7 +26,7 @@ class DesktopServices final : public QObject {
   Q_OBJECT
 
  public:
-  DesktopServices(TMultiDownloader& md, TSettings& settings, TPreviewPlayer& player,
+  DesktopServices(TMultiDownloader& md, TSettings& settings, PreviewPlayer& player,
                   QueueNotifier::LangText text, QObject* parent,
                   const QDBusConnection& sessionBus = QDBusConnection::sessionBus(),
                   const QDBusConnection& systemBus = QDBusConnection::systemBus());

@@ -29,7 +29,7 @@ QDBusMessage BusCall(const char* method) {
 
 }  // namespace
 
-MprisPlayer::MprisPlayer(const QDBusConnection& bus, TPreviewPlayer& player, QObject* parent)
+MprisPlayer::MprisPlayer(const QDBusConnection& bus, PreviewPlayer& player, QObject* parent)
     : QObject(parent), bus_(bus), player_(player), poll_(new QTimer(this)) {
   new MprisRootAdaptor(*this);
   new MprisPlayerAdaptor(*this);

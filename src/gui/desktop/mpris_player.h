@@ -25,13 +25,13 @@ class MprisPlayer final : public QObject {
  public:
   static constexpr char kServiceName[] = "org.mpris.MediaPlayer2.tunevale";
 
-  MprisPlayer(const QDBusConnection& bus, TPreviewPlayer& player, QObject* parent);
+  MprisPlayer(const QDBusConnection& bus, PreviewPlayer& player, QObject* parent);
   ~MprisPlayer() override;
 
   // The name is ours.
   bool Serving() const { return serving_; }
 
-  TPreviewPlayer& Player() { return player_; }
+  PreviewPlayer& Player() { return player_; }
   QString PlaybackStatus() const;
   QVariantMap Metadata() const;
   QDBusObjectPath TrackId() const;
@@ -47,7 +47,7 @@ class MprisPlayer final : public QObject {
   void Unregister();
 
   QDBusConnection bus_;
-  TPreviewPlayer& player_;
+  PreviewPlayer& player_;
   bool registered_ = false;
   bool serving_ = false;
   QTimer* poll_;

@@ -13,7 +13,7 @@ constexpr char kVersionTemplate[] = "Version %1";
 
 }  // namespace
 
-std::string TranslatorCredit(const TLangData& language) {
+std::string TranslatorCredit(const LangData& language) {
   const std::string name = language.Find("Info", "Language").value_or("");
   if (name.empty() || name == "English") return {};
   return name + " is tranlated by \r\n" + language.Find("Info", "Translator").value_or("");

@@ -36,6 +36,6 @@ class TfrmAboutForm final : public QDialog {
 
 // The translator credit of a language's "Info" section: empty for English (exactly that
 // name) or a language without a name.
-std::string TranslatorCredit(const TLangData& language);
+std::string TranslatorCredit(const LangData& language);
 
 }  // namespace tunevale

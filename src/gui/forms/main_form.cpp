@@ -125,7 +125,7 @@ TfrmMainForm::TfrmMainForm(TSettings& settings, TfrmEngineWnd& engine, Dispatche
   spBottom_->addWidget(MakeCenter());
   pageLook_ =
       std::make_unique<PageLook>(*profile_, QList<PageBrowser*>{wbHome_, wbMain_, wbCategory_});
-  connect(&spSkinData_, &TSkinData::applied, this,
+  connect(&spSkinData_, &SkinData::applied, this,
           [this] { pageLook_->SetDark(spSkinData_.HasDarkPages()); });
   pnBottom_ = Panel("pnBottom");
   new QVBoxLayout(pnBottom_);
@@ -537,7 +537,7 @@ void TfrmMainForm::smLanguageChangeLanguage() {
       ToQString(MainFormCaption(engine_.GetLangText(langkey::strAppName), settings_.AppVer())));
   // The task bar shows the icon name.
   setWindowIconText(windowTitle());
-  const TLangData::SectionTexts& resStrings =
+  const LangData::SectionTexts& resStrings =
       engine_.Language().Current().Section(langkey::kResString);
   pageLook_->SetTexts(resStrings);
   player_->SetTexts(TextsWithPrefix(resStrings, "PLAYER_"));

@@ -40,7 +40,7 @@ class TrayIcon;
 // The main window: the search panel, the pages "Hot Songs", "Result" and "Categories", the
 // player strip, the status strip and the download list panel, the menus and the tray icon.
 // Closing it hides it to the tray; it ends the program only once an exit was asked for. What
-// it does beyond showing lives in the TMainFormController it forwards to.
+// it does beyond showing lives in the MainFormController it forwards to.
 class TfrmMainForm : public QMainWindow,
                      public InstanceHandlers,
                      private MainFormView,
@@ -51,9 +51,9 @@ class TfrmMainForm : public QMainWindow,
   TfrmMainForm(TSettings& settings, TfrmEngineWnd& engine, Dispatcher& dispatcher);
   ~TfrmMainForm() override;
 
-  TMainFormController& Controller() { return *controller_; }
+  MainFormController& Controller() { return *controller_; }
   const MainFormActions& Actions() const { return actions_; }
-  TSkinData& SkinData() { return spSkinData_; }
+  SkinData& spSkinData() { return spSkinData_; }
 
   // Shows or hides the download list panel and stores that in "DLVisible".
   void ShowDownloadList(bool visible);
@@ -115,7 +115,7 @@ class TfrmMainForm : public QMainWindow,
 
   TSettings& settings_;
   TfrmEngineWnd& engine_;
-  TSkinData spSkinData_;
+  SkinData spSkinData_;
   // Outlives the browsers: they are deleted before it in the destructor.
   QWebEngineProfile* profile_;
   std::unique_ptr<PageLook> pageLook_;
@@ -138,7 +138,7 @@ class TfrmMainForm : public QMainWindow,
   PlayerStrip* player_ = nullptr;
   QtPrepareDownloadView prepareDownload_{this, engine_};
   QtFolderPickerView folderPicker_{this};
-  std::optional<TMainFormController> controller_;
+  std::optional<MainFormController> controller_;
   Subscription downloadBegun_;
   bool exitRequested_ = false;
   bool firstShown_ = false;

@@ -4,7 +4,7 @@
 
 namespace tunevale {
 
-LanguageComponent::LanguageComponent(QWidget& window, TMultiLang& language,
+LanguageComponent::LanguageComponent(QWidget& window, MultiLang& language,
                                      std::function<void()> onChangeLanguage)
     : window_(window), language_(language), onChangeLanguage_(std::move(onChangeLanguage)) {
   language_.AddTarget(*this);

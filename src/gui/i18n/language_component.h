@@ -14,7 +14,7 @@ namespace tunevale {
 // language-changed handler runs.
 class LanguageComponent final : private LanguageTarget {
  public:
-  LanguageComponent(QWidget& window, TMultiLang& language,
+  LanguageComponent(QWidget& window, MultiLang& language,
                     std::function<void()> onChangeLanguage = {});
   ~LanguageComponent();
   LanguageComponent(const LanguageComponent&) = delete;
@@ -24,7 +24,7 @@ class LanguageComponent final : private LanguageTarget {
   void ApplyLanguage() override;
 
   QWidget& window_;
-  TMultiLang& language_;
+  MultiLang& language_;
   std::function<void()> onChangeLanguage_;
 };
 

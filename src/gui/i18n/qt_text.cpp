@@ -17,7 +17,7 @@ QStringList ToQStringLines(std::string_view text) {
   return lines;
 }
 
-QHash<QString, QString> TextsWithPrefix(const TLangData::SectionTexts& texts,
+QHash<QString, QString> TextsWithPrefix(const LangData::SectionTexts& texts,
                                         std::string_view prefix) {
   QHash<QString, QString> found;
   for (const auto& [name, text] : texts) {

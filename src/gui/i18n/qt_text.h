@@ -15,7 +15,7 @@ QString ToQString(std::string_view text);
 // The text split at its line breaks; a final break adds no empty line.
 QStringList ToQStringLines(std::string_view text);
 // The section's texts whose names begin with the prefix (any letter case), by name.
-QHash<QString, QString> TextsWithPrefix(const TLangData::SectionTexts& texts,
+QHash<QString, QString> TextsWithPrefix(const LangData::SectionTexts& texts,
                                         std::string_view prefix);
 
 }  // namespace tunevale

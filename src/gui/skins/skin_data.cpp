@@ -26,15 +26,15 @@ bool CanNameAFile(const std::string& name) {
 
 }  // namespace
 
-TSkinData::TSkinData(TSettings& settings) : settings_(settings) {
+SkinData::SkinData(TSettings& settings) : settings_(settings) {
   qApp->setStyleSheet(BuiltInSkin());
 }
 
-std::vector<std::string> TSkinData::GetSkinList() const {
+std::vector<std::string> SkinData::GetSkinList() const {
   return tunevale::GetSkinList(settings_.ProgramDir());
 }
 
-void TSkinData::ApplySkin(const std::string& name) {
+void SkinData::ApplySkin(const std::string& name) {
   const std::string path = SkinFilePath(settings_.ProgramDir(), name);
   if (CanNameAFile(name) && FileExists(path)) {
     builtInInUse_ = false;
@@ -55,7 +55,7 @@ void TSkinData::ApplySkin(const std::string& name) {
   emit applied();
 }
 
-std::string TSkinData::GetCurrentSkin() const {
+std::string SkinData::GetCurrentSkin() const {
   return builtInInUse_ ? std::string() : currentSkin_;
 }
 

@@ -11,12 +11,12 @@ namespace tunevale {
 
 // The program's look (`spSkinData`): a Qt style sheet over every window, dialog and message
 // box. The built-in skin "vistalight" is compiled in and in use until a skin file is applied.
-class TSkinData final : public QObject {
+class SkinData final : public QObject {
   Q_OBJECT
 
  public:
   // Puts the built-in skin on the application.
-  explicit TSkinData(TSettings& settings);
+  explicit SkinData(TSettings& settings);
 
   // The skin files' names (skins/NAME.skn beside the program), sorted, "Default" left out.
   std::vector<std::string> GetSkinList() const;

@@ -14,7 +14,7 @@ const char kSkinName[] = "skinName";
 
 }  // namespace
 
-SkinMenu::SkinMenu(QMenu& miChangeSkin, QAction& miDefaultSkin, TSkinData& skins)
+SkinMenu::SkinMenu(QMenu& miChangeSkin, QAction& miDefaultSkin, SkinData& skins)
     : QObject(&miChangeSkin),
       miChangeSkin_(miChangeSkin),
       miDefaultSkin_(miDefaultSkin),

@@ -7,7 +7,7 @@ class QMenu;
 
 namespace tunevale {
 
-class TSkinData;
+class SkinData;
 
 // The skin submenu `miChangeSkin`: "&Default" (`miDefaultSkin`) and one item per skin file;
 // the skin in use is ticked whenever the menu opens.
@@ -15,7 +15,7 @@ class SkinMenu final : public QObject {
   Q_OBJECT
 
  public:
-  SkinMenu(QMenu& miChangeSkin, QAction& miDefaultSkin, TSkinData& skins);
+  SkinMenu(QMenu& miChangeSkin, QAction& miDefaultSkin, SkinData& skins);
 
   // Adds the skin files' items after "&Default"; the submenu is hidden when there are none.
   void FillSkinMenuItem();
@@ -26,7 +26,7 @@ class SkinMenu final : public QObject {
 
   QMenu& miChangeSkin_;
   QAction& miDefaultSkin_;
-  TSkinData& skins_;
+  SkinData& skins_;
 };
 
 }  // namespace tunevale

@@ -42,7 +42,7 @@ DownloadListPanel::DownloadListPanel(TfrmEngineWnd& engine, QWidget* parent,
       engine_(engine),
       model_(engine.md().DownloadList(),
              [&engine] { return engine.GetLangText(langkey::MSG_STATUS_CONVERTING); }),
-      actions_(engine.md(), engine.MessageBoxes(), model_),
+      actions_(engine.md(), engine.dlgMessage(), model_),
       conversionNotes_(engine.OnConversionEnded.Subscribe([](const ConversionReport& report) {
         if (!report.note.empty()) {
           qCWarning(lcDownload, "%s: %s", report.savePath.c_str(), report.note.c_str());
@@ -305,13 +305,13 @@ int DownloadListPanel::SelectedRow() const {
   if (current.isValid() && selection.isRowSelected(current.row())) {
     return shownRows_.mapToSource(current).row();
   }
-  const TDownloadListActions::Rows rows = SelectedRows();
+  const DownloadListActions::Rows rows = SelectedRows();
   return rows.empty() ? -1 : rows.front();
 }
 
-TDownloadListActions::Rows DownloadListPanel::SelectedRows() const {
+DownloadListActions::Rows DownloadListPanel::SelectedRows() const {
   // The selection's ranges, not one index per cell: select-all over many rows stays cheap.
-  TDownloadListActions::Rows rows;
+  DownloadListActions::Rows rows;
   for (const QItemSelectionRange& range : lvDL_->selectionModel()->selection()) {
     for (int row = range.top(); row <= range.bottom(); ++row) {
       rows.push_back(shownRows_.mapToSource(shownRows_.index(row, 0)).row());
@@ -323,7 +323,7 @@ TDownloadListActions::Rows DownloadListPanel::SelectedRows() const {
 }
 
 void DownloadListPanel::TogglePause() {
-  const TDownloadListActions::Rows rows = SelectedRows();
+  const DownloadListActions::Rows rows = SelectedRows();
   if (actions_.pmDLPopup(-1, rows).pauseTask) {
     actions_.actPauseTask(rows);
   } else {

@@ -56,11 +56,11 @@ class DownloadListPanel final : public QWidget {
   QLineEdit& edFind() { return *edFind_; }
   // The texts of the language's "LIST_" keys.
   void SetTexts(QHash<QString, QString> texts);
-  TDownloadListActions& TaskActions() { return actions_; }
+  DownloadListActions& TaskActions() { return actions_; }
   // The current selected row, -1 when none.
   int SelectedRow() const;
   // Every selected row, ascending.
-  TDownloadListActions::Rows SelectedRows() const;
+  DownloadListActions::Rows SelectedRows() const;
   // Sets the task actions' enabled states for the selected rows, as the popup opens.
   void pmDLPopup();
   QMenu& pmDL() { return *pmDL_; }
@@ -116,7 +116,7 @@ class DownloadListPanel final : public QWidget {
 
   TfrmEngineWnd& engine_;
   DownloadListModel model_;
-  TDownloadListActions actions_;
+  DownloadListActions actions_;
   // What a made file lacks (no cover) goes to the log.
   Subscription conversionNotes_;
   QSortFilterProxyModel shownRows_;

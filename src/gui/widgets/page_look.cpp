@@ -36,7 +36,7 @@ PageLook::PageLook(QWebEngineProfile& profile, QList<PageBrowser*> browsers)
   Install();
 }
 
-void PageLook::SetTexts(const TLangData::SectionTexts& resStrings) {
+void PageLook::SetTexts(const LangData::SectionTexts& resStrings) {
   texts_ = {};
   const QHash<QString, QString> texts = TextsWithPrefix(resStrings, kTextPrefix);
   for (auto text = texts.begin(); text != texts.end(); ++text) texts_.insert(text.key(), *text);

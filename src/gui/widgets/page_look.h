@@ -19,7 +19,7 @@ class PageLook {
  public:
   PageLook(QWebEngineProfile& profile, QList<PageBrowser*> browsers);
 
-  void SetTexts(const TLangData::SectionTexts& resStrings);
+  void SetTexts(const LangData::SectionTexts& resStrings);
   void SetDark(bool dark);
 
  private:

@@ -32,7 +32,7 @@ class PlayerStrip final : public QWidget, public PlayerView {
 
   void SetCallbackVar(const std::string& command) override;
 
-  TPreviewPlayer& Player() { return player_; }
+  PreviewPlayer& Player() { return player_; }
   // The state as the strip shows it.
   QString StateText() const;
   // The strip's words and accessible names: the texts "PLAYER_..." of the language (by name);
@@ -56,7 +56,7 @@ class PlayerStrip final : public QWidget, public PlayerView {
   QString Text(const char* name, const char* english) const;
   void ApplyTexts();
 
-  TPreviewPlayer player_;
+  PreviewPlayer player_;
   bool noDevice_;
   bool noticeShown_ = false;
   bool noticeVisible_ = false;

@@ -33,7 +33,7 @@ class UpdateCheckTest : public testing::Test {
     settings_ = std::make_unique<TSettings>(
         SettingsFolders{dir_.Path("program"), dir_.Path("user"), dir_.Path("common")});
     ASSERT_TRUE(settings_->SelectSettingsScope(false));
-    boxes_ = std::make_unique<TMessageBoxes>(*settings_, language_, skinTexts_, view_);
+    boxes_ = std::make_unique<MessageBoxes>(*settings_, language_, skinTexts_, view_);
     boxes_->SetMainWindow([] { return std::string("Tunevale"); });
     check_ = std::make_unique<UpdateCheck>(*settings_, network_, *boxes_,
                                            [] { return std::string("&LANG=English&DAY=3"); });
@@ -53,12 +53,12 @@ class UpdateCheckTest : public testing::Test {
   test::TempDir dir_;
   EventLoop loop_;
   NetworkThread network_{loop_};
-  TMultiLang language_{TLangData(), TLangData()};
+  MultiLang language_{LangData(), LangData()};
   NameValueList skinTexts_;
   test::RecordingMessageBoxView view_;
   std::unique_ptr<test::SiteProcess> site_;
   std::unique_ptr<TSettings> settings_;
-  std::unique_ptr<TMessageBoxes> boxes_;
+  std::unique_ptr<MessageBoxes> boxes_;
   std::unique_ptr<UpdateCheck> check_;
 };
 

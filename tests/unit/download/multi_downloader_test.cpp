@@ -366,7 +366,7 @@ TEST_F(QueueTest, AResumeAsksForTheRestAndTakesAWholeAnswerAsWell) {
 // are those that a clock beside the transfer measures.
 TEST_F(SlowQueueTest, RateAndTimeLeftFollowTheTrueRate) {
   AddSlowTasks();
-  using Clock = TTransferRate::Clock;
+  using Clock = TransferRate::Clock;
   std::vector<std::pair<Clock::time_point, uint64_t>> seen;
   uint64_t total = 0;
   const Subscription progress =

@@ -8,8 +8,8 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(TransferRate, SmoothsOverTheLastSecondsAndStartsAnewWhenTheFileDoes) {
-  TTransferRate rate;
-  const auto start = TTransferRate::Clock::time_point();
+  TransferRate rate;
+  const auto start = TransferRate::Clock::time_point();
   EXPECT_EQ(rate.BytesPerSecond(), 0);
   EXPECT_EQ(rate.SecondsLeft(), std::nullopt);
   rate.Add(0, 1000000, start);

@@ -28,7 +28,7 @@ class MainFormLifeTest : public EngineListTest {
   TSettings settings_{Folders()};
   TfrmEngineWnd engine_{settings_, view_, loop_};
   RecordingMainFormViews views_;
-  TMainFormController form_{engine_, views_.Views(), loop_};
+  MainFormController form_{engine_, views_.Views(), loop_};
 };
 
 TEST_F(MainFormLifeTest, CreationAppliesTheSettingsEmptiesTheTemporaryFolderAndLoadsTheList) {
@@ -47,7 +47,7 @@ TEST_F(MainFormLifeTest, CreationAppliesTheSettingsEmptiesTheTemporaryFolderAndL
   TSettings again(Folders());
   TfrmEngineWnd next(again, view_, loop_);
   RecordingMainFormViews nextViews;
-  TMainFormController nextForm(next, nextViews.Views(), loop_);
+  MainFormController nextForm(next, nextViews.Views(), loop_);
   EXPECT_TRUE(nextForm.FormCreate());
   EXPECT_EQ(next.Converter().MaxConversions(), 0);  // one per processor core
 }

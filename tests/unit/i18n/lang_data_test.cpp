@@ -31,13 +31,13 @@ TEST(LangData, ValuesAreTransformedWhenRead) {
       {"<<BR>>", "<\r\n>"},
   };
   for (const Case& c : cases) {
-    const TLangData data = TLangData::Parse("[ResString]\nkey=" + c.value + "\n");
+    const LangData data = LangData::Parse("[ResString]\nkey=" + c.value + "\n");
     EXPECT_EQ(data.Find("ResString", "key"), c.text) << c.value;
   }
 }
 
 TEST(LangData, FollowsTheIniReadingRules) {
-  const TLangData data = TLangData::Parse(
+  const LangData data = LangData::Parse(
       "early=dropped before any section\n"
       "[Info]\n"
       "Language=Deutsch\n"
@@ -60,31 +60,31 @@ TEST(LangData, FollowsTheIniReadingRules) {
   EXPECT_EQ(data.Find("early", "early"), std::nullopt);
   EXPECT_EQ(data.Find("ResString", "early"), std::nullopt);
 
-  const TLangData::SectionTexts expected{
+  const LangData::SectionTexts expected{
       {"btnOk.Caption", "&OK"}, {"lonely name", ""}, {"btnCancel.Caption", "Abbrechen"}};
   EXPECT_EQ(data.Section("tfrmOPTIONform"), expected);
   EXPECT_TRUE(data.Section("nothing").empty());
 }
 
 TEST(LangData, BuiltInTextsStandAsTheyAre) {
-  constexpr std::array texts{TLangData::Text{"TfrmMainForm", "acExit.Caption", "&Exit"},
-                             TLangData::Text{"TfrmMainForm", "x.Lines", "a+b<BR>c\r\nd"}};
-  const TLangData data({texts});
+  constexpr std::array texts{LangData::Text{"TfrmMainForm", "acExit.Caption", "&Exit"},
+                             LangData::Text{"TfrmMainForm", "x.Lines", "a+b<BR>c\r\nd"}};
+  const LangData data({texts});
   EXPECT_EQ(data.Find("tfrmmainform", "acexit.caption"), "&Exit");
   EXPECT_EQ(data.Find("TfrmMainForm", "x.Lines"), "a+b<BR>c\r\nd");
 }
 
 TEST(LangData, BrokenFilesLoadWhatTheyCan) {
   TempDir dir;
-  EXPECT_EQ(TLangData::LoadFromFile(dir.Path("missing.lan")), std::nullopt);
-  EXPECT_EQ(TLangData::LoadFromFile(dir.Path()), std::nullopt);  // a folder
+  EXPECT_EQ(LangData::LoadFromFile(dir.Path("missing.lan")), std::nullopt);
+  EXPECT_EQ(LangData::LoadFromFile(dir.Path()), std::nullopt);  // a folder
 
   // Binary junk, NUL bytes and brackets included, around two good lines.
   std::mt19937 random(7);
   std::string junk;
   for (int i = 0; i < 200000; ++i) junk += static_cast<char>(random() % 256);
   WriteFile(dir.Path("junk.lan"), junk + "\n[ResString]\nstrAppName=Tunevale\n" + junk);
-  const auto fromJunk = TLangData::LoadFromFile(dir.Path("junk.lan"));
+  const auto fromJunk = LangData::LoadFromFile(dir.Path("junk.lan"));
   ASSERT_TRUE(fromJunk.has_value());
   EXPECT_EQ(fromJunk->Find("ResString", "strAppName"), "Tunevale");
 
@@ -92,10 +92,10 @@ TEST(LangData, BrokenFilesLoadWhatTheyCan) {
   // at the cut does not.
   std::string huge = "[ResString]\nfirst=kept\n";
   const std::string filler = "filler=" + std::string(100, 'x') + "\n";
-  while (huge.size() + filler.size() < TLangData::kMaxFileBytes - 20) huge += filler;
+  while (huge.size() + filler.size() < LangData::kMaxFileBytes - 20) huge += filler;
   huge += "torn=" + std::string(300, 'y') + "\nlast=beyond the limit\n";  // across the limit
   WriteFile(dir.Path("huge.lan"), huge);
-  const auto fromHuge = TLangData::LoadFromFile(dir.Path("huge.lan"));
+  const auto fromHuge = LangData::LoadFromFile(dir.Path("huge.lan"));
   ASSERT_TRUE(fromHuge.has_value());
   EXPECT_EQ(fromHuge->Find("ResString", "first"), "kept");
   EXPECT_EQ(fromHuge->Find("ResString", "torn"), std::nullopt);

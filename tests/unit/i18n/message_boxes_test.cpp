@@ -17,13 +17,13 @@ class MessageBoxesTest : public testing::Test {
  protected:
   MessageBoxesTest()
       : settings_({dir_.Path("program"), dir_.Path("user"), dir_.Path("common")}),
-        language_(TLangData::Parse("[ResString]\n"
-                                   "MSGBOX_ContinueLastTask=Continue the last tasks?\n"
-                                   "MSG_FILE=Cannot save %1 in %2 (%%).\n"
-                                   "ERRORMSG_1011=Update check failed.%1\n"
-                                   "ERRORMSG_7=Cannot open %1.\n"
-                                   "ERRORMSG_8=\n"),
-                  TLangData()),
+        language_(LangData::Parse("[ResString]\n"
+                                  "MSGBOX_ContinueLastTask=Continue the last tasks?\n"
+                                  "MSG_FILE=Cannot save %1 in %2 (%%).\n"
+                                  "ERRORMSG_1011=Update check failed.%1\n"
+                                  "ERRORMSG_7=Cannot open %1.\n"
+                                  "ERRORMSG_8=\n"),
+                  LangData()),
         skinTexts_(BuiltInSkinTexts()),
         boxes_(settings_, language_, skinTexts_, view_) {
     EXPECT_TRUE(settings_.SelectSettingsScope(false));
@@ -38,10 +38,10 @@ class MessageBoxesTest : public testing::Test {
 
   test::TempDir dir_;
   TSettings settings_;
-  TMultiLang language_;
+  MultiLang language_;
   NameValueList skinTexts_;
   test::RecordingMessageBoxView view_;
-  TMessageBoxes boxes_;
+  MessageBoxes boxes_;
 };
 
 TEST_F(MessageBoxesTest, BoxCarriesTheTextCaptionKindAndButtons) {

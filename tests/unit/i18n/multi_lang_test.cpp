@@ -26,24 +26,24 @@ class RecordingTarget final : public LanguageTarget {
 };
 
 TEST(MultiLang, TextKeysComeFromCurrentThenDefaultDataElseReadAsThemselves) {
-  TMultiLang language(TLangData::Parse("[ResString]\nboth=current\nonlyCurrent=c\n"),
-                      TLangData::Parse("[ResString]\nboth=default\nonlyDefault=d\n"));
+  MultiLang language(LangData::Parse("[ResString]\nboth=current\nonlyCurrent=c\n"),
+                     LangData::Parse("[ResString]\nboth=default\nonlyDefault=d\n"));
   EXPECT_EQ(language.GetLangText("BOTH"), "current");
   EXPECT_EQ(language.GetLangText("onlyCurrent"), "c");
   EXPECT_EQ(language.GetLangText("onlyDefault"), "d");
   EXPECT_EQ(language.GetLangText("MSGBOX_Absent"), "MSGBOX_Absent");
 
   // The built-in data holds window texts only.
-  const TMultiLang builtIn(BuiltInLangData(), TLangData());
+  const MultiLang builtIn(BuiltInLangData(), LangData());
   EXPECT_EQ(builtIn.GetLangText("strAppName"), "strAppName");
   EXPECT_EQ(builtIn.FindText("TfrmMainForm", "acExit.Caption"), "&Exit");
   EXPECT_EQ(builtIn.FindText("TfrmMainForm", "btnSearchNow.Caption"), "Search MP3 Now!");
 }
 
 TEST(MultiLang, LangStringsLetTheCurrentLanguageWinAndEmptyTextsRemoveNames) {
-  const TMultiLang language(
-      TLangData::Parse("[skinres]\nMSG_BTN_OK=&Okay\nMSG_CAP_SHOWFLAG=\n"),
-      TLangData::Parse("[skinres]\nMSG_BTN_OK=&OK default\nMSG_BTN_NO=&No default\n"));
+  const MultiLang language(
+      LangData::Parse("[skinres]\nMSG_BTN_OK=&Okay\nMSG_CAP_SHOWFLAG=\n"),
+      LangData::Parse("[skinres]\nMSG_BTN_OK=&OK default\nMSG_BTN_NO=&No default\n"));
   NameValueList texts({"MSG_BTN_YES=&Yes", "MSG_CAP_SHOWFLAG=Don't display this message again"});
   language.GetLangStrings("SKINRES", texts);
   EXPECT_EQ(texts.Lines(), (std::vector<std::string>{"MSG_BTN_YES=&Yes", "MSG_BTN_OK=&Okay",
@@ -51,7 +51,7 @@ TEST(MultiLang, LangStringsLetTheCurrentLanguageWinAndEmptyTextsRemoveNames) {
 }
 
 TEST(MultiLang, LoadingReplacesTheWholeDataAndTranslatesEveryTargetInOrder) {
-  TMultiLang language(BuiltInLangData(), TLangData());
+  MultiLang language(BuiltInLangData(), LangData());
   std::vector<std::string> calls;
   RecordingTarget engine("engine", calls), mainForm("main", calls), dialog("dialog", calls);
   language.AddTarget(engine);
@@ -60,7 +60,7 @@ TEST(MultiLang, LoadingReplacesTheWholeDataAndTranslatesEveryTargetInOrder) {
   // A handler that closes another window: that window is not called any more.
   mainForm.onApply = [&] { language.RemoveTarget(dialog); };
 
-  language.Load(TLangData::Parse("[ResString]\nstrAppName=Tunevale\n"));
+  language.Load(LangData::Parse("[ResString]\nstrAppName=Tunevale\n"));
   EXPECT_EQ(calls, (std::vector<std::string>{"engine", "main"}));
   EXPECT_EQ(language.GetLangText("strAppName"), "Tunevale");
   EXPECT_EQ(language.FindText("TfrmMainForm", "acExit.Caption"), std::nullopt)
@@ -68,7 +68,7 @@ TEST(MultiLang, LoadingReplacesTheWholeDataAndTranslatesEveryTargetInOrder) {
 
   language.RemoveTarget(engine);
   calls.clear();
-  language.Load(TLangData());
+  language.Load(LangData());
   EXPECT_EQ(calls, (std::vector<std::string>{"main"}));
   EXPECT_EQ(language.GetLangText("strAppName"), "strAppName");
 }

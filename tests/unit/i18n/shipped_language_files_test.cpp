@@ -13,15 +13,15 @@ namespace {
 
 class ShippedLanguageFile : public testing::TestWithParam<std::string> {
  protected:
-  static TLangData Load(const std::string& name) {
-    const auto data = TLangData::LoadFromFile(std::string(TUNEVALE_DATA_DIR) + "/langs/" + name);
+  static LangData Load(const std::string& name) {
+    const auto data = LangData::LoadFromFile(std::string(TUNEVALE_DATA_DIR) + "/langs/" + name);
     EXPECT_TRUE(data.has_value()) << name;
-    return data.value_or(TLangData());
+    return data.value_or(LangData());
   }
 };
 
 TEST_P(ShippedLanguageFile, HoldsATextForEveryKeyAndEveryWindowText) {
-  const TLangData data = Load(GetParam());
+  const LangData data = Load(GetParam());
   const auto expectText = [&](std::string_view section, std::string_view name) {
     const auto text = data.Find(section, name);
     EXPECT_TRUE(text.has_value() && !text->empty()) << GetParam() << ": " << section << "/" << name;
@@ -32,7 +32,7 @@ TEST_P(ShippedLanguageFile, HoldsATextForEveryKeyAndEveryWindowText) {
        {langkey::kInfoLanguage, langkey::kInfoVersion, langkey::kInfoTranslator}) {
     expectText(langkey::kInfo, key);
   }
-  const TLangData builtIn = BuiltInLangData();
+  const LangData builtIn = BuiltInLangData();
   for (std::string_view windowClass : window::kAll) {
     ASSERT_FALSE(builtIn.Section(windowClass).empty()) << windowClass;
     for (const auto& [name, text] : builtIn.Section(windowClass)) expectText(windowClass, name);
@@ -48,8 +48,8 @@ INSTANTIATE_TEST_SUITE_P(Langs, ShippedLanguageFile, testing::Values("English.la
 // whatever English has, German has too.
 TEST(ShippedGerman, HasEveryPageAndPlayerTextOfEnglish) {
   const auto english =
-      TLangData::LoadFromFile(std::string(TUNEVALE_DATA_DIR) + "/langs/English.lan");
-  const auto german = TLangData::LoadFromFile(std::string(TUNEVALE_DATA_DIR) + "/langs/German.lan");
+      LangData::LoadFromFile(std::string(TUNEVALE_DATA_DIR) + "/langs/English.lan");
+  const auto german = LangData::LoadFromFile(std::string(TUNEVALE_DATA_DIR) + "/langs/German.lan");
   ASSERT_TRUE(english.has_value() && german.has_value());
   int checked = 0;
   for (const auto& [name, text] : english->Section(langkey::kResString)) {
@@ -76,9 +76,9 @@ TEST(ShippedSkins, GraphiteHasDarkPagesMeadowLightOnes) {
 
 TEST(ShippedEnglish, WindowTextsAreTheDesignedOnes) {
   const auto english =
-      TLangData::LoadFromFile(std::string(TUNEVALE_DATA_DIR) + "/langs/English.lan");
+      LangData::LoadFromFile(std::string(TUNEVALE_DATA_DIR) + "/langs/English.lan");
   ASSERT_TRUE(english.has_value());
-  const TLangData builtIn = BuiltInLangData();
+  const LangData builtIn = BuiltInLangData();
   for (std::string_view windowClass : window::kAll) {
     EXPECT_EQ(english->Section(windowClass), builtIn.Section(windowClass)) << windowClass;
   }

@@ -32,9 +32,9 @@ class AddTaskTest : public testing::Test {
       : home_("HOME", dir_.Path("home")),
         configHome_("XDG_CONFIG_HOME", dir_.Path("config")),
         settings_({dir_.Path("program"), dir_.Path("user"), dir_.Path("common")}),
-        language_(TLangData::Parse("[ResString]\n"
-                                   "MSG_CANNOT_CREATEDIR=The folder cannot be created.\n"),
-                  TLangData()),
+        language_(LangData::Parse("[ResString]\n"
+                                  "MSG_CANNOT_CREATEDIR=The folder cannot be created.\n"),
+                  LangData()),
         skinTexts_(BuiltInSkinTexts()),
         boxes_(settings_, language_, skinTexts_, boxView_) {
     EXPECT_TRUE(settings_.SelectSettingsScope(false));
@@ -48,10 +48,10 @@ class AddTaskTest : public testing::Test {
   ScopedEnv home_;
   ScopedEnv configHome_;
   TSettings settings_;
-  TMultiLang language_;
+  MultiLang language_;
   NameValueList skinTexts_;
   RecordingMessageBoxView boxView_;
-  TMessageBoxes boxes_;
+  MessageBoxes boxes_;
   EventLoop loop_;
   NetworkThread network_{loop_};
   TMultiDownloader md_{network_};
