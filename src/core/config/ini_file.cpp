@@ -45,9 +45,16 @@ const IniFile::Entry* IniFile::FindEntry(std::string_view section, std::string_v
 }
 
 std::optional<std::string> IniFile::Find(std::string_view section, std::string_view name) const {
+  const auto value = FindView(section, name);
+  if (!value) return std::nullopt;
+  return std::string(*value);
+}
+
+std::optional<std::string_view> IniFile::FindView(std::string_view section,
+                                                  std::string_view name) const {
   const Entry* entry = FindEntry(section, name);
   if (!entry) return std::nullopt;
-  return entry->value.value_or(std::string());
+  return entry->value ? std::string_view(*entry->value) : std::string_view();
 }
 
 bool IniFile::ValueExists(std::string_view section, std::string_view name) const {

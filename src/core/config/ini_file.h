@@ -24,6 +24,8 @@ class IniFile {
   static IniFile Load(const std::string& path);
 
   std::optional<std::string> Find(std::string_view section, std::string_view name) const;
+  // As Find, without a copy: valid until the INI changes.
+  std::optional<std::string_view> FindView(std::string_view section, std::string_view name) const;
   bool ValueExists(std::string_view section, std::string_view name) const;
 
   // The default only when the name is absent; an empty value reads as the empty text.

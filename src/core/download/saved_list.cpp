@@ -37,8 +37,15 @@ std::vector<SavedTask> TasksOf(const IniFile& ini) {
   const std::optional<int32_t> parsedCount = countText ? ParseDecimalInt(*countText) : std::nullopt;
   const int count =
       parsedCount && *parsedCount >= 0 ? *parsedCount : std::numeric_limits<int>::max();
+  auto text = [&](const std::string& section, std::string_view key) {
+    return ini.FindView(section, key).value_or(std::string_view()).substr(0, kMaxValue);
+  };
   auto value = [&](const std::string& section, std::string_view key) {
-    return ini.ReadString(section, key, "").substr(0, kMaxValue);
+    return std::string(text(section, key));
+  };
+  auto integer = [&](const std::string& section, std::string_view key, int fallback) {
+    const auto found = ini.FindView(section, key);
+    return found ? ParseDecimalInt(*found).value_or(fallback) : fallback;
   };
   // Walk the sections that exist rather than up to a count that may be huge or a lie.
   std::map<int, std::string> sections;
@@ -49,22 +56,22 @@ std::vector<SavedTask> TasksOf(const IniFile& ini) {
     }
   }
   std::vector<SavedTask> tasks;
+  tasks.reserve(sections.size());
   for (const auto& [index, section] : sections) {
     SavedTask task;
-    task.url = Trim(value(section, "URL"));
+    task.url = Trim(text(section, "URL"));
     if (task.url.empty()) continue;
     task.fileName = value(section, "FileName");
     task.caption = value(section, "Caption");
-    task.comment = FromCommaText(value(section, "Comment"));
-    const int state = ini.ReadInteger(section, "State", KReady);
+    task.comment = FromCommaText(text(section, "Comment"));
+    const int state = integer(section, "State", KReady);
     task.state =
         state == KFinished || state == KConverting ? static_cast<EDownloadState>(state) : KReady;
-    task.downloadedSize = ByteCount(value(section, "FileSize"));
+    task.downloadedSize = ByteCount(text(section, "FileSize"));
     task.failReason = value(section, "FailReason");
-    task.paused = task.state == KReady && ini.ReadBool(section, "Paused", false);
-    task.redirect.INeedRedirect = ini.ReadBool(section, "INeedRedirect", false);
-    task.redirect.RedirectTheme =
-        static_cast<uint8_t>(ini.ReadInteger(section, "RedirectTheme", 1));
+    task.paused = task.state == KReady && integer(section, "Paused", 0) != 0;
+    task.redirect.INeedRedirect = integer(section, "INeedRedirect", 0) != 0;
+    task.redirect.RedirectTheme = static_cast<uint8_t>(integer(section, "RedirectTheme", 1));
     task.redirect.RedirectURL = value(section, "RedirectURL");
     tasks.push_back(std::move(task));
   }
@@ -114,6 +121,7 @@ bool IsUnreadableSavedList(std::string_view text) { return ReadSavedList(text).u
 
 std::vector<SavedTask> ResolveSavedTasks(std::vector<SavedTask> tasks) {
   std::vector<SavedTask> kept;
+  kept.reserve(tasks.size());
   // Looked up rather than compared with each kept task: lists run to many thousands.
   std::unordered_set<std::string> files;
   for (SavedTask& task : tasks) {
