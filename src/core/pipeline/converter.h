@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pipeline/converter_options.h"
+#include "pipeline/media_module.h"
 #include "util/dispatcher.h"
 #include "util/event.h"
 #include "util/status.h"
@@ -38,8 +39,9 @@ class TCCAVConverter {
   TCCAVConverter(const TCCAVConverter&) = delete;
   TCCAVConverter& operator=(const TCCAVConverter&) = delete;
 
-  // True when the libraries can do the conversions; a failure is looked into again next time.
-  bool LoadLibraries();
+  // Ok when the libraries can do the conversions, else why not; a failure is looked into again
+  // next time.
+  Status LoadLibraries();
   // Appends a task for the input and gives its index, or -1 (with the reason in error, when
   // given) when the file is not in the input's format.
   int AddInput(const TInputOptions& input, std::string* error = nullptr);
@@ -80,6 +82,7 @@ class TCCAVConverter {
     TOutputOptions output;
   };
 
+  Status LoadModule();
   const Task* Find(int index) const;
   int ConversionLimit() const;
   void RunNext();
@@ -90,6 +93,8 @@ class TCCAVConverter {
   Dispatcher& ui_;
   std::vector<Task> tasks_;
   uint64_t nextId_ = 1;
+  // Set on the UI thread before the first task is queued, never changed after.
+  const MediaModule* media_ = nullptr;
   bool loaded_ = false;
   int maxConversions_ = 1;
   int running_ = 0;
