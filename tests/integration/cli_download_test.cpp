@@ -120,9 +120,7 @@ TEST_F(CliDownloadTest, WithoutItsMediaModuleATaskFailsWithTheReason) {
   const fs::path program = dir_.Path("program/bin/tunevale-cli");
   fs::create_directories(program.parent_path());
   fs::copy_file(TUNEVALE_CLI, program);
-  const fs::path module =
-      program.parent_path() /
-      fs::path(TUNEVALE_MEDIA_MODULE).lexically_relative(fs::path(TUNEVALE_CLI).parent_path());
+  const fs::path module = test::MediaModuleOfCopy(program.parent_path());
   const struct {
     const char* content;  // none: no module at all
     const char* reason;
