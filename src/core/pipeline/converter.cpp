@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pipeline/media_module.h"
 #include "platform/thread_priority.h"
 
 namespace tunevale {

@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "pipeline/converter_options.h"
-#include "pipeline/media_module.h"
 #include "util/dispatcher.h"
 #include "util/event.h"
 #include "util/status.h"
 
 namespace tunevale {
+
+struct MediaModule;
 
 // The end of a task: its index in the converter's list and whether its file was written. After
 // the last task of a run comes (-1, true).
