@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "pipeline/media_module.h"
+#include "player/module_stream_decoder.h"
 #include "player/player_command.h"
 #include "util/text.h"
 
@@ -48,13 +48,6 @@ void TPreviewPlayer::Play(const std::string& url) {
     SetMode(PlayerState::kFailed);
     return;
   }
-  std::string error;
-  const MediaModule* media = LoadMediaModule(error);
-  if (!media) {
-    failure_ = "Cannot play: " + error;
-    SetMode(PlayerState::kFailed);
-    return;
-  }
   const std::uint64_t generation = ++generation_;
   buffer_ = std::make_shared<StreamBuffer>();
   queue_ = std::make_shared<PcmQueue>();
@@ -83,7 +76,7 @@ void TPreviewPlayer::Play(const std::string& url) {
       buffer->Finish();
     }
   };
-  decoder_ = media->makeStreamDecoder(buffer_, queue_);
+  decoder_ = std::make_unique<ModuleStreamDecoder>(buffer_, queue_);
   if (output_) output_->Start(queue_);
   transfer_ = network_.Start(std::move(request), std::move(handlers));
   SetMode(PlayerState::kPlaying);
