@@ -112,6 +112,35 @@ TEST_F(CliDownloadTest, AFailedSongFailsTheRunButNotTheOthers) {
   }
 }
 
+// The conversion libraries come with a module of their own: a program without it, or with a
+// file there that is no module, still downloads, and the task fails with the reason.
+TEST_F(CliDownloadTest, WithoutItsMediaModuleATaskFailsWithTheReason) {
+  namespace fs = std::filesystem;
+  const auto songs = Catalogue();
+  const fs::path program = dir_.Path("program/bin/tunevale-cli");
+  fs::create_directories(program.parent_path());
+  fs::copy_file(TUNEVALE_CLI, program);
+  const fs::path module = test::MediaModuleOfCopy(program.parent_path());
+  const struct {
+    const char* content;  // none: no module at all
+    const char* reason;
+  } modules[] = {{nullptr, "cannot open shared object file"}, {"not a library", "file too short"}};
+  for (size_t i = 0; i < std::size(modules); ++i) {
+    if (modules[i].content) test::WriteFile(module.string(), modules[i].content);
+    const std::string title = "song" + std::to_string(i);
+    const test::RunResult run =
+        test::RunToEnd({program.string(), "download", "--to", dir_.Path("music"), "--id",
+                        songs[i].first, "--title", title},
+                       Env(), 120s);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find(title + ": Failed (Cannot convert: " + module.string()),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find(modules[i].reason), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(dir_.Path("music/" + title + ".mp3")));
+  }
+}
+
 // Tasks are told apart by identity, not by address: one video under two titles gives two
 // files, each with its own tags, and every task is finished only once its file is made.
 TEST_F(CliDownloadTest, TheSameVideoTwiceGivesTwoFilesEachWithItsOwnTags) {

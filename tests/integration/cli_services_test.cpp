@@ -18,6 +18,7 @@
 #include "i18n/multi_lang.h"
 #include "i18n/query_params.h"
 #include "support/child_process.h"
+#include "support/cli_site_test.h"
 #include "support/media_tools.h"
 #include "support/recording_message_box_view.h"
 #include "support/site_process.h"
@@ -87,6 +88,9 @@ class CliServicesTest : public testing::Test {
     for (const std::string& name : names)
       test::WriteFile(folder + "/langs/" + name + ".lan", english);
     fs::copy_file(TUNEVALE_CLI, folder + "/tunevale-cli");
+    const fs::path module = test::MediaModuleOfCopy(folder);
+    fs::create_directories(module.parent_path());
+    fs::create_symlink(TUNEVALE_MEDIA_MODULE, module);
     program_ = folder + "/tunevale-cli";
   }
 

@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -14,6 +15,13 @@
 #include "support/temp_dir.h"
 
 namespace tunevale::test {
+
+// Where a copy of the program in the folder looks for its media module: placed as the built
+// module is to the built program.
+inline std::filesystem::path MediaModuleOfCopy(const std::filesystem::path& folder) {
+  const std::filesystem::path built = std::filesystem::path(TUNEVALE_CLI).parent_path();
+  return folder / std::filesystem::path(TUNEVALE_MEDIA_MODULE).lexically_relative(built);
+}
 
 // The command-line program in a home of its own against a stand-in site.
 class CliSiteTest : public testing::Test {

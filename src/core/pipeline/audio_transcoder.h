@@ -9,8 +9,9 @@
 
 namespace tunevale {
 
-// The converter's use of the FFmpeg libraries. These functions touch no program state, so the
-// converter thread may run them.
+// The converter's use of the FFmpeg libraries, reached through the media module
+// (pipeline/media_module.h). These functions touch no program state, so the converter thread may
+// run them.
 
 // Whether the linked libraries can do what the program asks of them: read FLV and write MP3
 // with libmp3lame, and ADTS AAC and M4A with FFmpeg's own AAC encoder. Their own messages are

@@ -44,12 +44,12 @@ ConversionController::~ConversionController() {
   for (const auto& [task, transfer] : pictureFetches_) network_.Cancel(transfer);
 }
 
-bool ConversionController::LoadConverter() { return converter_.LoadLibraries(); }
+Status ConversionController::LoadConverter() { return converter_.LoadLibraries(); }
 
 Status ConversionController::StartConversion(uint64_t taskId, const std::string& inputFile,
                                              const std::string& savePath,
                                              const std::string& convertType, int lengthSeconds) {
-  if (!LoadConverter()) return Status::Error("The FFmpeg libraries cannot convert audio");
+  if (Status loaded = LoadConverter(); !loaded) return loaded;
   std::string error;
   const int index = converter_.AddInput({inputFile, "flv"}, &error);
   if (index < 0) return Status::Error(error);

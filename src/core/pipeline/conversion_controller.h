@@ -66,7 +66,7 @@ class ConversionController {
   ConversionController(const ConversionController&) = delete;
   ConversionController& operator=(const ConversionController&) = delete;
 
-  bool LoadConverter();
+  Status LoadConverter();
   Status StartConversion(uint64_t taskId, const std::string& inputFile, const std::string& savePath,
                          const std::string& convertType, int lengthSeconds);
   // MP3 with libmp3lame for "mp3", ADTS AAC with FFmpeg's AAC encoder for "aac" and AAC in

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pipeline/audio_transcoder.h"
+#include "pipeline/media_module.h"
 #include "platform/thread_priority.h"
 
 namespace tunevale {
@@ -29,13 +29,23 @@ int TCCAVConverter::ConversionLimit() const {
   return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
-bool TCCAVConverter::LoadLibraries() {
-  loaded_ = loaded_ || LoadConverterLibraries();
-  return loaded_;
+Status TCCAVConverter::LoadModule() {
+  std::string error;
+  if (!media_) media_ = LoadMediaModule(error);
+  return media_ ? Status::Ok() : Status::Error("Cannot convert: " + error);
+}
+
+Status TCCAVConverter::LoadLibraries() {
+  if (!loaded_) {
+    if (Status module = LoadModule(); !module) return module;
+    loaded_ = media_->loadConverterLibraries();
+  }
+  return loaded_ ? Status::Ok() : Status::Error("The FFmpeg libraries cannot convert audio");
 }
 
 int TCCAVConverter::AddInput(const TInputOptions& input, std::string* error) {
-  const Status status = CheckInputFormat(input);
+  Status status = LoadModule();
+  if (status) status = media_->checkInputFormat(input);
   if (!status) {
     if (error) *error = status.error;
     return -1;
@@ -144,7 +154,7 @@ void TCCAVConverter::Work() {
         if (alive.lock()) Progressed(id, percent);
       });
     };
-    const Status status = TranscodeAudio(job.input, job.output, cancel_, note, progress);
+    const Status status = media_->transcodeAudio(job.input, job.output, cancel_, note, progress);
     ui_.Post([this, alive = std::weak_ptr<bool>(alive_), id = job.id, status, note] {
       if (alive.lock()) Ended(id, status, note);
     });

@@ -19,6 +19,8 @@
 
 namespace tunevale {
 
+struct MediaModule;
+
 // The end of a task: its index in the converter's list and whether its file was written. After
 // the last task of a run comes (-1, true).
 using TTerminateEvent = Event<int /*index*/, bool /*finished*/>;
@@ -38,8 +40,9 @@ class TCCAVConverter {
   TCCAVConverter(const TCCAVConverter&) = delete;
   TCCAVConverter& operator=(const TCCAVConverter&) = delete;
 
-  // True when the libraries can do the conversions; a failure is looked into again next time.
-  bool LoadLibraries();
+  // Ok when the libraries can do the conversions, else why not; a failure is looked into again
+  // next time.
+  Status LoadLibraries();
   // Appends a task for the input and gives its index, or -1 (with the reason in error, when
   // given) when the file is not in the input's format.
   int AddInput(const TInputOptions& input, std::string* error = nullptr);
@@ -80,6 +83,7 @@ class TCCAVConverter {
     TOutputOptions output;
   };
 
+  Status LoadModule();
   const Task* Find(int index) const;
   int ConversionLimit() const;
   void RunNext();
@@ -90,6 +94,8 @@ class TCCAVConverter {
   Dispatcher& ui_;
   std::vector<Task> tasks_;
   uint64_t nextId_ = 1;
+  // Set on the UI thread before the first task is queued, never changed after.
+  const MediaModule* media_ = nullptr;
   bool loaded_ = false;
   int maxConversions_ = 1;
   int running_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "player/module_stream_decoder.h"
 #include "player/player_command.h"
 #include "util/text.h"
 
@@ -75,7 +76,7 @@ void PreviewPlayer::Play(const std::string& url) {
       buffer->Finish();
     }
   };
-  decoder_ = std::make_unique<StreamDecoder>(buffer_, queue_);
+  decoder_ = std::make_unique<ModuleStreamDecoder>(buffer_, queue_);
   if (output_) output_->Start(queue_);
   transfer_ = network_.Start(std::move(request), std::move(handlers));
   SetMode(PlayerState::kPlaying);

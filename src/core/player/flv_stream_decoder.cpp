@@ -1,4 +1,4 @@
-#include "player/stream_decoder.h"
+#include "player/flv_stream_decoder.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -38,9 +38,9 @@ struct IoContextDeleter {
 }  // namespace
 
 // One stream's FFmpeg state, on the decoder's thread only.
-class StreamDecoder::Session {
+class FlvStreamDecoder::Session {
  public:
-  explicit Session(StreamDecoder& owner) : owner_(owner), buffer_(*owner.input_) {}
+  explicit Session(FlvStreamDecoder& owner) : owner_(owner), buffer_(*owner.input_) {}
   ~Session() {
     // The format context does not own the custom reader; it goes after it.
     input_.reset();
@@ -274,7 +274,7 @@ class StreamDecoder::Session {
     return true;
   }
 
-  StreamDecoder& owner_;
+  FlvStreamDecoder& owner_;
   StreamBuffer& buffer_;
   uint64_t offset_ = 0;
   bool closed_ = false;
@@ -291,12 +291,13 @@ class StreamDecoder::Session {
   std::vector<std::pair<int64_t, int64_t>> index_;
 };
 
-StreamDecoder::StreamDecoder(std::shared_ptr<StreamBuffer> input, std::shared_ptr<PcmQueue> output)
+FlvStreamDecoder::FlvStreamDecoder(std::shared_ptr<StreamBuffer> input,
+                                   std::shared_ptr<PcmQueue> output)
     : input_(std::move(input)), output_(std::move(output)) {
   thread_ = std::thread([this] { Run(); });
 }
 
-StreamDecoder::~StreamDecoder() {
+FlvStreamDecoder::~FlvStreamDecoder() {
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
@@ -307,7 +308,7 @@ StreamDecoder::~StreamDecoder() {
   thread_.join();
 }
 
-void StreamDecoder::Seek(double seconds) {
+void FlvStreamDecoder::Seek(double seconds) {
   {
     std::lock_guard lock(mutex_);
     seek_ = seconds;
@@ -316,14 +317,14 @@ void StreamDecoder::Seek(double seconds) {
   output_->Interrupt();
 }
 
-std::optional<double> StreamDecoder::Duration() const {
+std::optional<double> FlvStreamDecoder::Duration() const {
   const double duration = duration_;
   return duration > 0 ? std::optional<double>(duration) : std::nullopt;
 }
 
-double StreamDecoder::DemuxedSeconds() const { return demuxed_; }
+double FlvStreamDecoder::DemuxedSeconds() const { return demuxed_; }
 
-void StreamDecoder::Run() {
+void FlvStreamDecoder::Run() {
   LowerCurrentThreadPriority();
   Session(*this).Run();
 }
