@@ -49,7 +49,10 @@ bool MainFormController::FormCreate(UnfinishedTasks unfinished) {
   return Read(settings, key::DLVisible);
 }
 
-void MainFormController::FormShow() { engine_.AskAboutLoadedList(); }
+void MainFormController::FormShow() {
+  engine_.Converter().LoadModuleInBackground();
+  engine_.AskAboutLoadedList();
+}
 
 bool MainFormController::FormCloseQuery(bool exitRequested) {
   if (!exitRequested) return false;

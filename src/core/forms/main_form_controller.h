@@ -37,7 +37,7 @@ class MainFormController {
   // whether the download list panel starts shown ("DLVisible").
   bool FormCreate(UnfinishedTasks unfinished = UnfinishedTasks::kAsk);
   // The first show: what creation found to tell and to ask is told and asked now, over the
-  // window.
+  // window, while the conversion libraries load in the background.
   void FormShow();
   // Whether the window may close. Without an exit request it never does (it hides); with
   // one, running tasks are confirmed first ("MSGBOX_TerminateDown"), and on OK the temporary

@@ -43,6 +43,15 @@ Status TCCAVConverter::LoadLibraries() {
   return loaded_ ? Status::Ok() : Status::Error("The FFmpeg libraries cannot convert audio");
 }
 
+void TCCAVConverter::LoadModuleInBackground() {
+  if (media_ || moduleLoader_.joinable()) return;
+  moduleLoader_ = std::jthread([] {
+    // A module that cannot be loaded is told by the first conversion, which tries again.
+    std::string error;
+    static_cast<void>(LoadMediaModule(error));
+  });
+}
+
 int TCCAVConverter::AddInput(const TInputOptions& input, std::string* error) {
   Status status = LoadModule();
   if (status) status = media_->checkInputFormat(input);

@@ -43,6 +43,9 @@ class TCCAVConverter {
   // Ok when the libraries can do the conversions, else why not; a failure is looked into again
   // next time.
   Status LoadLibraries();
+  // Loads the conversion libraries' module on a thread of its own, so that the first
+  // conversion does not wait for it on the UI thread.
+  void LoadModuleInBackground();
   // Appends a task for the input and gives its index, or -1 (with the reason in error, when
   // given) when the file is not in the input's format.
   int AddInput(const TInputOptions& input, std::string* error = nullptr);
@@ -110,6 +113,7 @@ class TCCAVConverter {
   std::atomic<bool> cancel_{false};
   // Made as the limit first needs them; they live as long as the converter.
   std::vector<std::thread> workers_;
+  std::jthread moduleLoader_;
 };
 
 }  // namespace tunevale
