@@ -137,6 +137,8 @@ int main(int argc, char** argv) {
   layout->addWidget(&panel);
   engine.AttachDownloadListView(panel.Model());
   window.show();
+  // As the main window does at its first show.
+  engine.Converter().LoadModuleInBackground();
   QApplication::processEvents();
 
   // Filling: the saved list read back, the rows rebuilt and painted. Its tasks are finished, so
