@@ -142,10 +142,10 @@ TEST_F(DesktopServicesTest, AWholeQueueEndsWithOneSummaryInsteadOfAFlood) {
   // Tasks that end together are one notification, so there are fewer than one per task.
   EXPECT_LT(Calls().size(), 3u);
 
-  // The tray's hint followed the run, counting the tasks as they joined it, never going back
-  // once all three were in, and went back to the plain name at its end.
-  ASSERT_GE(progress.size(), 3u);
-  EXPECT_EQ(progress.front(), "0 of 1 songs, 0%");
+  // The tray's hint followed the run a few times a second, never going back once all three
+  // were in, and went back to the plain name at its end.
+  ASSERT_GE(progress.size(), 2u);
+  EXPECT_TRUE(progress.front().startsWith("0 of ")) << progress.front().toStdString();
   EXPECT_EQ(progress.back(), "");
   // The rate and time left follow once a transfer has gone on for a moment.
   const QRegularExpression form(
@@ -205,15 +205,17 @@ TEST_F(DesktopServicesTest, APausedTaskEndsTheRunAndAResumeBeginsAnother) {
   std::vector<QString> progress;
   QObject::connect(services.get(), &DesktopServices::progressChanged,
                    [&](const QString& text) { progress.push_back(text); });
+  auto shown = [&](const QString& text) {
+    return WaitUntil([&] { return !progress.empty() && progress.back() == text; });
+  };
   rig_.Queue().SetMaxTasks(0);
   ASSERT_TRUE(rig_.AddSong("One", rig_.StreamAddress(test::kSongs[0])));
-  ASSERT_FALSE(progress.empty());
-  EXPECT_EQ(progress.back(), "0 of 1 songs, 0%");
+  EXPECT_TRUE(shown("0 of 1 songs, 0%"));
   TDownloadItem& task = *rig_.Queue().DownloadList().Items(0);
   ASSERT_TRUE(task.Pause());
-  EXPECT_EQ(progress.back(), "");
+  EXPECT_TRUE(shown(""));
   task.Resume();
-  EXPECT_EQ(progress.back(), "0 of 1 songs, 0%");
+  EXPECT_TRUE(shown("0 of 1 songs, 0%"));
 }
 
 TEST_F(DesktopServicesTest, SleepIsInhibitedWhileTheQueueRunsAndAllowedAfter) {

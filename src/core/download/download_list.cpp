@@ -21,6 +21,7 @@ bool TDownloadList::Add(std::unique_ptr<TDownloadItem> item) {
   }
   DeleteRows(ended);
   Append(std::move(item));
+  Changed();
   owner_.OnTaskAdded();
   return true;
 }
@@ -32,7 +33,6 @@ void TDownloadList::Append(std::unique_ptr<TDownloadItem> item) {
   entries_.push_back({Trim(item->URL), std::move(item)});
   Index(entries_.back());
   ++membership_;
-  Changed();
 }
 
 void TDownloadList::Index(const Entry& entry) {
@@ -40,11 +40,25 @@ void TDownloadList::Index(const Entry& entry) {
   byId_.emplace(item->Id(), item);
   byKey_[entry.key].push_back(item);
   byFile_[LowerAscii(item->FileName)].push_back(item);
+  FollowState(*item);
+}
+
+bool TDownloadList::ByPosition::operator()(const TDownloadItem* a, const TDownloadItem* b) const {
+  return a->position_ < b->position_;
+}
+
+void TDownloadList::FollowState(TDownloadItem& item) {
+  if (item.State() == KFinished || item.State() == KFailed) {
+    unended_.erase(&item);
+  } else {
+    unended_.insert(&item);
+  }
 }
 
 void TDownloadList::Unindex(const Entry& entry) {
   const TDownloadItem* item = entry.item.get();
   byId_.erase(item->Id());
+  unended_.erase(entry.item.get());
   auto drop = [item](auto& index, const std::string& name) {
     const auto found = index.find(name);
     if (found == index.end()) return;
@@ -113,24 +127,30 @@ bool TDownloadList::FileNameExists(const std::string& fileName) const {
 
 int TDownloadList::NextReadyIndex() const {
   int active = 0;
-  for (int i = 0; i < Count() && active < MaxTasks; ++i) {
-    const EDownloadState state = entries_[i].item->State();
-    if (state == KReady) {
-      const TDownloadItem& item = *entries_[i].item;
-      if (!item.Held && !item.Paused) return i;
+  for (const TDownloadItem* item : unended_) {
+    if (active >= MaxTasks) break;
+    if (item->State() == KReady) {
+      if (!item->Held && !item->Paused) return item->position_;
       continue;  // held or paused: waits without a slot
     }
     // A converting task needs no connection, so it leaves its slot to the next download.
-    if (state != KFinished && state != KFailed && state != KConverting) ++active;
+    if (item->State() != KConverting) ++active;
   }
   return -1;
 }
 
 void TDownloadList::Exchange(int i, int j) {
   if (i < 0 || j < 0 || i >= Count() || j >= Count() || i == j) return;
+  // Out of the ordered set while their positions change, so that it never sees them unordered.
+  TDownloadItem* first = entries_[i].item.get();
+  TDownloadItem* second = entries_[j].item.get();
+  const bool firstUnended = unended_.erase(first) > 0;
+  const bool secondUnended = unended_.erase(second) > 0;
   std::swap(entries_[i], entries_[j]);
-  entries_[i].item->position_ = i;
-  entries_[j].item->position_ = j;
+  first->position_ = j;
+  second->position_ = i;
+  if (firstUnended) unended_.insert(first);
+  if (secondUnended) unended_.insert(second);
   Changed();
 }
 
@@ -170,6 +190,7 @@ void TDownloadList::Clear() {
   byId_.clear();
   byKey_.clear();
   byFile_.clear();
+  unended_.clear();
   ++membership_;
   Changed();
 }
@@ -194,6 +215,7 @@ std::vector<SavedTask> TDownloadList::SavedTasks() const {
 }
 
 void TDownloadList::AddSavedTasks(const std::vector<SavedTask>& tasks) {
+  const uint64_t membership = membership_;
   for (const SavedTask& task : tasks) {
     auto item = std::make_unique<TDownloadItem>();
     item->URL = task.url;
@@ -209,6 +231,7 @@ void TDownloadList::AddSavedTasks(const std::vector<SavedTask>& tasks) {
     if (task.paused) item->Pause();
     if (!FileNameExists(item->FileName)) Append(std::move(item));
   }
+  if (membership_ != membership) Changed();
 }
 
 Status TDownloadList::SaveToFile(const std::string& path) const {
@@ -228,6 +251,7 @@ NetworkThread& TDownloadList::Network() const { return owner_.Network(); }
 void TDownloadList::ItemStateChanged(TDownloadItem& item, EDownloadState state) {
   const int index = IndexOf(item);
   if (index < 0) return;
+  FollowState(item);
   owner_.OnStateChanged(*this, index, state);
   Changed();
 }

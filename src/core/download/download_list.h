@@ -56,6 +56,14 @@ class TDownloadList {
   // stand above it; else -1.
   int NextReadyIndex() const;
 
+  struct ByPosition {
+    bool operator()(const TDownloadItem* a, const TDownloadItem* b) const;
+  };
+  using UnendedSet = std::set<TDownloadItem*, ByPosition>;
+  // The tasks neither finished nor failed, in list order: what a run looks at, without walking
+  // the thousands that ended long ago.
+  const UnendedSet& UnendedTasks() const { return unended_; }
+
   void Exchange(int i, int j);
   void MoveUp(int index);
   void MoveDown(int index);
@@ -99,7 +107,9 @@ class TDownloadList {
   bool HasFinishedHandler() const;
   Status CheckStart(const TDownloadItem& item) const;
   void Changed();
+  // Changed() is left to the caller, so that a saved list of thousands reports once.
   void Append(std::unique_ptr<TDownloadItem> item);
+  void FollowState(TDownloadItem& item);
   void Index(const Entry& entry);
   void Unindex(const Entry& entry);
   // Positions from this index on are told to their items again.
@@ -116,6 +126,7 @@ class TDownloadList {
   // By the address the task was added with, and by its file name in lower case.
   std::unordered_map<std::string, std::vector<TDownloadItem*>> byKey_;
   std::unordered_map<std::string, std::vector<TDownloadItem*>> byFile_;
+  UnendedSet unended_;
 };
 
 }  // namespace tunevale

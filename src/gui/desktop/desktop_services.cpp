@@ -28,11 +28,12 @@ DesktopServices::DesktopServices(TMultiDownloader& md, TSettings& settings, Prev
           [](const QString& folder) { ShellOpenFile(folder.toStdString()); });
   started_ = run_.OnStarted.Subscribe([this] { QueueStarted(); });
   ended_ = run_.OnEnded.Subscribe([this](int, int) { inhibitor_->Release(); });
+  progressDue_ = new QTimer(this);
+  progressDue_->setSingleShot(true);
+  progressDue_->setInterval(kProgressEveryMs);
+  connect(progressDue_, &QTimer::timeout, this, &DesktopServices::TellProgress);
   progressed_ = run_.OnProgress.Subscribe([this] {
-    const QString progress = ProgressText();
-    if (progress == progress_) return;
-    progress_ = progress;
-    emit progressChanged(progress_);
+    if (!progressDue_->isActive()) progressDue_->start();
   });
   if (run_.Running()) QueueStarted();
 }
@@ -48,6 +49,13 @@ QString DesktopServices::ProgressText() const {
                                                          FormatTimeLeft(progress.secondsLeft)});
   }
   return ToQString(text);
+}
+
+void DesktopServices::TellProgress() {
+  const QString progress = ProgressText();
+  if (progress == progress_) return;
+  progress_ = progress;
+  emit progressChanged(progress_);
 }
 
 void DesktopServices::QueueStarted() {

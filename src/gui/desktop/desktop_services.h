@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <string>
@@ -36,12 +37,16 @@ class DesktopServices final : public QObject {
   SleepInhibitor& Inhibitor() { return *inhibitor_; }
   // The queue's progress for the tray ("3 of 7 songs, 42%"), empty while it does not run.
   QString ProgressText() const;
+  // How often the text may follow the queue: it counts over all the run's tasks, which may be
+  // thousands, while every transfer reports many times a second.
+  static constexpr int kProgressEveryMs = 250;
 
  signals:
   void progressChanged(const QString& text);
 
  private:
   void QueueStarted();
+  void TellProgress();
 
   TSettings& settings_;
   QueueNotifier::LangText text_;
@@ -51,6 +56,7 @@ class DesktopServices final : public QObject {
   SleepInhibitor* inhibitor_;
   MprisPlayer* mpris_;
   QString progress_;
+  QTimer* progressDue_;
   Subscription started_;
   Subscription ended_;
   Subscription progressed_;

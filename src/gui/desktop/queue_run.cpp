@@ -31,7 +31,28 @@ QueueRun::QueueRun(TMultiDownloader& md) : md_(md) {
   progress_ = md_.OnProgress.Subscribe([this](TDownloadList&, int, uint64_t, uint64_t) {
     if (running_) OnProgress();
   });
-  listChanged_ = md_.OnListChanged.Subscribe([this] { Update(); });
+  listChanged_ = md_.OnListChanged.Subscribe([this] { ListChanged(); });
+  ListChanged();
+}
+
+void QueueRun::Follow(const TDownloadItem& item) {
+  if (!Active(item)) {
+    active_.erase(item.Id());
+    return;
+  }
+  active_.insert(item.Id());
+  if (running_) taskIds_.insert(item.Id());
+}
+
+void QueueRun::ListChanged() {
+  // Tasks came or went: the active ones are found again among those that have not ended. A
+  // move or a pause changes no membership, and their state reports keep the set right.
+  const TDownloadList& list = md_.DownloadList();
+  if (list.Membership() != seenMembership_) {
+    seenMembership_ = list.Membership();
+    active_.clear();
+    for (const TDownloadItem* item : list.UnendedTasks()) Follow(*item);
+  }
   Update();
 }
 
@@ -48,26 +69,17 @@ void QueueRun::StateChanged(int index, EDownloadState state) {
       OnFailed(title, item->FailReason);
     }
   }
+  if (item) Follow(*item);
   Update();
 }
 
 void QueueRun::Update() {
-  const TDownloadList& list = md_.DownloadList();
-  bool anyActive = false;
-  for (int i = 0; i < list.Count(); ++i) {
-    if (Active(*list.Items(i))) anyActive = true;
-  }
+  const bool anyActive = !active_.empty();
   if (anyActive && !running_) {
     running_ = true;
-    taskIds_.clear();
+    taskIds_ = {active_.begin(), active_.end()};
     made_ = failed_ = 0;
     OnStarted();
-  }
-  if (running_) {
-    for (int i = 0; i < list.Count(); ++i) {
-      const TDownloadItem& item = *list.Items(i);
-      if (Active(item)) taskIds_.insert(item.Id());
-    }
   }
   if (!anyActive && running_) {
     running_ = false;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <unordered_set>
 
 #include "download/multi_downloader.h"
 #include "util/event.h"
@@ -41,11 +42,16 @@ class QueueRun {
 
  private:
   void StateChanged(int index, EDownloadState state);
+  void ListChanged();
+  // Whether this task keeps the run going, and its place in the run's tasks.
+  void Follow(const TDownloadItem& item);
   void Update();
 
   TMultiDownloader& md_;
   bool running_ = false;
   std::set<uint64_t> taskIds_;
+  std::unordered_set<uint64_t> active_;  // ids of the tasks waiting or working, not paused
+  uint64_t seenMembership_ = ~uint64_t{0};
   int made_ = 0;
   int failed_ = 0;
   Subscription stateChanged_;

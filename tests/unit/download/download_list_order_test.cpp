@@ -26,6 +26,17 @@ void ExpectLookupsFollowTheOrder(const TDownloadList& list) {
     for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     EXPECT_EQ(list.Conflict("http://127.0.0.1:1/other", upper), i) << item.URL;
   }
+  // None has ended, so the tasks a run looks at are all of them, in the same order.
+  const std::vector<const TDownloadItem*> unended(list.UnendedTasks().begin(),
+                                                  list.UnendedTasks().end());
+  ASSERT_EQ(unended.size(), static_cast<size_t>(list.Count()));
+  for (int i = 0; i < list.Count(); ++i) EXPECT_EQ(unended[i], list.Items(i)) << i;
+}
+
+std::string Names(const TDownloadList& list) {
+  std::string names;
+  for (const TDownloadItem* item : list.UnendedTasks()) names += item->URL.back();
+  return names;
 }
 
 // The list's order buttons: tasks never start here, so nothing goes on the network.
@@ -126,6 +137,48 @@ TEST(DownloadListOrder, RemovedTasksLeaveNoTraceInTheLookups) {
           << name;
     }
   }
+}
+
+// The next task to start is found among those that have not ended, however many have, and
+// stays right as tasks move, go and end.
+TEST(DownloadListOrder, TheNextReadyTaskPassesOverEndedAndPausedOnes) {
+  EventLoop loop;
+  NetworkThread network(loop);
+  TMultiDownloader md(network);
+  TDownloadList& list = md.DownloadList();
+  std::vector<SavedTask> saved;
+  for (const char* name : {"f", "a", "x", "b", "c"}) {
+    SavedTask task;
+    task.url = std::string("http://127.0.0.1:1/") + name;
+    task.fileName = std::string("/nonexistent/") + name + ".mtd";
+    task.state = *name == 'f' ? KFinished : *name == 'x' ? KFailed : KReady;
+    task.paused = *name == 'a';
+    saved.push_back(task);
+  }
+  int changes = 0;
+  const Subscription changed = md.OnListChanged.Subscribe([&] { ++changes; });
+  list.AddSavedTasks(saved);
+  EXPECT_EQ(changes, 1);  // a saved list reports once, however long
+  EXPECT_EQ(Names(list), "abc");
+  EXPECT_EQ(list.NextReadyIndex(), 3);  // b: a is paused
+
+  list.Exchange(0, 4);  // c a x b f
+  EXPECT_EQ(Names(list), "cab");
+  EXPECT_EQ(list.NextReadyIndex(), 0);
+  list.Delete(0);  // a x b f
+  EXPECT_EQ(Names(list), "ab");
+  EXPECT_EQ(list.NextReadyIndex(), 2);
+
+  list.Items(0)->Resume();
+  list.Items(2)->Pause();
+  EXPECT_EQ(list.NextReadyIndex(), 0);
+  list.Items(0)->Fail("gone");  // a (failed) x b (paused) f
+  EXPECT_EQ(Names(list), "b");
+  EXPECT_EQ(list.NextReadyIndex(), -1);
+  list.ClearFinished();  // a x b
+  EXPECT_EQ(Names(list), "b");
+  list.Items(2)->Resume();
+  EXPECT_EQ(list.NextReadyIndex(), 2);
 }
 
 }  // namespace
