@@ -27,6 +27,7 @@
 #include "config/key_access.h"
 #include "download/saved_list.h"
 #include "gui/app/qt_dispatcher.h"
+#include "gui/desktop/queue_run.h"
 #include "gui/forms/qt_message_box_view.h"
 #include "gui/widgets/download_list_panel.h"
 #include "net/http_get.h"
@@ -238,6 +239,32 @@ int main(int argc, char** argv) {
   bench::PrintFigure({"download list select all + remove, " + std::to_string(taskCount) + " tasks",
                       bench::FormatNumber(static_cast<double>(removeMs), "ms", 0), "", std::nullopt,
                       "< 1000 ms", emptied && removeMs < 1000});
+
+  // Pause All and Resume All over a list where two tasks in three wait, with the queue's run
+  // followed as the tray follows it. Nothing starts: no slot is free.
+  const QueueRun queueRun(engine.md());
+  engine.md().SetMaxTasks(0);
+  if (!WriteFileAtomically(sav, SerializeSavedList(bench::MadeUpTasks(taskCount)))) {
+    std::fprintf(stderr, "cannot write %s\n", sav.c_str());
+    return 1;
+  }
+  engine.md().DownloadList().LoadFromFile(sav);
+  panel.RefreshList();
+  QElapsedTimer pauseAll;
+  pauseAll.start();
+  panel.actPauseAll->trigger();
+  window.repaint();
+  const bool pausedRunEnded = !queueRun.Running();
+  panel.actResumeAll->trigger();
+  window.repaint();
+  const qint64 pauseAllMs = pauseAll.elapsed();
+  const bool followed = pausedRunEnded && queueRun.Running();
+  std::printf("pause all and resume all over %d tasks: %lld ms%s (goal < 1000 ms)\n", taskCount,
+              static_cast<long long>(pauseAllMs), followed ? "" : ", the run was NOT followed");
+  bench::PrintFigure({"download list pause all + resume all, " + std::to_string(taskCount) +
+                          " tasks",
+                      bench::FormatNumber(static_cast<double>(pauseAllMs), "ms", 0), "",
+                      std::nullopt, "< 1000 ms", followed && pauseAllMs < 1000});
 
   engine.md().DownloadList().Clear();
   engine.DetachDownloadListView();

@@ -4,7 +4,8 @@ the time from process start to the window's first showing over a saved list of 0
 20,000 finished tasks (goals: ours <= 4 times the bare window's; under 1 s at 20,000); then the
 memory (PSS, from /proc/PID/smaps_rollup) of each with all its child processes after a search
 whose results are shown (goal: <= 150 MB), and their processor time over 30 s of idling after it
-(goal: under 0.5 % of a core). The search is typed and pressed through the accessibility bus, as
+(goal: under 0.5 % of a core). A bare window with one page view of a small local page (with the
+renderer limit the program uses) is measured beside them: what the browser engine costs alone. The search is typed and pressed through the accessibility bus, as
 the window's checks do. Prints FIGURE lines as the other benchmarks do. scripts/bench runs it
 inside a D-Bus session and a virtual display:
 dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" window_bench.py BINDIR [TURNS]"""
@@ -127,9 +128,18 @@ class Program:
         self.process.wait(30)
 
 
+def small_page(scratch):
+    path = os.path.join(scratch, "small.html")
+    with open(path, "w") as page:
+        page.write("<!DOCTYPE html><html><head><title>Small</title></head><body>"
+                   "<h1>A small page</h1><p>Some words, as a welcome page has.</p></body></html>")
+    return path
+
+
 def start_times(bindir, env, scratch, turns):
     ours_argv = [os.path.join(bindir, "tunevale")]
     bare_argv = [os.path.join(bindir, "bare_window")]
+    bare_web_argv = [os.path.join(bindir, "bare_web_window"), small_page(scratch)]
     saved = os.path.join(scratch, "common", "tunevale", "downloadlist.sav")
     os.makedirs(os.path.dirname(saved), exist_ok=True)
 
@@ -143,6 +153,13 @@ def start_times(bindir, env, scratch, turns):
     # The first start of each writes its first settings and warms the disk cache: not counted.
     once(ours_argv)
     once(bare_argv)
+    once(bare_web_argv)
+    web, bare = [], []
+    runs = [(bare_web_argv, web), (bare_argv, bare)]
+    for turn in range(turns):
+        for argv, times in runs if turn % 2 == 0 else runs[::-1]:
+            times.append(once(argv))
+    paired("bare web window start to first shown vs bare Qt window", web, bare, None)
     for size in SIZES:
         ours, bare = [], []
 
@@ -269,13 +286,24 @@ def weights(bindir, env):
         bare_weight = weigh(bare, IDLE_SECONDS)
     finally:
         bare.stop()
-    for name, (count, pss, rss, percent) in (("window", ours_weight), ("bare", bare_weight)):
+    bare_web = Program([os.path.join(bindir, "bare_web_window"), small_page(scratch)], env)
+    try:
+        bare_web.wait_shown()
+        time.sleep(3)
+        web_weight = weigh(bare_web, IDLE_SECONDS)
+    finally:
+        bare_web.stop()
+    for name, (count, pss, rss, percent) in (("window", ours_weight), ("bare", bare_weight),
+                                             ("bare web", web_weight)):
         print("  %s: %d processes, PSS %.1f MB, RSS %.1f MB, idle %.2f %% of a core over %d s"
               % (name, count, pss, rss, percent, IDLE_SECONDS), flush=True)
     figure("memory (PSS) of the window and its %d child processes after a search"
            % (ours_weight[0] - 1), "%.1f MB" % ours_weight[1], "%.1f MB" % bare_weight[1],
            "%.3f" % (ours_weight[1] / bare_weight[1]), "<= %.0f MB" % GOAL_MEMORY_MB,
            ours_weight[1] <= GOAL_MEMORY_MB)
+    figure("memory (PSS) of a bare web window and its %d child processes" % (web_weight[0] - 1),
+           "%.1f MB" % web_weight[1], "%.1f MB" % bare_weight[1],
+           "%.3f" % (web_weight[1] / bare_weight[1]))
     figure("idle processor of the window's processes, %d s after a search" % IDLE_SECONDS,
            "%.2f %%" % ours_weight[3], "%.2f %%" % bare_weight[3], "-",
            "< %.1f %%" % GOAL_IDLE_PERCENT, ours_weight[3] < GOAL_IDLE_PERCENT)

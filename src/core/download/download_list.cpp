@@ -53,12 +53,18 @@ void TDownloadList::FollowState(TDownloadItem& item) {
   } else {
     unended_.insert(&item);
   }
+  if (item.State() == KDownloading) {
+    downloading_.insert(&item);
+  } else {
+    downloading_.erase(&item);
+  }
 }
 
 void TDownloadList::Unindex(const Entry& entry) {
   const TDownloadItem* item = entry.item.get();
   byId_.erase(item->Id());
   unended_.erase(entry.item.get());
+  downloading_.erase(item);
   auto drop = [item](auto& index, const std::string& name) {
     const auto found = index.find(name);
     if (found == index.end()) return;
@@ -191,6 +197,7 @@ void TDownloadList::Clear() {
   byKey_.clear();
   byFile_.clear();
   unended_.clear();
+  downloading_.clear();
   ++membership_;
   Changed();
 }

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "download/download_item.h"
@@ -63,6 +64,8 @@ class TDownloadList {
   // The tasks neither finished nor failed, in list order: what a run looks at, without walking
   // the thousands that ended long ago.
   const UnendedSet& UnendedTasks() const { return unended_; }
+  // How many tasks download their stream (or a step before it) now.
+  int DownloadingCount() const { return static_cast<int>(downloading_.size()); }
 
   void Exchange(int i, int j);
   void MoveUp(int index);
@@ -127,6 +130,7 @@ class TDownloadList {
   std::unordered_map<std::string, std::vector<TDownloadItem*>> byKey_;
   std::unordered_map<std::string, std::vector<TDownloadItem*>> byFile_;
   UnendedSet unended_;
+  std::unordered_set<const TDownloadItem*> downloading_;
 };
 
 }  // namespace tunevale

@@ -108,11 +108,7 @@ void DownloadEvents::mdStateChanged(TDownloadList& sender, int index, EDownloadS
     view_->SetImage(index, display.image);
     if (item) view_->SetLength(index, FormatLength(LengthSeconds(*item)));
   }
-  int downloading = 0;
-  for (int i = 0; i < sender.Count(); ++i) {
-    if (sender.Items(i)->State() == KDownloading) ++downloading;
-  }
-  if (view_) view_->SetTaskLabel(RunningTasksText(downloading, langText_));
+  if (view_) view_->SetTaskLabel(RunningTasksText(sender.DownloadingCount(), langText_));
 }
 
 void DownloadEvents::mdFinishedEvent(TDownloadList& sender, int index,
