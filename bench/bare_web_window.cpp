@@ -46,9 +46,8 @@ int main(int argc, char** argv) {
   BareWebWindow window;
   auto* view = new QWebEngineView(&window);
   window.setCentralWidget(view);
-  QObject::connect(view, &QWebEngineView::loadFinished, [](bool ok) {
-    Say(ok ? "page shown\n" : "page failed\n");
-  });
+  QObject::connect(view, &QWebEngineView::loadFinished,
+                   [](bool ok) { Say(ok ? "page shown\n" : "page failed\n"); });
   view->load(QUrl::fromLocalFile(QString::fromLocal8Bit(argv[1])));
   window.resize(800, 600);
   window.show();

@@ -261,10 +261,10 @@ int main(int argc, char** argv) {
   const bool followed = pausedRunEnded && queueRun.Running();
   std::printf("pause all and resume all over %d tasks: %lld ms%s (goal < 1000 ms)\n", taskCount,
               static_cast<long long>(pauseAllMs), followed ? "" : ", the run was NOT followed");
-  bench::PrintFigure({"download list pause all + resume all, " + std::to_string(taskCount) +
-                          " tasks",
-                      bench::FormatNumber(static_cast<double>(pauseAllMs), "ms", 0), "",
-                      std::nullopt, "< 1000 ms", followed && pauseAllMs < 1000});
+  bench::PrintFigure(
+      {"download list pause all + resume all, " + std::to_string(taskCount) + " tasks",
+       bench::FormatNumber(static_cast<double>(pauseAllMs), "ms", 0), "", std::nullopt, "< 1000 ms",
+       followed && pauseAllMs < 1000});
 
   engine.md().DownloadList().Clear();
   engine.DetachDownloadListView();

@@ -58,6 +58,7 @@ class QueueRig {
   const TMultiDownloader& Queue() const { return md_; }
   NetworkThread& Network() { return network_; }
   Dispatcher& Ui() { return dispatcher_; }
+  SiteProcess& Site() { return site_; }
   const SiteProcess& Site() const { return site_; }
 
  private:

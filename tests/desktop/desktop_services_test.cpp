@@ -142,10 +142,35 @@ TEST_F(DesktopServicesTest, AWholeQueueEndsWithOneSummaryInsteadOfAFlood) {
   // Tasks that end together are one notification, so there are fewer than one per task.
   EXPECT_LT(Calls().size(), 3u);
 
-  // The tray's hint followed the run a few times a second, never going back once all three
-  // were in, and went back to the plain name at its end.
+  // The tray's hint followed the run from its first task on and went back to the plain name
+  // at its end.
   ASSERT_GE(progress.size(), 2u);
-  EXPECT_TRUE(progress.front().startsWith("0 of ")) << progress.front().toStdString();
+  EXPECT_EQ(progress.front(), "0 of 1 songs, 0%");
+  EXPECT_EQ(progress.back(), "");
+}
+
+// The hint counts over all the run's tasks, so it follows a few times a second, not at every
+// report of every transfer; it never goes back.
+TEST_F(DesktopServicesTest, TheTrayHintFollowsALongRunAFewTimesASecond) {
+  const auto services = Attach();
+  std::vector<QString> progress;
+  QObject::connect(services.get(), &DesktopServices::progressChanged,
+                   [&](const QString& text) { progress.push_back(text); });
+  ASSERT_TRUE(rig_.Site().SetFault(test::kSongs[1], "slow"));
+  int transferReports = 0;
+  const Subscription reports = rig_.Queue().OnProgress.Subscribe(
+      [&](TDownloadList&, int, uint64_t, uint64_t) { ++transferReports; });
+  ASSERT_TRUE(rig_.AddSong("One", rig_.StreamAddress(test::kSongs[0])));
+  ASSERT_TRUE(rig_.AddSong("Slow", rig_.StreamAddress(test::kSongs[1])));
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_TRUE(RunQueue());
+  Settle();
+
+  const qint64 gaps = clock.elapsed() / DesktopServices::kProgressEveryMs;
+  EXPECT_LE(static_cast<qint64>(progress.size()), gaps + 3) << transferReports;
+  EXPECT_GT(transferReports, static_cast<int>(progress.size()));
+  ASSERT_GE(progress.size(), 3u);
   EXPECT_EQ(progress.back(), "");
   // The rate and time left follow once a transfer has gone on for a moment.
   const QRegularExpression form(
@@ -156,14 +181,14 @@ TEST_F(DesktopServicesTest, AWholeQueueEndsWithOneSummaryInsteadOfAFlood) {
   for (size_t i = 0; i + 1 < progress.size(); ++i) {
     const QRegularExpressionMatch match = form.match(progress[i]);
     ASSERT_TRUE(match.hasMatch()) << progress[i].toStdString();
-    if (match.captured(2) != "3") continue;
+    if (match.captured(2) != "2") continue;
     EXPECT_GE(match.captured(1).toInt(), made) << progress[i].toStdString();
     EXPECT_GE(match.captured(3).toInt(), percent) << progress[i].toStdString();
     made = match.captured(1).toInt();
     percent = match.captured(3).toInt();
   }
-  EXPECT_GE(made, 1);
-  EXPECT_GT(percent, 0);
+  EXPECT_EQ(made, 1);
+  EXPECT_GT(percent, 50);
 }
 
 TEST_F(DesktopServicesTest, TheSettingTurnsNotificationsOff) {

@@ -11,6 +11,7 @@ import tempfile
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 EXPECTED = [
     # (role, name) pairs that must be in the window's tree
@@ -102,8 +103,13 @@ def tab_order(app, presses, deadline):
 
 
 def result_document(app):
-    names = [n.name for n in walk(app) if n.getRole() == pyatspi.ROLE_DOCUMENT_WEB
-             and n.parent.name == "Result"]
+    """The result page's document name; None while it cannot be told. A page being replaced
+    drops its objects from the bus between the walk and the question."""
+    try:
+        names = [n.name for n in walk(app) if n.getRole() == pyatspi.ROLE_DOCUMENT_WEB
+                 and n.parent.name == "Result"]
+    except GLib.GError:
+        return None
     return names[0] if names else None
 
 

@@ -31,9 +31,20 @@ DesktopServices::DesktopServices(TMultiDownloader& md, TSettings& settings, Prev
   progressDue_ = new QTimer(this);
   progressDue_->setSingleShot(true);
   progressDue_->setInterval(kProgressEveryMs);
-  connect(progressDue_, &QTimer::timeout, this, &DesktopServices::TellProgress);
+  // The first change is told at once, those that follow it within the interval at its end.
+  connect(progressDue_, &QTimer::timeout, this, [this] {
+    if (!progressPending_) return;
+    progressPending_ = false;
+    TellProgress();
+    progressDue_->start();
+  });
   progressed_ = run_.OnProgress.Subscribe([this] {
-    if (!progressDue_->isActive()) progressDue_->start();
+    if (progressDue_->isActive()) {
+      progressPending_ = true;
+      return;
+    }
+    TellProgress();
+    progressDue_->start();
   });
   if (run_.Running()) QueueStarted();
 }

@@ -57,6 +57,7 @@ class DesktopServices final : public QObject {
   MprisPlayer* mpris_;
   QString progress_;
   QTimer* progressDue_;
+  bool progressPending_ = false;
   Subscription started_;
   Subscription ended_;
   Subscription progressed_;
