@@ -56,23 +56,9 @@ class PageBrowserPage final : public QWebEnginePage {
 
 PageBrowser::PageBrowser(QWebEngineProfile& profile, QUrl failurePage, KeyFilter* keys,
                          QWidget* parent)
-    : QWebEngineView(parent), profile_(profile), failurePage_(std::move(failurePage)), keys_(keys) {
-  setContextMenuPolicy(Qt::NoContextMenu);
-  setAcceptDrops(false);
-  // A Tab stop of its own, so that the window can give it its place in the Tab order; the
-  // engine's widget takes the focus for it.
-  setFocusPolicy(Qt::StrongFocus);
-}
-
-PageBrowser::~PageBrowser() {
-  // The page goes before the view it reports to.
-  delete page_;
-}
-
-QWebEnginePage& PageBrowser::Page() {
-  if (page_) return *page_;
-  page_ = new PageBrowserPage(profile_, *this);
-  QWebEngineSettings* settings = page_->settings();
+    : QWebEngineView(parent), failurePage_(std::move(failurePage)), keys_(keys) {
+  auto* page = new PageBrowserPage(profile, *this);
+  QWebEngineSettings* settings = page->settings();
   settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
   settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
   settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
@@ -84,15 +70,19 @@ QWebEnginePage& PageBrowser::Page() {
   noSelection.setInjectionPoint(QWebEngineScript::DocumentReady);
   noSelection.setWorldId(QWebEngineScript::ApplicationWorld);
   noSelection.setSourceCode(kNoSelectionScript);
-  page_->scripts().insert(noSelection);
-  setPage(page_);
-  connect(page_, &QWebEnginePage::loadingChanged, this, &PageBrowser::PageLoadingChanged);
-  return *page_;
+  page->scripts().insert(noSelection);
+  setPage(page);
+  setContextMenuPolicy(Qt::NoContextMenu);
+  setAcceptDrops(false);
+  // A Tab stop of its own, so that the window can give it its place in the Tab order; the
+  // engine's widget takes the focus for it.
+  setFocusPolicy(Qt::StrongFocus);
+  connect(page, &QWebEnginePage::loadingChanged, this, &PageBrowser::PageLoadingChanged);
 }
 
-void PageBrowser::showEvent(QShowEvent* event) {
-  Page();
-  QWebEngineView::showEvent(event);
+PageBrowser::~PageBrowser() {
+  // The page goes before the view it reports to.
+  delete page();
 }
 
 void PageBrowser::Navigate(const std::string& url) {
@@ -101,13 +91,13 @@ void PageBrowser::Navigate(const std::string& url) {
     ShowFailure(tr("This address cannot be shown here."));
     return;
   }
-  Page().setUrl(address);
+  setUrl(address);
 }
 
 void PageBrowser::LoadHtml(const std::string& html) {
   const QByteArray bytes = QByteArray::fromStdString(html);
   if (bytes.size() <= kLargestInlinePage) {
-    Page().setHtml(QString::fromUtf8(bytes));
+    setHtml(QString::fromUtf8(bytes));
     return;
   }
   if (!largePages_) largePages_ = std::make_unique<QTemporaryDir>();
@@ -121,19 +111,18 @@ void PageBrowser::LoadHtml(const std::string& html) {
   // A new address each time, so the engine reads the file again.
   QUrl address = QUrl::fromLocalFile(file.fileName());
   address.setQuery(QString::number(QDateTime::currentMSecsSinceEpoch()));
-  Page().setUrl(address);
+  setUrl(address);
 }
 
 void PageBrowser::ExecScript(const std::string& statement) {
-  if (!page_) return;  // no document to run in
-  page_->runJavaScript(QString::fromStdString(statement), QWebEngineScript::MainWorld);
+  page()->runJavaScript(QString::fromStdString(statement), QWebEngineScript::MainWorld);
 }
 
 void PageBrowser::ShowFailure(const QString& reason) {
   QUrl address = failurePage_;
   address.setFragment("failed=" + QString::fromLatin1(QUrl::toPercentEncoding(reason)),
                       QUrl::StrictMode);
-  Page().setUrl(address);
+  setUrl(address);
 }
 
 void PageBrowser::PageLoadingChanged(const QWebEngineLoadingInfo& info) {

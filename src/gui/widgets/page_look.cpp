@@ -61,10 +61,8 @@ void PageLook::Install() {
   script.setWorldId(QWebEngineScript::ApplicationWorld);
   script.setSourceCode(source);
   scripts->insert(script);
-  // The profile's script reaches pages made later.
   for (PageBrowser* browser : browsers_) {
-    if (browser->HasPage())
-      browser->Page().runJavaScript(source, QWebEngineScript::ApplicationWorld);
+    browser->page()->runJavaScript(source, QWebEngineScript::ApplicationWorld);
   }
 }
 
