@@ -1,5 +1,5 @@
 // The browser engine's own floor, the second yardstick of the window benchmark: a bare Qt window
-// with one page view showing a small local page, with the renderer limit the program uses. Says
+// with one page view showing a small local page, its engine set up as the program's is. Says
 // "first shown" on standard error once it is on the screen, and "page shown" once the page has
 // loaded, as the program's window does under tunevale.start.
 // Usage: bare_web_window PAGE.html
@@ -39,8 +39,13 @@ int main(int argc, char** argv) {
     Say("usage: bare_web_window PAGE.html\n");
     return 2;
   }
+  // The settings the program starts its engine with: one renderer, pages drawn in software.
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
           (qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --renderer-process-limit=1").trimmed());
+  if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
+  if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) {
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+  }
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   BareWebWindow window;

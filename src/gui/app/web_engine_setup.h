@@ -3,7 +3,8 @@
 namespace tunevale {
 
 // What the page browsers need before the QApplication is made: the "xmd" scheme registered,
-// OpenGL contexts shared between windows, and the pages' content open to screen readers.
+// OpenGL contexts shared between windows, pages drawn in software without OpenGL, one renderer
+// process, and the pages' content open to screen readers.
 void PrepareWebEngine();
 
 }  // namespace tunevale

@@ -24,11 +24,14 @@ bool CanNameAFile(const std::string& name) {
   return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
 }
 
+// Setting a style sheet styles every widget anew, which the same sheet again need not do.
+void SetStyleSheet(const QString& sheet) {
+  if (qApp->styleSheet() != sheet) qApp->setStyleSheet(sheet);
+}
+
 }  // namespace
 
-SkinData::SkinData(TSettings& settings) : settings_(settings) {
-  qApp->setStyleSheet(BuiltInSkin());
-}
+SkinData::SkinData(TSettings& settings) : settings_(settings) { SetStyleSheet(BuiltInSkin()); }
 
 std::vector<std::string> SkinData::GetSkinList() const {
   return tunevale::GetSkinList(settings_.ProgramDir());
@@ -41,13 +44,13 @@ void SkinData::ApplySkin(const std::string& name) {
     currentSkin_ = name;
     const auto text = ReadFileBytes(path, kLargestSkin + 1);
     if (text && text->size() <= kLargestSkin && IsStyleSheetText(*text)) {
-      qApp->setStyleSheet(QString::fromStdString(*text));
+      SetStyleSheet(QString::fromStdString(*text));
       darkPages_ = SkinHasDarkPages(*text);
     }
   } else {
     builtInInUse_ = true;
     currentSkin_.clear();
-    qApp->setStyleSheet(BuiltInSkin());
+    SetStyleSheet(BuiltInSkin());
     darkPages_ = false;
   }
   // A failed write keeps the value in memory; it goes out with the next write.
