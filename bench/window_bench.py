@@ -270,7 +270,7 @@ def weigh(program, idle_seconds):
     return len(pids), pss, rss, percent
 
 
-def weights(bindir, env):
+def weights(bindir, env, scratch):
     ours = Program([os.path.join(bindir, "tunevale")], env)
     try:
         ours.wait_shown()
@@ -327,7 +327,7 @@ def main():
         quiet = {k: v for k, v in env.items()
                  if k not in ("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "QT_ACCESSIBILITY")}
         start_times(bindir, quiet, scratch, turns)
-        weights(bindir, env)
+        weights(bindir, env, scratch)
     finally:
         site.kill()
         site.wait()
