@@ -187,11 +187,16 @@ bool MakeInput(const std::string& input, const std::string& log) {
 // ffmpeg program encoding the same audio at the same bit rate.
 bool MeasureSongExtras(const std::string& dir, const std::string& input, const std::string& log) {
   TSettings settings({dir + "/program", dir + "/data", dir + "/common"});
+  // Without a settings folder every write is refused and ReplayGain would stay at its default.
+  if (!settings.SelectSettingsScope(false)) {
+    std::fprintf(stderr, "no settings folder in %s\n", dir.c_str());
+    return false;
+  }
   std::vector<double> with, without, ratios;
   for (int round = 0; round < kRounds; ++round) {
-    static_cast<void>(Write(settings, key::ReplayGain, true));
+    if (!Write(settings, key::ReplayGain, true)) return false;
     const ConverterRun on = RunConverter(settings, input, dir + "/rg-on", "mp3", 1, 1, false);
-    static_cast<void>(Write(settings, key::ReplayGain, false));
+    if (!Write(settings, key::ReplayGain, false)) return false;
     const ConverterRun off = RunConverter(settings, input, dir + "/rg-off", "mp3", 1, 1, false);
     if (!on.ok || !off.ok) return false;
     with.push_back(on.cpuSeconds);

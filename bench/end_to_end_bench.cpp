@@ -4,7 +4,9 @@
 // `tunevale-cli download --jobs 5`; a shell script with curl and the ffmpeg program one song
 // after the other; the same two songs at a time (`xargs -P2`); and yt-dlp made to re-encode at
 // the converter's settings. yt-dlp's own mode (its own settings: it copies the source's MP3
-// audio) is shown apart, as it is not the same work. Turns alternate the order: ours first, then
+// audio) is shown apart, as it is not the same work. None of the peers measures loudness, so ours
+// is compared with ReplayGain off, and run once more with it (the program's default) to show what
+// it costs. Turns alternate the order: ours first, then
 // ours last. Wall and processor time (its own and its children's), the turns' ratios and their
 // spread; and our wall time against the encoder's limit: the processor time the ffmpeg program
 // takes to decode and encode every song (to nothing), spread over the cores. Usage:
@@ -26,6 +28,7 @@
 #include "bench_support.h"
 #include "download/video_page.h"
 #include "util/event_loop.h"
+#include "util/files.h"
 #include "util/text.h"
 
 namespace tunevale {
@@ -164,6 +167,7 @@ int Main(int argc, char** argv) {
     for (const std::string format : {"mp3", "aac"}) {
       const std::string codec = format == "mp3" ? "libmp3lame" : "aac";
       Way ours{"tunevale-cli --jobs 5", "", {}, 0.0, {}, {}};
+      Way oursWithGain{"tunevale-cli --jobs 5 with ReplayGain", "", {}, 0.0, {}, {}};
       Way serial{"curl + ffmpeg, serial", kSerialScript, {}, kGoalVersusSerial, {}, {}};
       Way parallel{"curl + ffmpeg, xargs -P2", kParallelScript, {}, kGoalVersusParallel, {}, {}};
       Way ytDlp{
@@ -180,7 +184,16 @@ int Main(int argc, char** argv) {
         std::filesystem::create_directories(out);
         std::vector<std::string> command;
         std::vector<std::string> env = cliEnv;
-        if (&way == &ours) {
+        if (&way == &ours || &way == &oursWithGain) {
+          const std::string settings = dir + "/machine/tunevale";
+          std::filesystem::create_directories(settings);
+          if (!WriteFileAtomically(settings + "/Setting.dat",
+                                   std::string("[setting]\nReplayGain=") +
+                                       (&way == &oursWithGain ? "1" : "0") + "\n")) {
+            std::fprintf(stderr, "end_to_end_bench: cannot write the settings in %s\n",
+                         settings.c_str());
+            return false;
+          }
           command = {bench::ProgramBeside("tunevale-cli"),
                      "--site",
                      site.Base(),
@@ -219,7 +232,7 @@ int Main(int argc, char** argv) {
         return true;
       };
       // Ours first in one turn, last in the next: against every peer the order alternates.
-      std::vector<Way*> order = {&ours, &serial, &parallel, &ytDlp, &ytDlpCopy};
+      std::vector<Way*> order = {&ours, &oursWithGain, &serial, &parallel, &ytDlp, &ytDlpCopy};
       for (int turn = 0; turn < turns && ok; ++turn) {
         for (Way* way : order) ok = ok && run(*way);
         std::reverse(order.begin(), order.end());
@@ -230,6 +243,9 @@ int Main(int argc, char** argv) {
         bench::PrintPairedFigure(name + ", wall", ours.wall, peer->wall, "s", 2, peer->goal);
         bench::PrintPairedFigure(name + ", processor", ours.cpu, peer->cpu, "s", 2, 0.0);
       }
+      bench::PrintPairedFigure(std::to_string(songs) + " songs " + format +
+                                   ", ours with ReplayGain vs without, processor",
+                               oursWithGain.cpu, ours.cpu, "s", 2, 0.0);
       const double encoder = EncoderSeconds(streamFiles, codec, log);
       if (encoder <= 0) {
         std::fprintf(stderr, "end_to_end_bench: ffmpeg could not encode the streams (log: %s)\n",

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
@@ -13,6 +14,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QWindow>
 
 #include <memory>
@@ -335,6 +337,46 @@ TEST_F(MainWindowTest, ControlsHaveNamesAScreenReaderSpeaks) {
   for (QAction* menu : Form().menuBar()->actions()) {
     EXPECT_TRUE(menu->text().contains('&')) << menu->text().toStdString();
   }
+}
+
+// Once a search's results are shown and have settled, an idle window draws nothing: no timer
+// of its own repaints a widget whose content stayed the same. The focus goes to the page tabs
+// first, since a caret blinking in the search box is drawn, as it should be.
+TEST_F(MainWindowTest, AnIdleWindowRepaintsNothing) {
+  ASSERT_TRUE(SearchFor("love"));
+  // A preview an earlier check started moves its bar and times: that is a change.
+  rig_->Find<QToolButton>("btnStop").click();
+  Pages().tabBar()->setFocus();
+  QTest::qWait(2000);
+  class PaintWatch : public QObject {
+   public:
+    QStringList painted;
+
+   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (event->type() == QEvent::Paint && widget && !widget->hasFocus()) {
+        painted << QString::fromLatin1(widget->metaObject()->className()) + " " +
+                       widget->objectName();
+      }
+      return false;
+    }
+  } watch;
+  qApp->installEventFilter(&watch);
+  QTest::qWait(3000);
+  watch.painted.removeDuplicates();
+  EXPECT_TRUE(watch.painted.isEmpty()) << watch.painted.join(", ").toStdString();
+
+  // The watch does see a change: a new status text is drawn.
+  watch.painted.clear();
+  auto& status = rig_->Find<QLabel>("lbDownloadProgress");
+  const QString was = status.text();
+  status.setText(was + " ");
+  QTest::qWait(500);
+  status.setText(was);
+  qApp->removeEventFilter(&watch);
+  EXPECT_TRUE(watch.painted.contains("QLabel lbDownloadProgress"))
+      << watch.painted.join(", ").toStdString();
 }
 
 TEST_F(MainWindowTest, StayOnTopIsTheSameInEveryMenu) {
