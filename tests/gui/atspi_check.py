@@ -182,8 +182,11 @@ def main():
         top_level = [app.getChildAtIndex(i).name for i in range(app.childCount)]
         if len(top_level) != 1:
             failures.append("top-level objects besides the window: %s" % top_level)
+        # A page view has a document once it has been shown or given a page. Without an
+        # information address (no site here) the window starts on "Categories" and the hot
+        # songs page is never loaded; the welcome page is, into the results' view.
         views = sorted(n.parent.name for n in nodes if n.getRole() == pyatspi.ROLE_DOCUMENT_WEB)
-        if views != ["Categories", "Hot Songs", "Result"]:
+        if views != ["Categories", "Result"]:
             failures.append("page views and their names: %s" % views)
         # A page's content is there for the screen reader, its document named by the title.
         deadline = time.time() + 20

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QWebEnginePage>
 #include <QWindow>
 
 #include <memory>
@@ -417,9 +418,16 @@ TEST_F(FreshWindowTest, TheCategoryListIsRequestedOnTheFirstTabSwitchOnly) {
   TfrmMainForm& form = rig_.Form();
   form.show();
   auto& pages = rig_.Find<QTabWidget>("pcMain");
+  PageBrowser& wbCategory = rig_.Find<PageBrowser>("wbCategory");
+  // Never shown nor given a page, it holds no engine page yet; once shown, its page is one of
+  // the window's profile, as the others are.
+  ASSERT_TRUE(PumpUntil([&] { return rig_.Find<PageBrowser>("wbHome").HasPage(); }));
+  EXPECT_FALSE(wbCategory.HasPage());
   // The View menu shows the page and, as the tab's first click would, asks for the list:
   // otherwise the page would stay blank.
   form.Actions().Categories1->trigger();
+  ASSERT_TRUE(wbCategory.HasPage());
+  EXPECT_EQ(wbCategory.Page().profile(), rig_.Find<PageBrowser>("wbMain").Page().profile());
   EXPECT_EQ(pages.currentIndex(), 2);
   EXPECT_TRUE(form.Controller().CategoryListRequested());
   form.Actions().HotSongs1->trigger();
@@ -427,7 +435,6 @@ TEST_F(FreshWindowTest, TheCategoryListIsRequestedOnTheFirstTabSwitchOnly) {
   QTabBar* tabs = pages.tabBar();
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
   EXPECT_TRUE(form.Controller().CategoryListRequested());
-  PageBrowser& wbCategory = rig_.Find<PageBrowser>("wbCategory");
   ASSERT_TRUE(
       WaitForPage(wbCategory, "document.querySelector('a[href^=\"xmd:ACTION=Categories\"]')"));
   EvaluateInPage(wbCategory, "window.firstList = true");

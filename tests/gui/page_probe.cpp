@@ -4,7 +4,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QWebEnginePage>
-#include <QWebEngineView>
+#include "gui/widgets/page_browser.h"
 
 #include <memory>
 
@@ -21,17 +21,16 @@ bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds
   return true;
 }
 
-std::optional<QVariant> EvaluateInPage(QWebEngineView& browser, const QString& expression,
+std::optional<QVariant> EvaluateInPage(PageBrowser& browser, const QString& expression,
                                        std::chrono::milliseconds limit) {
   // The answer may come after this call gave up; it then lands in a result nobody reads.
   auto result = std::make_shared<std::optional<QVariant>>();
-  browser.page()->runJavaScript(expression, [result](const QVariant& value) { *result = value; });
+  browser.Page().runJavaScript(expression, [result](const QVariant& value) { *result = value; });
   PumpUntil([&] { return result->has_value(); }, limit);
   return *result;
 }
 
-bool WaitForPage(QWebEngineView& browser, const QString& expression,
-                 std::chrono::milliseconds limit) {
+bool WaitForPage(PageBrowser& browser, const QString& expression, std::chrono::milliseconds limit) {
   return PumpUntil(
       [&] {
         const auto value =

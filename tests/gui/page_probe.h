@@ -7,7 +7,9 @@
 #include <functional>
 #include <optional>
 
-class QWebEngineView;
+namespace tunevale {
+class PageBrowser;
+}
 
 namespace tunevale::test {
 
@@ -18,11 +20,11 @@ bool PumpUntil(const std::function<bool()>& condition,
 
 // The value of a script expression in the browser's page, or nothing when the page did not
 // answer in time.
-std::optional<QVariant> EvaluateInPage(QWebEngineView& browser, const QString& expression,
+std::optional<QVariant> EvaluateInPage(PageBrowser& browser, const QString& expression,
                                        std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 // Waits until the expression is true in the page that is shown.
-bool WaitForPage(QWebEngineView& browser, const QString& expression,
+bool WaitForPage(PageBrowser& browser, const QString& expression,
                  std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 }  // namespace tunevale::test

@@ -56,9 +56,23 @@ class PageBrowserPage final : public QWebEnginePage {
 
 PageBrowser::PageBrowser(QWebEngineProfile& profile, QUrl failurePage, KeyFilter* keys,
                          QWidget* parent)
-    : QWebEngineView(parent), failurePage_(std::move(failurePage)), keys_(keys) {
-  auto* page = new PageBrowserPage(profile, *this);
-  QWebEngineSettings* settings = page->settings();
+    : QWebEngineView(parent), profile_(profile), failurePage_(std::move(failurePage)), keys_(keys) {
+  setContextMenuPolicy(Qt::NoContextMenu);
+  setAcceptDrops(false);
+  // A Tab stop of its own, so that the window can give it its place in the Tab order; the
+  // engine's widget takes the focus for it.
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+PageBrowser::~PageBrowser() {
+  // The page goes before the view it reports to.
+  delete page_;
+}
+
+QWebEnginePage& PageBrowser::Page() {
+  if (page_) return *page_;
+  page_ = new PageBrowserPage(profile_, *this);
+  QWebEngineSettings* settings = page_->settings();
   settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
   settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
   settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
@@ -70,19 +84,15 @@ PageBrowser::PageBrowser(QWebEngineProfile& profile, QUrl failurePage, KeyFilter
   noSelection.setInjectionPoint(QWebEngineScript::DocumentReady);
   noSelection.setWorldId(QWebEngineScript::ApplicationWorld);
   noSelection.setSourceCode(kNoSelectionScript);
-  page->scripts().insert(noSelection);
-  setPage(page);
-  setContextMenuPolicy(Qt::NoContextMenu);
-  setAcceptDrops(false);
-  // A Tab stop of its own, so that the window can give it its place in the Tab order; the
-  // engine's widget takes the focus for it.
-  setFocusPolicy(Qt::StrongFocus);
-  connect(page, &QWebEnginePage::loadingChanged, this, &PageBrowser::PageLoadingChanged);
+  page_->scripts().insert(noSelection);
+  setPage(page_);
+  connect(page_, &QWebEnginePage::loadingChanged, this, &PageBrowser::PageLoadingChanged);
+  return *page_;
 }
 
-PageBrowser::~PageBrowser() {
-  // The page goes before the view it reports to.
-  delete page();
+void PageBrowser::showEvent(QShowEvent* event) {
+  Page();
+  QWebEngineView::showEvent(event);
 }
 
 void PageBrowser::Navigate(const std::string& url) {
@@ -91,13 +101,13 @@ void PageBrowser::Navigate(const std::string& url) {
     ShowFailure(tr("This address cannot be shown here."));
     return;
   }
-  setUrl(address);
+  Page().setUrl(address);
 }
 
 void PageBrowser::LoadHtml(const std::string& html) {
   const QByteArray bytes = QByteArray::fromStdString(html);
   if (bytes.size() <= kLargestInlinePage) {
-    setHtml(QString::fromUtf8(bytes));
+    Page().setHtml(QString::fromUtf8(bytes));
     return;
   }
   if (!largePages_) largePages_ = std::make_unique<QTemporaryDir>();
@@ -111,18 +121,19 @@ void PageBrowser::LoadHtml(const std::string& html) {
   // A new address each time, so the engine reads the file again.
   QUrl address = QUrl::fromLocalFile(file.fileName());
   address.setQuery(QString::number(QDateTime::currentMSecsSinceEpoch()));
-  setUrl(address);
+  Page().setUrl(address);
 }
 
 void PageBrowser::ExecScript(const std::string& statement) {
-  page()->runJavaScript(QString::fromStdString(statement), QWebEngineScript::MainWorld);
+  if (!page_) return;  // no document to run in
+  page_->runJavaScript(QString::fromStdString(statement), QWebEngineScript::MainWorld);
 }
 
 void PageBrowser::ShowFailure(const QString& reason) {
   QUrl address = failurePage_;
   address.setFragment("failed=" + QString::fromLatin1(QUrl::toPercentEncoding(reason)),
                       QUrl::StrictMode);
-  setUrl(address);
+  Page().setUrl(address);
 }
 
 void PageBrowser::PageLoadingChanged(const QWebEngineLoadingInfo& info) {

@@ -11,13 +11,15 @@
 
 class QKeyEvent;
 class QWebEngineLoadingInfo;
+class QWebEnginePage;
 class QWebEngineProfile;
 
 namespace tunevale {
 
 // One of the main window's page browsers: no context menu, no drops, no text selection, no
 // Ctrl shortcuts. `xmd:` command links never load; they are handed on as commandRequested.
-// A page that fails to load gives way to the loading page's failure state.
+// A page that fails to load gives way to the loading page's failure state. Its engine page is
+// made when the browser is first shown or given a page: one never opened costs none.
 class PageBrowser final : public QWebEngineView, public BrowserView {
   Q_OBJECT
 
@@ -44,6 +46,11 @@ class PageBrowser final : public QWebEngineView, public BrowserView {
   void LoadHtml(const std::string& html) override;
   void ExecScript(const std::string& statement) override;
 
+  // The engine page, made now if it was not yet. QWebEngineView::page() would make one of the
+  // default profile instead: call this one.
+  QWebEnginePage& Page();
+  bool HasPage() const { return page_ != nullptr; }
+
  signals:
   // A command link, with the address as the page asked for it.
   void commandRequested(const std::string& url);
@@ -53,12 +60,15 @@ class PageBrowser final : public QWebEngineView, public BrowserView {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void childEvent(QChildEvent* event) override;
 
  private:
   void ShowFailure(const QString& reason);
   void PageLoadingChanged(const QWebEngineLoadingInfo& info);
 
+  QWebEngineProfile& profile_;
+  QWebEnginePage* page_ = nullptr;
   QUrl failurePage_;
   KeyFilter* keys_;
   // Pages too large for an in-memory address are shown from a file here.

@@ -61,8 +61,10 @@ void PageLook::Install() {
   script.setWorldId(QWebEngineScript::ApplicationWorld);
   script.setSourceCode(source);
   scripts->insert(script);
+  // The profile's script reaches pages made later.
   for (PageBrowser* browser : browsers_) {
-    browser->page()->runJavaScript(source, QWebEngineScript::ApplicationWorld);
+    if (browser->HasPage())
+      browser->Page().runJavaScript(source, QWebEngineScript::ApplicationWorld);
   }
 }
 
