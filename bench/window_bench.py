@@ -4,9 +4,9 @@ the time from process start to the window's first showing over a saved list of 0
 20,000 finished tasks (goals: ours <= 4 times the bare window's; under 1 s at 20,000); then the
 memory (PSS, from /proc/PID/smaps_rollup) of each with all its child processes after a search
 whose results are shown (goal: <= 150 MB), and their processor time over 30 s of idling after it
-(goal: under 0.5 % of a core). A bare window with one page view of a small local page (with the
-renderer limit the program uses) is measured beside them: what the browser engine costs alone. The search is typed and pressed through the accessibility bus, as
-the window's checks do. Prints FIGURE lines as the other benchmarks do. scripts/bench runs it
+(goal: under 0.5 % of a core). A bare window with one page view of a small local page, its
+engine set up as the program's, is measured beside them: what the browser engine costs alone.
+The search is typed and pressed through the accessibility bus, as the window's checks do. Prints FIGURE lines as the other benchmarks do. scripts/bench runs it
 inside a D-Bus session and a virtual display:
 dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" window_bench.py BINDIR [TURNS]"""
 import os
@@ -270,29 +270,25 @@ def weigh(program, idle_seconds):
     return len(pids), pss, rss, percent
 
 
-def weights(bindir, env, scratch):
-    ours = Program([os.path.join(bindir, "tunevale")], env)
+def weigh_started(argv, env, then=None):
+    """Starts the program, does `then` once it is shown, lets it settle and weighs it."""
+    program = Program(argv, env)
     try:
-        ours.wait_shown()
-        search_through_bus("tunevale", KEYWORD)
+        program.wait_shown()
+        if then:
+            then()
         time.sleep(3)  # the page's pictures and painting settle
-        ours_weight = weigh(ours, IDLE_SECONDS)
+        return weigh(program, IDLE_SECONDS)
     finally:
-        ours.stop()
-    bare = Program([os.path.join(bindir, "bare_window")], env)
-    try:
-        bare.wait_shown()
-        time.sleep(3)
-        bare_weight = weigh(bare, IDLE_SECONDS)
-    finally:
-        bare.stop()
-    bare_web = Program([os.path.join(bindir, "bare_web_window"), small_page(scratch)], env)
-    try:
-        bare_web.wait_shown()
-        time.sleep(3)
-        web_weight = weigh(bare_web, IDLE_SECONDS)
-    finally:
-        bare_web.stop()
+        program.stop()
+
+
+def weights(bindir, env, scratch):
+    ours_weight = weigh_started([os.path.join(bindir, "tunevale")], env,
+                                lambda: search_through_bus("tunevale", KEYWORD))
+    bare_weight = weigh_started([os.path.join(bindir, "bare_window")], env)
+    web_weight = weigh_started([os.path.join(bindir, "bare_web_window"), small_page(scratch)],
+                               env)
     for name, (count, pss, rss, percent) in (("window", ours_weight), ("bare", bare_weight),
                                              ("bare web", web_weight)):
         print("  %s: %d processes, PSS %.1f MB, RSS %.1f MB, idle %.2f %% of a core over %d s"

@@ -4,9 +4,10 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QWebEnginePage>
-#include "gui/widgets/page_browser.h"
 
 #include <memory>
+
+#include "gui/widgets/page_browser.h"
 
 namespace tunevale::test {
 

@@ -61,9 +61,9 @@ void TDownloadList::FollowState(TDownloadItem& item) {
 }
 
 void TDownloadList::Unindex(const Entry& entry) {
-  const TDownloadItem* item = entry.item.get();
+  TDownloadItem* item = entry.item.get();
   byId_.erase(item->Id());
-  unended_.erase(entry.item.get());
+  unended_.erase(item);
   downloading_.erase(item);
   auto drop = [item](auto& index, const std::string& name) {
     const auto found = index.find(name);

@@ -3,8 +3,9 @@
 namespace tunevale {
 
 // What the page browsers need before the QApplication is made: the "xmd" scheme registered,
-// OpenGL contexts shared between windows, pages drawn in software without OpenGL, one renderer
-// process, and the pages' content open to screen readers.
+// the shared OpenGL contexts the engine asks for, pages drawn in software (no OpenGL unless the
+// environment says otherwise), one renderer process, and the pages' content open to screen
+// readers.
 void PrepareWebEngine();
 
 }  // namespace tunevale
