@@ -15,12 +15,6 @@ void PrepareWebEngine() {
   if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY")) {
     qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
   }
-  // The pages are small local documents: drawn in software they need no OpenGL, whose start-up
-  // and driver cost more time and memory than the whole window. Either can be set otherwise.
-  if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
-  if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) {
-    qputenv("QT_XCB_GL_INTEGRATION", "none");
-  }
   // The three page views show the program's own pages: one renderer serves them all for the
   // memory of two more.
   QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
