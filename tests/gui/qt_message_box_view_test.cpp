@@ -73,6 +73,34 @@ TEST(QtMessageBoxView, ClosingTheBoxAnswersTheLastButtonWithoutCheckBox) {
   EXPECT_FALSE(answer.showAgainTicked);
 }
 
+TEST(QtMessageBoxView, BoxesClosedByTheProgramAnswerNothingEvenWhenNested) {
+  const MessageBoxRequest outer{"Caption",
+                                "Go on?",
+                                MessageKind::kConfirmation,
+                                {{kResultOk, "OK"}, {kResultCancel, "Cancel"}},
+                                "Do not show again"};
+  const MessageBoxRequest inner{"Caption",
+                                "Stop downloads?",
+                                MessageKind::kConfirmation,
+                                {{kResultOk, "OK"}, {kResultCancel, "Cancel"}},
+                                {}};
+  QtMessageBoxView view;
+  MessageBoxAnswer innerAnswer{kResultOk, false};
+  WithShownBox([&](QMessageBox& box) {
+    box.checkBox()->setChecked(true);
+    // A second question over the first, then the program ends while both are open.
+    QTimer::singleShot(0, [&view] { view.CloseOpenBoxes(); });
+    innerAnswer = view.ShowMessageBox(inner);
+  });
+  const MessageBoxAnswer outerAnswer = view.ShowMessageBox(outer);
+  EXPECT_EQ(innerAnswer.result, kResultNone);
+  EXPECT_EQ(outerAnswer.result, kResultNone);
+
+  // The next box is a person's again: a click answers.
+  WithShownBox([](QMessageBox& box) { ButtonWithText(box, "OK")->click(); });
+  EXPECT_EQ(view.ShowMessageBox(inner).result, kResultOk);
+}
+
 TEST(QtMessageBoxView, PlainMessageIsAnInformationWithOneButton) {
   bool seen = false;
   WithShownBox([&](QMessageBox& box) {

@@ -13,10 +13,35 @@ void TellOnStandardError(const std::string& reason) {
   std::fprintf(stderr, "tunevale: %s\n", reason.c_str());
 }
 
+namespace {
+
+int StopInstance(const InstanceChannel& channel, int appId, std::chrono::milliseconds limit) {
+  const long seconds =
+      static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(limit).count());
+  const auto waiting = [seconds] {
+    TellOnStandardError("waiting for the question in the Tunevale window to be answered (at most " +
+                        std::to_string(seconds) + " s)...");
+  };
+  switch (StopRunningInstance(channel, appId, limit, waiting)) {
+    case StopOutcome::kEnded: return 0;
+    case StopOutcome::kGaveUp:
+      TellOnStandardError("gave up after " + std::to_string(seconds) +
+                          " s: the question in the Tunevale window was not answered, so Tunevale "
+                          "still runs.");
+      return 1;
+    case StopOutcome::kGoesOn:
+      TellOnStandardError("Tunevale goes on: its window was asked to end and answered no.");
+      return 1;
+  }
+  return 1;
+}
+
+}  // namespace
+
 int RunProgramEntry(const std::vector<std::string>& params, const TSettings& settings,
                     const FirstInstanceRunner& runFirstInstance,
-                    const StartRefusalReporter& tellRefusal,
-                    std::chrono::milliseconds restartPause) {
+                    const StartRefusalReporter& tellRefusal, std::chrono::milliseconds restartPause,
+                    std::chrono::milliseconds stopLimit) {
   const StartSwitches switches = ParseStartSwitches(params);
   const InstanceChannel channel = InstanceChannelFor(Read(settings, key::AppGUID));
   const int appId = Read(settings, key::AppID);
@@ -25,10 +50,7 @@ int RunProgramEntry(const std::vector<std::string>& params, const TSettings& set
     return 1;
   }
 
-  if (switches.stop) {
-    CloseRunningInstance(channel, appId);
-    return 0;
-  }
+  if (switches.stop) return StopInstance(channel, appId, stopLimit);
   if (switches.restart) {
     CloseRunningInstance(channel, appId);
     std::this_thread::sleep_for(restartPause);

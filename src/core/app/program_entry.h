@@ -22,13 +22,17 @@ using StartRefusalReporter = std::function<void(const std::string& reason)>;
 void TellOnStandardError(const std::string& reason);
 
 inline constexpr std::chrono::milliseconds kRestartPause{2000};
+// How long `-s` waits for a question in the running window to be answered.
+inline constexpr std::chrono::milliseconds kStopAnswerLimit{120000};
 
 // Decides what this start is: a stop request, a restart, the running instance, or a second
 // start that hands over to the running one and ends. The exit code is 0, unless the folder of
-// the instance lock is not this user's alone (1, nothing started).
+// the instance lock is not this user's alone (1, nothing started) or a stop request leaves the
+// running instance going (1, the reason on standard error).
 int RunProgramEntry(const std::vector<std::string>& params, const TSettings& settings,
                     const FirstInstanceRunner& runFirstInstance,
                     const StartRefusalReporter& tellRefusal = TellOnStandardError,
-                    std::chrono::milliseconds restartPause = kRestartPause);
+                    std::chrono::milliseconds restartPause = kRestartPause,
+                    std::chrono::milliseconds stopLimit = kStopAnswerLimit);
 
 }  // namespace tunevale

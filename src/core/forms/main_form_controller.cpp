@@ -55,15 +55,34 @@ void MainFormController::FormShow() {
 }
 
 bool MainFormController::FormCloseQuery(bool exitRequested) {
-  if (!exitRequested) return false;
-  if (engine_.md().IsBusy()) {
-    const int answer =
-        engine_.ShowMessageBox(langkey::MSGBOX_TerminateDown, {}, 0, MessageKind::kConfirmation,
-                               MessageButtons::kOkCancel, kResultOk);
-    if (answer != kResultOk) return false;
-    engine_.ClearTempDir();
-  }
+  if (!exitRequested || exitQuestionOpen_) return false;
+  if (!sessionEnding_ && engine_.md().IsBusy() && !ConfirmExitOverRunningTasks()) return false;
+  engine_.dlgMessage().CloseOpenBoxes();
   return true;
+}
+
+bool MainFormController::ConfirmExitOverRunningTasks() {
+  TMultiDownloader& md = engine_.md();
+  exitQuestionOpen_ = true;
+  // The question is moot once the last download has ended while it was open.
+  const Subscription moot =
+      md.OnStateChanged.Subscribe([this, &md](TDownloadList&, int, EDownloadState) {
+        if (!md.IsBusy()) engine_.dlgMessage().CloseOpenBoxes();
+      });
+  const int answer =
+      engine_.ShowMessageBox(langkey::MSGBOX_TerminateDown, {}, 0, MessageKind::kConfirmation,
+                             MessageButtons::kOkCancel, kResultOk);
+  exitQuestionOpen_ = false;
+  if (answer == kResultOk) {
+    engine_.ClearTempDir();
+    return true;
+  }
+  return answer == kResultNone && (sessionEnding_ || !md.IsBusy());
+}
+
+void MainFormController::SessionEnding() {
+  sessionEnding_ = true;
+  engine_.dlgMessage().CloseOpenBoxes();
 }
 
 void MainFormController::FormDestroy() { engine_.SaveListAtExit(); }

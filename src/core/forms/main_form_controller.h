@@ -41,8 +41,13 @@ class MainFormController {
   void FormShow();
   // Whether the window may close. Without an exit request it never does (it hides); with
   // one, running tasks are confirmed first ("MSGBOX_TerminateDown"), and on OK the temporary
-  // folder is emptied.
+  // folder is emptied. The question closes by itself once nothing runs any more, and the
+  // close goes ahead. Asked again while that question is open, it refuses without a second
+  // one. When the window may close, every box still open closes without an answer.
   bool FormCloseQuery(bool exitRequested);
+  // The session ends (or SIGTERM): what is open closes without an answer and the next
+  // FormCloseQuery allows the close without asking; the list is kept as it stands.
+  void SessionEnding();
   // Destruction: saves the list, telling a failure in the plain message box.
   void FormDestroy();
 
@@ -85,6 +90,7 @@ class MainFormController {
   void idSearchDoneString(const std::string& answer);
   void idSearchError(const std::string& error);
   void BeginSearchFromPanel(const std::string& keyword);
+  bool ConfirmExitOverRunningTasks();
 
   TfrmEngineWnd& engine_;
   MainFormViews views_;
@@ -97,6 +103,8 @@ class MainFormController {
   int playIndex_ = -1;
   TUrlInfo currentUrlInfo_;
   int searchFailures_ = 0;
+  bool exitQuestionOpen_ = false;
+  bool sessionEnding_ = false;
   // Tells a delayed retry whether its search is still the one running.
   unsigned searchGeneration_ = 0;
 };

@@ -42,7 +42,8 @@ int MessageBoxes::ShowText(const std::string& text, int showAgainId, MessageKind
   if (showAgainId != 0)
     request.showAgainText = SkinTextOrBuiltIn(skinTexts_, skinres::MSG_CAP_SHOWFLAG);
   const MessageBoxAnswer answer = view_.ShowMessageBox(request);
-  if (showAgainId != 0 && answer.showAgainTicked) {
+  // A box closed without an answer remembers nothing, ticked or not.
+  if (showAgainId != 0 && answer.showAgainTicked && answer.result != kResultNone) {
     SettingsBatch batch(settings_);
     // A settings write that fails is kept in memory and goes out with the next one.
     static_cast<void>(settings_.SetShowAgain(showAgainId, false));

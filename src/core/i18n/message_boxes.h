@@ -32,6 +32,8 @@ class MessageBoxes {
   // Error box with the text of "ERRORMSG_" + code, "%1" filled with the argument; the argument
   // alone when that text is empty.
   void ShowErrorMessage(int code, std::string_view argument);
+  // Every box still open closes without an answer (kResultNone).
+  void CloseOpenBoxes() { view_.CloseOpenBoxes(); }
 
  private:
   int ShowText(const std::string& text, int showAgainId, MessageKind kind, MessageButtons buttons,

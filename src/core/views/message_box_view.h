@@ -39,8 +39,12 @@ struct MessageBoxAnswer {
 // The screen side of message boxes, which the front end implements.
 class MessageBoxView {
  public:
-  // Modal. Closing the box without pressing a button answers with the last button.
+  // Modal. A person who closes the box without pressing a button (Escape, the frame's close
+  // button) answers with the last button; a box closed by CloseOpenBoxes answers kResultNone.
   virtual MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& request) = 0;
+  // Closes every box that is open, each answering kResultNone. Views whose boxes answer at
+  // once have nothing to close.
+  virtual void CloseOpenBoxes() {}
   // The system's plain box (information icon, one OK button), shown while no window exists.
   virtual void ShowPlainMessage(const std::string& caption, const std::string& text) = 0;
 

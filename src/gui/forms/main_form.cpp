@@ -569,7 +569,10 @@ void TfrmMainForm::WMAppExit() {
   close();
 }
 
-void TfrmMainForm::WMEndSession() { WMAppExit(); }
+void TfrmMainForm::WMEndSession() {
+  controller_->SessionEnding();
+  WMAppExit();
+}
 
 void TfrmMainForm::WMAppRestart(bool allUsers) {
   RestartWithScope(settings_, allUsers);

@@ -62,13 +62,26 @@ MessageBoxAnswer QtMessageBoxView::ShowMessageBox(const MessageBoxRequest& reque
     showAgain = new QCheckBox(ToQString(*request.showAgainText));  // the box owns it
     box.setCheckBox(showAgain);
   }
+  openBoxes_.emplace_back(&box);
   box.exec();
-  MessageBoxAnswer answer{buttons.empty() ? kResultNone : buttons.back().second,
-                          showAgain && showAgain->isChecked()};
+  // CloseOpenBoxes clears the box's place: whatever the box saw then was no one's answer.
+  const bool closedWithoutAnswer = openBoxes_.back().isNull();
+  openBoxes_.pop_back();
+  MessageBoxAnswer answer{kResultNone, showAgain && showAgain->isChecked()};
+  if (closedWithoutAnswer) return answer;
   for (const auto& [button, result] : buttons) {
     if (box.clickedButton() == button) answer.result = result;
   }
   return answer;
+}
+
+void QtMessageBoxView::CloseOpenBoxes() {
+  for (QPointer<QMessageBox>& open : openBoxes_) {
+    if (QMessageBox* box = open.data()) {
+      open.clear();
+      box->done(kResultNone);
+    }
+  }
 }
 
 void QtMessageBoxView::ShowPlainMessage(const std::string& caption, const std::string& text) {

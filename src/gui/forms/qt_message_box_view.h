@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
+
+#include <vector>
 
 #include "views/message_box_view.h"
 
@@ -14,9 +17,12 @@ class QtMessageBoxView final : public MessageBoxView {
   void SetOwner(QWidget* owner) { owner_ = owner; }
   MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& request) override;
   void ShowPlainMessage(const std::string& caption, const std::string& text) override;
+  void CloseOpenBoxes() override;
 
  private:
   QPointer<QWidget> owner_;
+  // Boxes shown and not yet answered, innermost last; a null one was closed without an answer.
+  std::vector<QPointer<QMessageBox>> openBoxes_;
 };
 
 }  // namespace tunevale

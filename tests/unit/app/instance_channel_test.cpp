@@ -12,6 +12,7 @@
 #include "app/instance_server.h"
 #include "app/program_entry.h"
 #include "platform/local_socket.h"
+#include "platform/unique_mutex.h"
 #include "support/child_process.h"
 #include "support/recording_instance_handlers.h"
 #include "support/scoped_env.h"
@@ -253,15 +254,64 @@ TEST_F(InstanceChannelTest, EntryRunsTheFirstInstanceAndHandsOverFromTheSecond) 
   EXPECT_EQ(handlers_.copies, std::vector<std::string>{"tune.mp3"});
 
   auto stop = std::async(std::launch::async, [&] {
-    RunProgramEntry({"/S"}, configured, [&](const StartSwitches&, const InstanceChannel&) {
+    return RunProgramEntry({"/S"}, configured, [&](const StartSwitches&, const InstanceChannel&) {
       ADD_FAILURE() << "a stop request must not start an instance";
     });
-    return true;
   });
-  Pump(stop);
-  EXPECT_EQ(handlers_.exits.size(), 1u);
+  // The stop request ends once the first instance has gone, not when it was told to go.
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (handlers_.exits.empty() && std::chrono::steady_clock::now() < deadline) {
+    loop_.RunUntil([] { return false; }, 10ms);
+  }
+  EXPECT_EQ(stop.wait_for(300ms), std::future_status::timeout);
   firstMayEnd.set_value();
+  EXPECT_EQ(Pump(stop), 0);
+  EXPECT_EQ(handlers_.exits.size(), 1u);
   EXPECT_EQ(first.get(), 1);
+}
+
+// A window whose exit waits for a question that nobody answers while the stop waits.
+class QuestionOnExit final : public InstanceHandlers {
+ public:
+  explicit QuestionOnExit(EventLoop& loop) : loop_(loop) {}
+  int WMAppQueryId() override { return kOurId; }
+  void WMAppExit() override {
+    asked = true;
+    loop_.RunUntil([this] { return answered.load(); }, 20s);
+  }
+  void WMAppRestart(bool) override {}
+  void WMCopyData(const std::string&) override {}
+  void ActivateInstance() override {}
+  int AddHandedDownload(const std::string&) override { return 0; }
+
+  std::atomic<bool> asked{false};
+  std::atomic<bool> answered{false};
+
+ private:
+  EventLoop& loop_;
+};
+
+TEST_F(InstanceChannelTest, AStopWhoseQuestionIsNotAnsweredGivesUpAfterItsLimitSayingSo) {
+  ASSERT_TRUE(PrepareInstanceChannel(channel_));
+  const UniqueMutex running = CreateUniqueMutex(channel_.lockPath);
+  ASSERT_TRUE(running.Created());
+  QuestionOnExit window(loop_);
+  InstanceServer server(channel_.socketPath, loop_, window);
+  std::atomic<int> toldWaiting{0};
+  auto stop = std::async(std::launch::async, [&] {
+    const StopOutcome outcome = StopRunningInstance(channel_, kOurId, 2s, [&] { ++toldWaiting; });
+    // Only now, so that the question outlasts the stop's patience.
+    loop_.Post([&window] { window.answered = true; });
+    return outcome;
+  });
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (stop.wait_for(0s) != std::future_status::ready &&
+         std::chrono::steady_clock::now() < deadline) {
+    loop_.RunUntil([] { return false; }, 10ms);
+  }
+  EXPECT_TRUE(window.asked);
+  EXPECT_EQ(stop.get(), StopOutcome::kGaveUp);
+  EXPECT_EQ(toldWaiting, 1);
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "config/key_access.h"
 #include "i18n/lang_keys.h"
@@ -97,6 +101,77 @@ TEST_F(MainFormLifeTest, CloseNeedsAnExitRequestAndConfirmsRunningTasks) {
   view_.boxes.clear();
   EXPECT_TRUE(form_.FormCloseQuery(true));
   EXPECT_TRUE(view_.boxes.empty());
+}
+
+// A box that stays open while `whileOpen` runs, as a window's modal box does, and answers
+// nothing once something closed it.
+class OpenBoxView final : public MessageBoxView {
+ public:
+  MessageBoxAnswer ShowMessageBox(const MessageBoxRequest& request) override {
+    shown.push_back(request.text);
+    closed_ = false;
+    if (whileOpen) std::exchange(whileOpen, {})();
+    return {closed_ ? kResultNone : answer, false};
+  }
+  void ShowPlainMessage(const std::string&, const std::string&) override {}
+  void CloseOpenBoxes() override {
+    closed_ = true;
+    ++closeCalls;
+  }
+
+  std::function<void()> whileOpen;
+  int answer = kResultCancel;
+  std::vector<std::string> shown;
+  int closeCalls = 0;
+
+ private:
+  bool closed_ = false;
+};
+
+class MainFormExitTest : public EngineListTest {
+ protected:
+  MainFormExitTest() {
+    views_.form.caption = "Main";
+    EXPECT_TRUE(engine_.md().AddTask("http://127.0.0.1:1/a", "/nonexistent/a.mtd", false, 0, ""));
+    engine_.md().DownloadList().Items(0)->SetState(KDownloading);
+    WriteFile(TempFile(), "partial download");
+  }
+  std::string TempFile() { return GetTempDir(settings_) + "song.mp3.mtd"; }
+
+  TSettings settings_{Folders()};
+  OpenBoxView boxes_;
+  TfrmEngineWnd engine_{settings_, boxes_, loop_};
+  RecordingMainFormViews views_;
+  MainFormController form_{engine_, views_.Views(), loop_};
+};
+
+TEST_F(MainFormExitTest, TheExitQuestionClosesByItselfWhenTheLastDownloadEnds) {
+  boxes_.whileOpen = [&] { engine_.md().DownloadList().Items(0)->SetState(KFinished); };
+  EXPECT_TRUE(form_.FormCloseQuery(true));
+  EXPECT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_GE(boxes_.closeCalls, 1);
+}
+
+TEST_F(MainFormExitTest, AskedAgainWhileTheQuestionIsOpenItDoesNotAskTwice) {
+  bool again = true;
+  boxes_.whileOpen = [&] { again = form_.FormCloseQuery(true); };
+  EXPECT_FALSE(form_.FormCloseQuery(true));  // the person's Cancel
+  EXPECT_FALSE(again);
+  EXPECT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(TempFile()));
+}
+
+TEST_F(MainFormExitTest, TheSessionsEndClosesTheQuestionAndEndsWithoutAsking) {
+  // SIGTERM while the question is open: it closes, and the close goes ahead at once.
+  boxes_.whileOpen = [&] { form_.SessionEnding(); };
+  EXPECT_TRUE(form_.FormCloseQuery(true));
+  EXPECT_EQ(boxes_.shown.size(), 1u);
+  // The list is kept as it stands: the partial download stays for the next start.
+  EXPECT_TRUE(std::filesystem::exists(TempFile()));
+  EXPECT_EQ(engine_.md().DownloadList().Count(), 1);
+  // And later it is never asked.
+  EXPECT_TRUE(form_.FormCloseQuery(true));
+  EXPECT_EQ(boxes_.shown.size(), 1u);
 }
 
 TEST_F(MainFormLifeTest, DestructionSavesTheListAndTellsWhenItCannot) {

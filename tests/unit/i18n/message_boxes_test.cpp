@@ -82,6 +82,9 @@ TEST_F(MessageBoxesTest, WithoutMainWindowNothingIsShownButARememberedAnswerHold
 }
 
 TEST_F(MessageBoxesTest, TickedBoxIsRememberedWithItsButtonUntilCleared) {
+  // Closed by the program's end with the box ticked: no answer, so nothing is remembered.
+  view_.answer = {kResultNone, true};
+  EXPECT_EQ(AskContinue(), kResultNone);
   // Not ticked: asked again next time.
   view_.answer = {kResultCancel, false};
   EXPECT_EQ(AskContinue(), kResultCancel);
@@ -91,11 +94,11 @@ TEST_F(MessageBoxesTest, TickedBoxIsRememberedWithItsButtonUntilCleared) {
 
   view_.answer = {kResultCancel, true};
   EXPECT_EQ(AskContinue(), kResultCancel);
-  EXPECT_EQ(view_.boxes.size(), 2u);
+  EXPECT_EQ(view_.boxes.size(), 3u);
 
   EXPECT_EQ(AskContinue(), kResultCancel);
   EXPECT_EQ(AskContinue(kResultOk), kResultOk) << "a default result wins over the remembered one";
-  EXPECT_EQ(view_.boxes.size(), 2u);
+  EXPECT_EQ(view_.boxes.size(), 3u);
   const std::string stored = ReadFile(settings_.SettingsDir() + "Setting.dat");
   EXPECT_NE(stored.find("[ShowAgain]\r\n24=0\r\n"), std::string::npos) << stored;
   EXPECT_NE(stored.find("[ShowAgainModuleResult]\r\n24=2\r\n"), std::string::npos) << stored;
@@ -103,12 +106,12 @@ TEST_F(MessageBoxesTest, TickedBoxIsRememberedWithItsButtonUntilCleared) {
   // Another identifier is not affected.
   boxes_.ShowMessageBox("MSG_FILE", {}, kShowAgainCannotCreateDir, MessageKind::kError,
                         MessageButtons::kOk, kResultNone);
-  EXPECT_EQ(view_.boxes.size(), 3u);
+  EXPECT_EQ(view_.boxes.size(), 4u);
 
   ASSERT_TRUE(settings_.ClearShowAgain());
   view_.answer = {kResultOk, false};
   EXPECT_EQ(AskContinue(), kResultOk);
-  EXPECT_EQ(view_.boxes.size(), 4u);
+  EXPECT_EQ(view_.boxes.size(), 5u);
 }
 
 TEST_F(MessageBoxesTest, CheckBoxTakesTheSkinTextOrTheDialogsOwnWording) {
