@@ -226,12 +226,63 @@ TEST_F(DownloadListPanelTest, RemovingARunningTaskAsksFirst) {
   EXPECT_EQ(panel_.Model().rowCount(), 0);
 }
 
-TEST_F(DownloadListPanelTest, MovesStopAtTheEndsAndLeaveNoSelection) {
+// Row i shows task i, for every row, without anyone asking the list to refresh.
+std::string RowsAgainstQueue(const DownloadListModel& model, const TDownloadList& list) {
+  std::string mismatches;
+  if (model.rowCount() != list.Count()) {
+    mismatches +=
+        std::to_string(model.rowCount()) + " rows for " + std::to_string(list.Count()) + " tasks; ";
+  }
+  for (int row = 0; row < std::min(model.rowCount(), list.Count()); ++row) {
+    const std::string shown = model.index(row, 0).data().toString().toStdString();
+    const std::string title = list.Items(row)->Comment.Value("Title");
+    if (shown != title) mismatches += "row " + std::to_string(row) + " shows " + shown + "; ";
+  }
+  return mismatches;
+}
+
+TEST_F(DownloadListPanelTest, EveryRowShowsTheTaskAtItsPlaceAfterEachChangeOfTheQueue) {
+  Fill({KFinished, KReady, KReady, KFailed, KReady});
+  const DownloadListModel& model = panel_.Model();
+  // What the continue question's Cancel does: the saved tasks go, a paused one stays.
+  List().DeleteRows({0, 2, 3});
+  EXPECT_EQ(RowsAgainstQueue(model, List()), "");
+  // Space on the first row now pauses the task it shows, not the one that was there.
+  Select(0);
+  for (QAction* action : panel_.lvDL().actions()) {
+    if (action->shortcut() == QKeySequence(Qt::Key_Space)) action->trigger();
+  }
+  EXPECT_TRUE(List().Items(0)->Paused);
+  EXPECT_EQ(List().Items(0)->Comment.Value("Title"), "Song 1");
+  EXPECT_FALSE(List().Items(1)->Paused);
+
+  // A song handed over, a task moved, one removed, the finished ones cleared, all cleared.
+  List().AddSavedTasks({Task(7, {"Title=Song 7"})});
+  EXPECT_EQ(RowsAgainstQueue(model, List()), "");
+  List().Exchange(0, 2);
+  EXPECT_EQ(RowsAgainstQueue(model, List()), "");
+  List().Items(1)->InitState(KFinished);
+  List().Delete(0);
+  EXPECT_EQ(RowsAgainstQueue(model, List()), "");
+  List().ClearFinished();
+  EXPECT_EQ(RowsAgainstQueue(model, List()), "");
+  ASSERT_EQ(List().Count(), 1);
+  // Delete on the row removes the task the row shows.
+  Select(0);
+  panel_.actRemoveTask->trigger();
+  EXPECT_EQ(List().Count(), 0);
+  EXPECT_EQ(RowsAgainstQueue(model, List()), "");
+  Fill({KReady, KReady});
+  List().Clear();
+  EXPECT_EQ(RowsAgainstQueue(model, List()), "");
+}
+
+TEST_F(DownloadListPanelTest, MovesStopAtTheEndsAndTheMovedTasksStaySelected) {
   Fill({KReady, KFailed, KFinished});
   Select(0);
   panel_.actMoveUp->trigger();
   EXPECT_EQ(Titles(), (std::vector<QString>{"Song 0", "Song 1", "Song 2"}));
-  EXPECT_EQ(panel_.SelectedRow(), -1);
+  EXPECT_EQ(panel_.SelectedRow(), 0);
 
   Select(2);
   panel_.actMoveDown->trigger();
@@ -240,12 +291,12 @@ TEST_F(DownloadListPanelTest, MovesStopAtTheEndsAndLeaveNoSelection) {
   Select(1);
   panel_.actMoveUp->trigger();
   EXPECT_EQ(Titles(), (std::vector<QString>{"Song 1", "Song 0", "Song 2"}));
-  // A failed task stays failed through every rebuild.
+  // A failed task stays failed through every move.
   EXPECT_EQ(Cell(0, DownloadListModel::kStatus), "Failed");
-  EXPECT_EQ(panel_.SelectedRow(), -1);
-  Select(0);
+  EXPECT_EQ(panel_.SelectedRow(), 0);
   panel_.actMoveDown->trigger();
   EXPECT_EQ(Titles(), (std::vector<QString>{"Song 0", "Song 1", "Song 2"}));
+  EXPECT_EQ(panel_.SelectedRow(), 1);
 }
 
 TEST_F(DownloadListPanelTest, ActionsActOnEverySelectedRow) {

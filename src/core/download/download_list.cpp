@@ -22,6 +22,7 @@ bool TDownloadList::Add(std::unique_ptr<TDownloadItem> item) {
   DeleteRows(ended);
   Append(std::move(item));
   Changed();
+  RowsChanged();
   owner_.OnTaskAdded();
   return true;
 }
@@ -158,6 +159,7 @@ void TDownloadList::Exchange(int i, int j) {
   if (firstUnended) unended_.insert(first);
   if (secondUnended) unended_.insert(second);
   Changed();
+  RowsChanged();
 }
 
 void TDownloadList::MoveUp(int index) { Exchange(index, index - 1); }
@@ -171,6 +173,7 @@ void TDownloadList::Delete(int index) {
   Renumber(index);
   ++membership_;
   Changed();
+  RowsChanged();
 }
 
 void TDownloadList::DeleteRows(const std::set<int>& indexes) {
@@ -188,6 +191,7 @@ void TDownloadList::DeleteRows(const std::set<int>& indexes) {
   Renumber(0);
   ++membership_;
   Changed();
+  RowsChanged();
 }
 
 void TDownloadList::Clear() {
@@ -200,6 +204,7 @@ void TDownloadList::Clear() {
   downloading_.clear();
   ++membership_;
   Changed();
+  RowsChanged();
 }
 
 void TDownloadList::ClearFinished() {
@@ -238,7 +243,9 @@ void TDownloadList::AddSavedTasks(const std::vector<SavedTask>& tasks) {
     if (task.paused) item->Pause();
     if (!FileNameExists(item->FileName)) Append(std::move(item));
   }
-  if (membership_ != membership) Changed();
+  if (membership_ == membership) return;
+  Changed();
+  RowsChanged();
 }
 
 Status TDownloadList::SaveToFile(const std::string& path) const {
@@ -302,5 +309,7 @@ Status TDownloadList::CheckStart(const TDownloadItem& item) const {
 bool TDownloadList::HasFinishedHandler() const { return owner_.OnFinishedEvent.HasListeners(); }
 
 void TDownloadList::Changed() { owner_.OnListChanged(); }
+
+void TDownloadList::RowsChanged() { owner_.OnRowsChanged(); }
 
 }  // namespace tunevale

@@ -110,6 +110,7 @@ class TDownloadList {
   bool HasFinishedHandler() const;
   Status CheckStart(const TDownloadItem& item) const;
   void Changed();
+  void RowsChanged();
   // Changed() is left to the caller, so that a saved list of thousands reports once.
   void Append(std::unique_ptr<TDownloadItem> item);
   void FollowState(TDownloadItem& item);

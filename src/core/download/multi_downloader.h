@@ -39,6 +39,9 @@ class TMultiDownloader {
   std::function<Status(const TDownloadItem& task)> OnStartTask;
   // Something that the saved list keeps has changed.
   Event<> OnListChanged;
+  // Tasks were added, removed or moved: rows drawn by index may no longer show the task at
+  // their place until they follow.
+  Event<> OnRowsChanged;
   // A task was added (after OnListChanged): what the user asked for is worth saving at once.
   Event<> OnTaskAdded;
   // The one handler that takes a failed step over instead of failing the task.

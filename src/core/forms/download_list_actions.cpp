@@ -13,7 +13,11 @@ namespace tunevale {
 
 DownloadListActions::DownloadListActions(TMultiDownloader& md, MessageBoxes& boxes,
                                          DownloadListPanelView& view)
-    : ShellOpen(ShellOpenFile), md_(md), boxes_(boxes), view_(view) {}
+    : ShellOpen(ShellOpenFile),
+      md_(md),
+      boxes_(boxes),
+      view_(view),
+      rowsFollow_(md.OnRowsChanged.Subscribe([this] { view_.RefreshList(); })) {}
 
 TDownloadItem* DownloadListActions::Task(int row) const {
   if (row < 0 || row >= view_.RowCount()) return nullptr;
@@ -75,25 +79,26 @@ void DownloadListActions::actRestart(const Rows& rows) {
 
 void DownloadListActions::actRemoveTask(const Rows& rows) {
   bool transferring = false;
+  std::vector<uint64_t> chosen;
   for (const int row : rows) {
-    if (const TDownloadItem* task = Task(row)) transferring |= task->State() == KDownloading;
+    if (const TDownloadItem* task = Task(row)) {
+      transferring |= task->State() == KDownloading;
+      chosen.push_back(task->Id());
+    }
   }
   if (transferring &&
       boxes_.ShowMessageBox(langkey::MSGBOX_RemoveTask, {}, 0, MessageKind::kInformation,
                             MessageButtons::kYesNo, kResultNone) != kResultYes) {
     return;
   }
+  // The tasks chosen, wherever the question's wait has moved them; in one pass, since
+  // removing thousands one by one would take minutes.
   TDownloadList& list = md_.DownloadList();
-  if (rows.size() == 1) {
-    if (!Task(rows[0])) return;
-    list.Delete(rows[0]);
-    view_.DeleteRow(rows[0]);
-  } else {
-    // One pass and one rebuild: removing thousands row by row would take minutes.
-    std::set<int> doomed(rows.begin(), rows.end());
-    list.DeleteRows(doomed);
-    view_.RefreshList();
+  std::set<int> doomed;
+  for (const uint64_t id : chosen) {
+    if (const TDownloadItem* task = list.FindById(id)) doomed.insert(list.IndexOf(*task));
   }
+  list.DeleteRows(doomed);
   md_.Schedule();
 }
 
@@ -106,7 +111,6 @@ void DownloadListActions::actMoveUp(const Rows& rows) {
     list.Exchange(row, to);
     top = to + 1;
   }
-  view_.RefreshList();
 }
 
 void DownloadListActions::actMoveDown(const Rows& rows) {
@@ -118,7 +122,6 @@ void DownloadListActions::actMoveDown(const Rows& rows) {
     list.Exchange(*row, to);
     bottom = to - 1;
   }
-  view_.RefreshList();
 }
 
 void DownloadListActions::actPauseTask(const Rows& rows) {
@@ -140,10 +143,7 @@ void DownloadListActions::actPauseAll() { actPauseTask(AllRows()); }
 
 void DownloadListActions::actResumeAll() { actResumeTask(AllRows()); }
 
-void DownloadListActions::actClearFinishedTask() {
-  md_.DownloadList().ClearFinished();
-  view_.RefreshList();
-}
+void DownloadListActions::actClearFinishedTask() { md_.DownloadList().ClearFinished(); }
 
 void DownloadListActions::actClearAll() {
   if (boxes_.ShowMessageBox(langkey::MSGBOX_ClearAllDownloadList, {}, 0, MessageKind::kConfirmation,
@@ -151,7 +151,6 @@ void DownloadListActions::actClearAll() {
     return;
   }
   md_.DownloadList().Clear();
-  view_.RefreshList();
 }
 
 }  // namespace tunevale

@@ -6,6 +6,7 @@
 
 #include "download/multi_downloader.h"
 #include "i18n/message_boxes.h"
+#include "util/subscription.h"
 #include "views/download_list_panel_view.h"
 
 namespace tunevale {
@@ -25,8 +26,8 @@ struct TaskActionStates {
 };
 
 // The task actions of the download list panel. They act on the selected rows (ascending, none
-// when empty), except opening a file, which is for one row (-1: none), and keep the rows in
-// step with the queue.
+// when empty), except opening a file, which is for one row (-1: none). Whatever changes the
+// queue's rows (these actions, the start question, a hand-over), the view follows at once.
 class DownloadListActions {
  public:
   using Rows = std::vector<int>;
@@ -49,7 +50,7 @@ class DownloadListActions {
   void actRestart(const Rows& rows);
   // Asks once when a selected task is transferring data; only Yes removes them all.
   void actRemoveTask(const Rows& rows);
-  // Each task one place, as a block that stops at the end; the rows are rebuilt.
+  // Each task one place, as a block that stops at the end.
   void actMoveUp(const Rows& rows);
   void actMoveDown(const Rows& rows);
   void actPauseTask(const Rows& rows);
@@ -67,6 +68,7 @@ class DownloadListActions {
   TMultiDownloader& md_;
   MessageBoxes& boxes_;
   DownloadListPanelView& view_;
+  Subscription rowsFollow_;
 };
 
 }  // namespace tunevale

@@ -149,25 +149,61 @@ bool DownloadListModel::OnlyAppended() const {
 void DownloadListModel::RefreshList() {
   const std::string converting = convertingText_ ? convertingText_() : "Converting";
   // A song added to a long queue: its row joins the others, which the queue's events keep
-  // current, rather than every row being made again.
+  // current, rather than every row being made again; the same for tasks removed or moved.
   if (OnlyAppended()) {
     beginInsertRows({}, rowCount(), list_.Count() - 1);
     for (int i = rowCount(); i < list_.Count(); ++i) rows_.push_back(RowOf(i, converting));
     endInsertRows();
-    return;
+  } else if (const auto removed = RemovedRows()) {
+    // From the end, so that the rows still to go keep their numbers.
+    for (auto range = removed->rbegin(); range != removed->rend(); ++range) {
+      beginRemoveRows({}, range->first, range->second);
+      rows_.erase(rows_.begin() + range->first, rows_.begin() + range->second + 1);
+      endRemoveRows();
+    }
+  } else if (list_.Count() == rowCount()) {
+    // Tasks moved, or nothing but the texts to renew: rows keep their places, and selection.
+    int first = -1;
+    int last = -1;
+    const bool renewAll = !AnyMoved();
+    for (int i = 0; i < rowCount(); ++i) {
+      if (!renewAll && rows_[i].taskId == list_.Items(i)->Id()) continue;
+      rows_[i] = RowOf(i, converting);
+      if (first < 0) first = i;
+      last = i;
+    }
+    if (first >= 0) emit dataChanged(index(first, 0), index(last, kColumnCount - 1));
+  } else {
+    beginResetModel();
+    rows_.clear();
+    rows_.reserve(list_.Count());
+    for (int i = 0; i < list_.Count(); ++i) rows_.push_back(RowOf(i, converting));
+    endResetModel();
   }
-  beginResetModel();
-  rows_.clear();
-  rows_.reserve(list_.Count());
-  for (int i = 0; i < list_.Count(); ++i) rows_.push_back(RowOf(i, converting));
-  endResetModel();
 }
 
-void DownloadListModel::DeleteRow(int row) {
-  if (!HasRow(row)) return;
-  beginRemoveRows({}, row, row);
-  rows_.erase(rows_.begin() + row);
-  endRemoveRows();
+std::optional<std::vector<std::pair<int, int>>> DownloadListModel::RemovedRows() const {
+  if (list_.Count() >= rowCount()) return std::nullopt;
+  std::vector<std::pair<int, int>> ranges;
+  int next = 0;  // the next task of the queue that a row must show
+  for (int row = 0; row < rowCount(); ++row) {
+    if (next < list_.Count() && rows_[row].taskId == list_.Items(next)->Id()) {
+      ++next;
+    } else if (!ranges.empty() && ranges.back().second == row - 1) {
+      ranges.back().second = row;
+    } else {
+      ranges.emplace_back(row, row);
+    }
+  }
+  if (next != list_.Count()) return std::nullopt;
+  return ranges;
+}
+
+bool DownloadListModel::AnyMoved() const {
+  for (int i = 0; i < rowCount(); ++i) {
+    if (rows_[i].taskId != list_.Items(i)->Id()) return true;
+  }
+  return false;
 }
 
 int DownloadListModel::RowImage(int row) const { return HasRow(row) ? rows_[row].image : -1; }

@@ -7,7 +7,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "download/download_list.h"
@@ -15,7 +17,8 @@
 
 namespace tunevale {
 
-// The rows of the download list (`lvDL`): rebuilt from the queue by RefreshList, changed one
+// The rows of the download list (`lvDL`): made to follow the queue's tasks by RefreshList
+// (rows added, removed or renewed where they changed, so that selection stays), changed one
 // cell at a time by the queue's events, so that many rows and frequent progress stay cheap.
 class DownloadListModel final : public QAbstractTableModel, public DownloadListPanelView {
   Q_OBJECT
@@ -43,7 +46,6 @@ class DownloadListModel final : public QAbstractTableModel, public DownloadListP
   void SetHint(int row, const std::string& text) override;
   void SetTaskLabel(const std::string& text) override;
   void RefreshList() override;
-  void DeleteRow(int row) override;
   int RowImage(int row) const override;
   std::string RowStatus(int row) const override;
   std::string RowSaveLocation(int row) const override;
@@ -73,6 +75,10 @@ class DownloadListModel final : public QAbstractTableModel, public DownloadListP
   Row RowOf(int index, const std::string& convertingText) const;
   // The queue only grew at its end since the rows were made.
   bool OnlyAppended() const;
+  // The rows, first to last, whose tasks left the queue when nothing else changed.
+  std::optional<std::vector<std::pair<int, int>>> RemovedRows() const;
+  // Some row shows another task than the one at its place.
+  bool AnyMoved() const;
   QVariant SortKey(int row, int column) const;
   void CellChanged(int row, int column);
 

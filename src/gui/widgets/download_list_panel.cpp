@@ -90,6 +90,7 @@ DownloadListPanel::DownloadListPanel(TfrmEngineWnd& engine, QWidget* parent,
   connect(&model_, &QAbstractItemModel::rowsRemoved, this, &DownloadListPanel::actClearAllUpdate);
   connect(&model_, &QAbstractItemModel::rowsInserted, this, &DownloadListPanel::actClearAllUpdate);
   model_.RefreshList();
+  actClearAllUpdate();
 }
 
 QAction* DownloadListPanel::MakeAction(const char* name, const char* caption,
@@ -307,6 +308,22 @@ int DownloadListPanel::SelectedRow() const {
   }
   const DownloadListActions::Rows rows = SelectedRows();
   return rows.empty() ? -1 : rows.front();
+}
+
+void DownloadListPanel::MoveSelection(
+    void (DownloadListActions::*move)(const DownloadListActions::Rows&)) {
+  const DownloadListActions::Rows rows = SelectedRows();
+  const TDownloadList& list = engine_.md().DownloadList();
+  std::vector<const TDownloadItem*> moved;
+  for (const int row : rows) moved.push_back(list.Items(row));
+  (actions_.*move)(rows);
+  QItemSelection selection;
+  for (const TDownloadItem* task : moved) {
+    const QModelIndex shown = shownRows_.mapFromSource(model_.index(list.IndexOf(*task), 0));
+    selection.select(shown, shown);
+  }
+  lvDL_->selectionModel()->select(selection,
+                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 DownloadListActions::Rows DownloadListPanel::SelectedRows() const {

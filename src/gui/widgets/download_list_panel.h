@@ -105,8 +105,10 @@ class DownloadListPanel final : public QWidget {
   void actOpenContainingFolderExecute() { actions_.actOpenContainingFolder(SelectedRows()); }
   void actRestartExecute() { actions_.actRestart(SelectedRows()); }
   void actRemoveTaskExecute() { actions_.actRemoveTask(SelectedRows()); }
-  void actMoveUpExecute() { actions_.actMoveUp(SelectedRows()); }
-  void actMoveDownExecute() { actions_.actMoveDown(SelectedRows()); }
+  void actMoveUpExecute() { MoveSelection(&DownloadListActions::actMoveUp); }
+  void actMoveDownExecute() { MoveSelection(&DownloadListActions::actMoveDown); }
+  // Moves the selected tasks, which stay selected at their new places.
+  void MoveSelection(void (DownloadListActions::*move)(const DownloadListActions::Rows&));
   void actPauseTaskExecute() { actions_.actPauseTask(SelectedRows()); }
   void actResumeTaskExecute() { actions_.actResumeTask(SelectedRows()); }
   void actPauseAllExecute() { actions_.actPauseAll(); }
