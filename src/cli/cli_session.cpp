@@ -29,7 +29,10 @@ bool CliSession::RunUntil(const std::function<bool()>& done, std::chrono::millis
 bool CliSession::QueueIdle() {
   TDownloadList& list = engine_.md().DownloadList();
   for (int i = 0; i < list.Count(); ++i) {
-    const EDownloadState state = list.Items(i)->State();
+    const TDownloadItem& item = *list.Items(i);
+    const EDownloadState state = item.State();
+    // A paused task waits for the user's resume, which no run of the queue gives.
+    if (state == KReady && item.Paused) continue;
     if (state != KFinished && state != KFailed) return false;
   }
   return engine_.ConversionsPending() == 0;

@@ -30,7 +30,7 @@ class CliSession {
 
   // Runs the loop until the condition holds; false when it never did in time.
   bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
-  // No task left to start or running, and no conversion left.
+  // No task left to start (paused ones wait for a resume) or running, and no conversion left.
   bool QueueIdle();
 
  private:

@@ -258,7 +258,7 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
     }
     const BeginDownloadResult result = session.Controller().BeginDownload(*record);
     if (result.outcome == BeginDownloadOutcome::kQueued) {
-      wanted.push_back(list.Items(list.Count() - 1)->Id());
+      wanted.push_back(result.taskId);
     } else {
       allQueued = false;
       std::fprintf(stderr, "tunevale-cli: '%s' was not queued: %s\n",
@@ -287,7 +287,15 @@ int RunQueueToEnd(TSettings& settings) {
   session.RunUntil([&] { return session.QueueIdle(); }, kQueueTimeout);
   const TDownloadList& list = engine.md().DownloadList();
   std::vector<uint64_t> tasks;
-  for (int i = 0; i < list.Count(); ++i) tasks.push_back(list.Items(i)->Id());
+  for (int i = 0; i < list.Count(); ++i) {
+    const TDownloadItem& item = *list.Items(i);
+    if (item.State() == KReady && item.Paused) {
+      std::fprintf(stderr, "tunevale-cli: %s stays paused\n",
+                   ReplaceControlCharacters(Read(item.Comment, taskparam::SavePath)).c_str());
+    } else {
+      tasks.push_back(item.Id());
+    }
+  }
   return ReportFailures(list, tasks, made) ? 0 : 1;
 }
 

@@ -87,7 +87,7 @@ int RunQueueCommand(const std::vector<std::string>& args, const TSettings& setti
     const std::string title = Title(tasks[i]);
     const std::string savePath = Read(comment, taskparam::SavePath);
     const int seconds = Read(comment, taskparam::Long);
-    const char* state = StateName(tasks[i].state);
+    const char* state = tasks[i].paused ? "paused" : StateName(tasks[i].state);
     if (json) {
       std::printf(
           "%s\n  {\"index\": %zu, \"state\": %s, \"title\": %s, \"savePath\": %s, "

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 
@@ -151,19 +152,28 @@ TEST_F(DownloadFlowTest, ResultLinkBecomesATaggedFileThroughTheDialogAndTheList)
   EXPECT_FALSE(panel_.actRestart->isEnabled());
 }
 
+// Whatever search finds the song again.
 TEST_F(DownloadFlowTest, ASongWhoseTaskIsNotFinishedIsRefusedWithAMessageNamingIt) {
-  const std::vector<std::string> links = DownloadLinks("love");
+  const std::vector<std::string> links = DownloadLinks("summer");
   ASSERT_FALSE(links.empty());
-  ASSERT_TRUE(site_.SetFault(Param(links[0], "ID"), "slow"));
+  const std::string id = Param(links[0], "ID");
+  ASSERT_TRUE(site_.SetFault(id, "slow"));
   const std::string title = Download(links[0]);
   ASSERT_TRUE(WaitFor([&] { return CountIn(KDownloading) == 1; }));
-  Download(links[0]);
-  ASSERT_TRUE(WaitFor([&] { return !boxes_.boxes.empty(); }));
-  EXPECT_EQ(panel_.Model().rowCount(), 1);
-  const std::string& text = boxes_.boxes.back().text;
-  EXPECT_NE(text.find("\"" + title + "\""), std::string::npos) << text;
-  EXPECT_NE(text.find("(Downloading"), std::string::npos) << text;
-  EXPECT_EQ(text.find("%2"), std::string::npos) << text;
+  const std::vector<std::string> other = DownloadLinks("waves");
+  const auto sameSong = std::find_if(
+      other.begin(), other.end(), [&](const std::string& link) { return Param(link, "ID") == id; });
+  ASSERT_NE(sameSong, other.end()) << "the catalogue has changed";
+  for (const std::string& link : {links[0], *sameSong}) {
+    const size_t shown = boxes_.boxes.size();
+    Download(link);
+    ASSERT_TRUE(WaitFor([&] { return boxes_.boxes.size() > shown; })) << link;
+    EXPECT_EQ(panel_.Model().rowCount(), 1);
+    const std::string& text = boxes_.boxes.back().text;
+    EXPECT_NE(text.find("\"" + title + "\""), std::string::npos) << text;
+    EXPECT_NE(text.find("(Downloading"), std::string::npos) << text;
+    EXPECT_EQ(text.find("%2"), std::string::npos) << text;
+  }
 }
 
 TEST_F(DownloadFlowTest, FailedTaskIsDownloadedAgain) {

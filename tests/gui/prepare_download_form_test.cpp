@@ -39,9 +39,10 @@ class PrepareDownloadFormTest : public testing::Test {
 
   // Opens the dialog for the download link's title; the handler closes it.
   BeginDownloadResult Download(const std::string& linkTitle,
-                               std::function<void(TfrmPrepareDownload&)> handle) {
-    const PageCommand command =
-        ParsePageCommand("xmd:ACTION=Download&ID=abc_-1&TITLE=" + linkTitle + "&LONG=61&PID=3", "");
+                               std::function<void(TfrmPrepareDownload&)> handle,
+                               const std::string& id = "abc_-1") {
+    const PageCommand command = ParsePageCommand(
+        "xmd:ACTION=Download&ID=" + id + "&TITLE=" + linkTitle + "&LONG=61&PID=3", "");
     WhenModal<TfrmPrepareDownload>(std::move(handle));
     QtPrepareDownloadView dialog(nullptr, engine_);
     return BeginDownload(command.record, dialog, picker_, settings_, engine_.dlgMessage(),
@@ -120,18 +121,22 @@ TEST_F(PrepareDownloadFormTest, FileNameFollowsArtistAndTitleUntilTyped) {
 
 TEST_F(PrepareDownloadFormTest, OkQueuesTheTargetWithoutForbiddenCharacters) {
   struct Case {
+    std::string id;  // a song of its own each: the queue takes one task per song
     std::string fileName;
     std::string target;
   };
   const std::vector<Case> cases = {
-      {"a?b.mp3", "ab.mp3"}, {"song.MP3", "song.MP3"}, {"song.mp4", "song.mp4.mp3"}};
+      {"a", "a?b.mp3", "ab.mp3"}, {"b", "song.MP3", "song.MP3"}, {"c", "song.mp4", "song.mp4.mp3"}};
   const std::string folder = dir_.Path("music/new");
   for (const Case& c : cases) {
-    const BeginDownloadResult result = Download(c.target, [&](TfrmPrepareDownload& dialog) {
-      dialog.edtFileName->setText(QString::fromStdString(c.fileName));
-      dialog.cbSaveto->setEditText(QString::fromStdString(folder));
-      dialog.btnDownload->click();
-    });
+    const BeginDownloadResult result = Download(
+        c.target,
+        [&](TfrmPrepareDownload& dialog) {
+          dialog.edtFileName->setText(QString::fromStdString(c.fileName));
+          dialog.cbSaveto->setEditText(QString::fromStdString(folder));
+          dialog.btnDownload->click();
+        },
+        c.id);
     EXPECT_EQ(result.outcome, BeginDownloadOutcome::kQueued) << c.fileName;
     EXPECT_EQ(result.record.SavePath, folder + "/" + c.target);
   }

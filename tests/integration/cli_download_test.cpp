@@ -2,7 +2,9 @@
 #include <httplib.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 #include "download/saved_list.h"
 #include "support/child_process.h"
@@ -141,25 +143,26 @@ TEST_F(CliDownloadTest, WithoutItsMediaModuleATaskFailsWithTheReason) {
   }
 }
 
-// Tasks are told apart by identity, not by address: one video under two titles gives two
-// files, each with its own tags, and every task is finished only once its file is made.
-TEST_F(CliDownloadTest, TheSameVideoTwiceGivesTwoFilesEachWithItsOwnTags) {
+// A task is its song and format: one video under two titles is refused the second time,
+// another format of it is another file, and every task is finished only once its file is made.
+TEST_F(CliDownloadTest, OneTaskPerSongAndFormat) {
   const auto songs = Catalogue();
   const std::string music = dir_.Path("music");
   const test::RunResult twice =
       Run({"download", "--to", music, "--jobs", "3", "--id", songs[0].first, "--title", "One",
            "--id", songs[0].first, "--title", "Two"});
-  ASSERT_EQ(twice.exitCode, 0) << twice.output;
-  for (const char* title : {"One", "Two"}) {
-    const std::string file = music + "/" + title + ".mp3";
-    EXPECT_NE(twice.stdoutText.find(file + "\n"), std::string::npos) << twice.output;
-    ASSERT_TRUE(test::ProbeAudio(file)) << file;
-    EXPECT_EQ(test::ReadId3(file)->frames.at("TIT2").text, title);
-  }
+  EXPECT_EQ(twice.exitCode, 1);
+  EXPECT_EQ(twice.stdoutText, music + "/One.mp3\n") << twice.output;
+  EXPECT_NE(
+      twice.output.find("'Two' was not queued: task 0 ('One') for the same song is not finished"),
+      std::string::npos)
+      << twice.output;
+  ASSERT_TRUE(test::ProbeAudio(music + "/One.mp3"));
+  EXPECT_EQ(test::ReadId3(music + "/One.mp3")->frames.at("TIT2").text, "One");
   // The step between the download and the file shows.
   EXPECT_NE(twice.output.find("One: Converting"), std::string::npos) << twice.output;
 
-  // Another format of a song whose task has finished takes that task's place.
+  // Another format of the song is a task of its own, beside the finished one.
   const test::RunResult aac =
       Run({"download", "--format", "aac", "--to", music, "--id", songs[0].first, "--title", "One"});
   ASSERT_EQ(aac.exitCode, 0) << aac.output;
@@ -182,13 +185,58 @@ TEST_F(CliDownloadTest, TheSameVideoTwiceGivesTwoFilesEachWithItsOwnTags) {
       << waiting.output;
   EXPECT_TRUE(test::ProbeAudio(music + "/Waits.mp3"));
   EXPECT_EQ(test::FolderEntries(music),
-            (std::vector<std::string>{"First.mp3", "One.aac", "One.mp3", "Two.mp3", "Waits.mp3"}));
+            (std::vector<std::string>{"First.mp3", "One.aac", "One.mp3", "Waits.mp3"}));
   const test::RunResult queue = Run({"queue"});
   EXPECT_EQ(SplitLines(queue.stdoutText),
-            (std::vector<std::string>{"0  finished      0:00  Two  " + music + "/Two.mp3",
+            (std::vector<std::string>{"0  finished      0:00  One  " + music + "/One.mp3",
                                       "1  finished      0:00  One  " + music + "/One.aac",
                                       "2  finished      0:00  First  " + music + "/First.mp3",
                                       "3  finished      0:00  Waits  " + music + "/Waits.mp3"}));
+}
+
+// The song that two searches find is one task, whichever keyword found it; once its file is
+// deleted, downloading it again makes the same file, and its task keeps its place.
+TEST_F(CliDownloadTest, ASongFoundByTwoSearchesIsMadeOnceAndAgainInItsPlace) {
+  const auto firstEntry = [this](const char* keyword) {
+    const test::RunResult search = Run({"search", keyword});
+    std::istringstream line(SplitLines(search.stdoutText).at(0));
+    std::string entry, id, length, title;
+    line >> entry >> id >> length >> std::ws;
+    std::getline(line, title);
+    return std::pair{id, title};
+  };
+  const auto [id, title] = firstEntry("summer");
+  ASSERT_EQ(firstEntry("waves").first, id) << "the catalogue has changed";
+  const auto songs = Catalogue();
+  const std::string music = dir_.Path("music");
+  const std::string file = music + "/" + title + ".mp3";
+
+  const test::RunResult both =
+      Run({"download", "--to", music, "--search", "summer", "--entry", "0", "--search", "waves",
+           "--entry", "0", "--id", songs[0].first, "--title", "Other"});
+  EXPECT_EQ(both.exitCode, 1);
+  std::vector<std::string> made = SplitLines(both.stdoutText);
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(made, (std::vector<std::string>{music + "/Other.mp3", file})) << both.output;
+  EXPECT_NE(both.output.find("'" + title + "' was not queued: task 0 ('" + title +
+                             "') for the same song"),
+            std::string::npos)
+      << both.output;
+  EXPECT_EQ(test::FolderEntries(music), (std::vector<std::string>{"Other.mp3", title + ".mp3"}));
+
+  std::filesystem::remove(file);
+  const test::RunResult again =
+      Run({"download", "--to", music, "--search", "waves", "--entry", "0"});
+  EXPECT_EQ(again.exitCode, 0) << again.output;
+  EXPECT_EQ(again.stdoutText, file + "\n");
+  EXPECT_TRUE(test::ProbeAudio(file));
+  EXPECT_EQ(test::FolderEntries(music), (std::vector<std::string>{"Other.mp3", title + ".mp3"}));
+  const test::RunResult queue = Run({"queue"});
+  ASSERT_EQ(SplitLines(queue.stdoutText).size(), 2u) << queue.output;
+  EXPECT_TRUE(SplitLines(queue.stdoutText)[0].ends_with("  " + title + "  " + file))
+      << queue.stdoutText;
+  EXPECT_TRUE(SplitLines(queue.stdoutText)[1].ends_with("  Other  " + music + "/Other.mp3"))
+      << queue.stdoutText;
 }
 
 // Bad answers and bad stored values end their task as failed, with the reason, and the queue
@@ -297,6 +345,44 @@ TEST_F(CliDownloadTest, QueueRunGoesOnWhateverTheRememberedAnswer) {
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.stdoutText, music + "/Resumed.mp3\n");
   EXPECT_EQ(test::FolderEntries(music), (std::vector<std::string>{"New.mp3", "Resumed.mp3"}));
+}
+
+// A paused task waits for the user's resume: queue --run makes the others and ends, and the
+// paused one stays paused. The list as the previous version saved it, with one song queued
+// from two searches, runs that song once.
+TEST_F(CliDownloadTest, QueueRunEndsLeavingAPausedTaskPaused) {
+  const auto songs = Catalogue();
+  const std::string music = dir_.Path("music");
+  const std::string temp = dir_.Path("machine/tunevale/Downloading/");
+  const auto task = [&](const std::string& id, const std::string& keyword, const std::string& title,
+                        const std::string& file) {
+    return SavedTask{site_.Base() + "/client/download.php?SC_KEY=" + keyword + "&ID=" + id +
+                         "&TITLE=" + title + "&LONG=0",
+                     temp + file + ".mp3.mtd",
+                     "",
+                     {"Action=2", "Id=" + id, "SC_Key=" + keyword, "Title=" + title,
+                      "SavePath=" + music + "/" + file + ".mp3", "ConvertType=mp3"},
+                     KReady,
+                     {true, 2, ""}};
+  };
+  SavedTask paused = task(songs[0].first, "love", "Paused", "Paused");
+  paused.paused = true;
+  test::WriteFile(dir_.Path("machine/tunevale/downloadlist.sav"),
+                  SerializeSavedList({paused, task(songs[1].first, "summer", "Ready", "Ready"),
+                                      task(songs[1].first, "waves", "Ready", "(1)Ready")}));
+  const std::string pausedLine = "0  paused        0:00  Paused  " + music + "/Paused.mp3";
+  EXPECT_EQ(SplitLines(Run({"queue"}).stdoutText),
+            (std::vector<std::string>{pausedLine,
+                                      "1  ready         0:00  Ready  " + music + "/Ready.mp3"}));
+
+  const test::RunResult run = Run({"queue", "--run"});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.stdoutText, music + "/Ready.mp3\n");
+  EXPECT_NE(run.output.find(music + "/Paused.mp3 stays paused"), std::string::npos) << run.output;
+  EXPECT_EQ(test::FolderEntries(music), std::vector<std::string>{"Ready.mp3"});
+  EXPECT_EQ(SplitLines(Run({"queue"}).stdoutText),
+            (std::vector<std::string>{pausedLine,
+                                      "1  finished      0:00  Ready  " + music + "/Ready.mp3"}));
 }
 
 // The command's flags hold for that command only: the dialog's remembered folder, format,

@@ -12,34 +12,70 @@ TDownloadList::TDownloadList(TMultiDownloader& owner) : owner_(owner) {}
 
 TDownloadList::~TDownloadList() = default;
 
+namespace {
+
+bool HasEnded(const TDownloadItem& item) {
+  return item.State() == KFinished || item.State() == KFailed;
+}
+
+// The tasks an index holds under this key, or none.
+template <typename Index, typename Key>
+const std::vector<TDownloadItem*>* TasksOf(const Index& index, const Key& key) {
+  const auto found = index.find(key);
+  return found == index.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
 bool TDownloadList::Add(std::unique_ptr<TDownloadItem> item) {
-  if (Conflict(item->URL, item->FileName) >= 0) return false;
-  // Only ended tasks of the song are left: they give way, so repeats do not pile up.
+  const TaskIdentity song = IdentityOf(item->URL, item->Comment);
+  if (Conflict(song, item->FileName) >= 0) return false;
+  // Only ended tasks of the song are left: the first keeps its place for the new one, the
+  // others go, so that repeats do not pile up.
   std::set<int> ended;
-  if (const auto found = byKey_.find(Trim(item->URL)); found != byKey_.end()) {
+  if (const auto found = bySong_.find(song); found != bySong_.end()) {
     for (const TDownloadItem* task : found->second) ended.insert(task->position_);
   }
-  DeleteRows(ended);
-  Append(std::move(item));
+  if (ended.empty()) {
+    Append(std::move(item));
+  } else {
+    const int place = *ended.begin();
+    ended.erase(ended.begin());
+    DeleteRows(ended);  // all below the place, which stays where it is
+    Replace(place, std::move(item));
+  }
   Changed();
   RowsChanged();
   owner_.OnTaskAdded();
   return true;
 }
 
-void TDownloadList::Append(std::unique_ptr<TDownloadItem> item) {
+TDownloadList::Entry TDownloadList::TakeUp(std::unique_ptr<TDownloadItem> item, int position) {
   item->list_ = this;
   item->id_ = ++lastId_;
-  item->position_ = Count();
-  entries_.push_back({Trim(item->URL), std::move(item)});
+  item->position_ = position;
+  std::string key = Trim(item->URL);
+  TaskIdentity song = IdentityOf(key, item->Comment);
+  return {std::move(key), std::move(song), std::move(item)};
+}
+
+void TDownloadList::Append(std::unique_ptr<TDownloadItem> item) {
+  entries_.push_back(TakeUp(std::move(item), Count()));
   Index(entries_.back());
+  ++membership_;
+}
+
+void TDownloadList::Replace(int index, std::unique_ptr<TDownloadItem> item) {
+  Unindex(entries_[index]);
+  entries_[index] = TakeUp(std::move(item), index);
+  Index(entries_[index]);
   ++membership_;
 }
 
 void TDownloadList::Index(const Entry& entry) {
   TDownloadItem* item = entry.item.get();
   byId_.emplace(item->Id(), item);
-  byKey_[entry.key].push_back(item);
+  bySong_[entry.song].push_back(item);
   byFile_[LowerAscii(item->FileName)].push_back(item);
   FollowState(*item);
 }
@@ -66,13 +102,13 @@ void TDownloadList::Unindex(const Entry& entry) {
   byId_.erase(item->Id());
   unended_.erase(item);
   downloading_.erase(item);
-  auto drop = [item](auto& index, const std::string& name) {
+  auto drop = [item](auto& index, const auto& name) {
     const auto found = index.find(name);
     if (found == index.end()) return;
     std::erase(found->second, item);
     if (found->second.empty()) index.erase(found);
   };
-  drop(byKey_, entry.key);
+  drop(bySong_, entry.song);
   drop(byFile_, LowerAscii(item->FileName));
 }
 
@@ -90,18 +126,19 @@ int TDownloadList::FirstOf(const std::vector<TDownloadItem*>* items, Match match
   return first;
 }
 
-int TDownloadList::Conflict(const std::string& url, const std::string& fileName) const {
-  auto tasksOf = [](const auto& index, const std::string& name) {
-    const auto found = index.find(name);
-    return found == index.end() ? nullptr : &found->second;
-  };
+int TDownloadList::Conflict(const TaskIdentity& song, const std::string& fileName) const {
   const int sameFile =
-      FirstOf(tasksOf(byFile_, LowerAscii(fileName)), [](const TDownloadItem&) { return true; });
-  const int running = FirstOf(tasksOf(byKey_, Trim(url)), [](const TDownloadItem& item) {
-    return item.State() != KFinished && item.State() != KFailed;
-  });
+      FirstOf(TasksOf(byFile_, LowerAscii(fileName)), [&](const TDownloadItem& item) {
+        return !HasEnded(item) || entries_[item.position_].song != song;
+      });
+  const int running =
+      FirstOf(TasksOf(bySong_, song), [](const TDownloadItem& item) { return !HasEnded(item); });
   if (sameFile < 0 || running < 0) return std::max(sameFile, running);
   return std::min(sameFile, running);
+}
+
+int TDownloadList::TaskOf(const TaskIdentity& song) const {
+  return FirstOf(TasksOf(bySong_, song), [](const TDownloadItem&) { return true; });
 }
 
 TDownloadItem* TDownloadList::Items(int index) const {
@@ -126,6 +163,10 @@ int TDownloadList::IndexOf(const TDownloadItem& item) const {
 TDownloadItem* TDownloadList::FindById(uint64_t id) const {
   const auto found = byId_.find(id);
   return found == byId_.end() ? nullptr : found->second;
+}
+
+int TDownloadList::IndexOfFileName(const std::string& fileName) const {
+  return FirstOf(TasksOf(byFile_, LowerAscii(fileName)), [](const TDownloadItem&) { return true; });
 }
 
 bool TDownloadList::FileNameExists(const std::string& fileName) const {
@@ -198,7 +239,7 @@ void TDownloadList::Clear() {
   for (Entry& entry : entries_) entry.item->Abort();
   entries_.clear();
   byId_.clear();
-  byKey_.clear();
+  bySong_.clear();
   byFile_.clear();
   unended_.clear();
   downloading_.clear();

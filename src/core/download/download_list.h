@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "download/download_item.h"
 #include "download/saved_list.h"
+#include "download/task_identity.h"
 #include "net/http_request.h"
 #include "util/status.h"
 
@@ -19,7 +21,7 @@ class NetworkThread;
 class TMultiDownloader;
 
 // The ordered tasks of the queue; the order is their priority. Owns its items. Lookups by id,
-// address, file name and item go through indexes, so that a queue of many thousands costs per
+// song, file name and item go through indexes, so that a queue of many thousands costs per
 // task what a short one does.
 class TDownloadList {
  public:
@@ -33,14 +35,15 @@ class TDownloadList {
   // A stream file that would grow beyond this fails its task.
   uint64_t MaxStreamBytes = HttpLimits{}.maxFileBody;
 
-  // Refused (false) when Conflict finds a task. Else the finished or failed tasks added with
-  // the same address are removed: the new task takes their place.
+  // Refused (false) when Conflict finds a task. Else the song's finished or failed tasks give
+  // way: the new task takes the place of the first of them, and the others go.
   bool Add(std::unique_ptr<TDownloadItem> item);
-  // The task that keeps a new one with this address and file from being added, or -1: one
-  // that writes the same file (letters compared without case), or one added with this
-  // address that has not ended (waiting, running or converting). An ended task does not
-  // count: the song may be queued again, in another format for one.
-  int Conflict(const std::string& url, const std::string& fileName) const;
+  // The task that keeps a new one of this song and file from being added, or -1: one of the
+  // song that has not ended (waiting, running or converting), or one that writes the same file
+  // (letters compared without case), unless it is an ended task of the song, which gives way.
+  int Conflict(const TaskIdentity& song, const std::string& fileName) const;
+  // The first task of the song, or -1.
+  int TaskOf(const TaskIdentity& song) const;
   int Count() const { return static_cast<int>(entries_.size()); }
   // Nothing outside 0..Count-1.
   TDownloadItem* Items(int index) const;
@@ -52,6 +55,8 @@ class TDownloadList {
   int IndexOf(const TDownloadItem& item) const;
   // The task with this id (TDownloadItem::Id), or none once it has been removed.
   TDownloadItem* FindById(uint64_t id) const;
+  // The first task that writes this file (letters compared without case), or -1.
+  int IndexOfFileName(const std::string& fileName) const;
   bool FileNameExists(const std::string& fileName) const;
   // The top-most ready item that is neither held nor paused, if fewer than MaxTasks active items
   // stand above it; else -1.
@@ -95,6 +100,7 @@ class TDownloadList {
 
   struct Entry {
     std::string key;
+    TaskIdentity song;
     std::unique_ptr<TDownloadItem> item;
   };
 
@@ -111,8 +117,11 @@ class TDownloadList {
   Status CheckStart(const TDownloadItem& item) const;
   void Changed();
   void RowsChanged();
+  Entry TakeUp(std::unique_ptr<TDownloadItem> item, int position);
   // Changed() is left to the caller, so that a saved list of thousands reports once.
   void Append(std::unique_ptr<TDownloadItem> item);
+  // The ended task at this place gives way to the item.
+  void Replace(int index, std::unique_ptr<TDownloadItem> item);
   void FollowState(TDownloadItem& item);
   void Index(const Entry& entry);
   void Unindex(const Entry& entry);
@@ -127,8 +136,8 @@ class TDownloadList {
   uint64_t lastId_ = 0;
   uint64_t membership_ = 0;
   std::unordered_map<uint64_t, TDownloadItem*> byId_;
-  // By the address the task was added with, and by its file name in lower case.
-  std::unordered_map<std::string, std::vector<TDownloadItem*>> byKey_;
+  // By song, and by file name in lower case.
+  std::map<TaskIdentity, std::vector<TDownloadItem*>> bySong_;
   std::unordered_map<std::string, std::vector<TDownloadItem*>> byFile_;
   UnendedSet unended_;
   std::unordered_set<const TDownloadItem*> downloading_;

@@ -47,9 +47,10 @@ class TMultiDownloader {
   // The one handler that takes a failed step over instead of failing the task.
   std::function<void(TDownloadItem& sender)> OnErrorEvent;
 
-  // Queues a task; false (nothing queued) when the list's Conflict finds a task: one that
-  // writes the same file, or one at this address that has not ended. Ended tasks at this
-  // address give way to the new one. Starts nothing: call Schedule.
+  // Queues a task; false (nothing queued) when the list's Conflict finds a task: one of the
+  // same song (TaskIdentity) that has not ended, or one that writes the same file. Ended tasks
+  // of the song give way to the new one, which takes the first one's place. Starts nothing:
+  // call Schedule.
   bool AddTask(const std::string& url, const std::string& fileName, bool needRedirect,
                uint8_t redirectTheme, const std::string& redirectUrl,
                NameValueList comment = NameValueList());

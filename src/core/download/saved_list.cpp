@@ -13,6 +13,7 @@
 
 #include "config/ini_file.h"
 #include "download/comma_text.h"
+#include "download/task_identity.h"
 #include "util/files.h"
 #include "util/text.h"
 
@@ -124,14 +125,31 @@ std::vector<SavedTask> ResolveSavedTasks(std::vector<SavedTask> tasks) {
   kept.reserve(tasks.size());
   // Looked up rather than compared with each kept task: lists run to many thousands.
   std::unordered_set<std::string> files;
+  std::map<TaskIdentity, size_t> songs;  // where each song's task is kept
   for (SavedTask& task : tasks) {
-    if (!files.insert(LowerAscii(task.fileName)).second) continue;
+    const TaskIdentity song = IdentityOf(task.url, NameValueList(task.comment));
+    const auto earlier = songs.find(song);
+    const SavedTask* givesWay = nullptr;
+    if (earlier != songs.end()) {
+      if (kept[earlier->second].state != KFinished) continue;
+      givesWay = &kept[earlier->second];
+    }
+    const std::string file = LowerAscii(task.fileName);
+    if (files.contains(file) && !(givesWay && LowerAscii(givesWay->fileName) == file)) continue;
     if (task.state == KConverting) {
       const bool whole =
           task.downloadedSize > 0 && RegularFileSize(task.fileName) == task.downloadedSize;
       if (!whole) task.state = KReady;
     }
-    kept.push_back(std::move(task));
+    if (givesWay) {
+      files.erase(LowerAscii(givesWay->fileName));
+      files.insert(file);
+      kept[earlier->second] = std::move(task);
+    } else {
+      files.insert(file);
+      songs.emplace(song, kept.size());
+      kept.push_back(std::move(task));
+    }
   }
   return kept;
 }

@@ -48,10 +48,11 @@ struct SavedListReading {
 };
 SavedListReading ReadSavedList(std::string_view text);
 
-// The tasks as the queue takes them up: a task whose download file (letters compared without
-// case) an earlier one has is dropped, since both would write it, and a converting task whose
-// download file is not there whole at its size starts over, ready. Tasks of one address are
-// all kept: the same song may be queued again once its first task has moved on.
+// The tasks as the queue takes them up, read in order as if each were queued now: a task of a
+// song (TaskIdentity) whose earlier task has not finished is dropped, since both would run; a
+// finished one gives way, the later task taking its place. A task whose download file (letters
+// compared without case) an earlier one has is dropped, since both would write it, and a
+// converting task whose download file is not there whole at its size starts over, ready.
 std::vector<SavedTask> ResolveSavedTasks(std::vector<SavedTask> tasks);
 
 }  // namespace tunevale

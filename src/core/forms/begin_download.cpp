@@ -51,9 +51,14 @@ BeginDownloadResult BeginDownload(TUrlInfo record, PrepareDownloadView& view,
   song.Title = choice->title;
   song.Artist = choice->artist;
   song.Album = choice->album;
-  song.SavePath = MakeUniquePath(
-      ShortenFileName(GetTargetPath(choice->folder, choice->fileName, "." + choice->format)), list);
   song.ConvertType = choice->format;
+  // An ended task of the song gives way to the new one, and with it its names.
+  const int songTask = list.TaskOf(DownloadTaskIdentity(song, settings, queryParams));
+  const EDownloadState songState = songTask >= 0 ? list.Items(songTask)->State() : KNone;
+  const int replaced = songState == KFinished || songState == KFailed ? songTask : -1;
+  song.SavePath = MakeUniquePath(
+      ShortenFileName(GetTargetPath(choice->folder, choice->fileName, "." + choice->format)), list,
+      replaced);
 
   // Relative to the working folder the file would land wherever the program was started.
   const std::string tempDir = GetTempDir(settings);
@@ -63,12 +68,15 @@ BeginDownloadResult BeginDownload(TUrlInfo record, PrepareDownloadView& view,
   }
   // A folder that cannot be made lets the task's last step fail, where the list shows it.
   CreateTempDir(tempDir);
-  song.TempPath = MakeUniquePath(tempDir + ExtractFileName(song.SavePath) + kTempFileExt, list);
+  song.TempPath =
+      MakeUniquePath(tempDir + ExtractFileName(song.SavePath) + kTempFileExt, list, replaced);
 
-  if (!AddDownloadTask(song, settings, md, queryParams)) {
+  const AddedTask added = AddDownloadTask(song, settings, md, queryParams);
+  if (added.queued) {
+    result.taskId = list.Items(added.index)->Id();
+  } else {
     result.outcome = BeginDownloadOutcome::kRefused;
-    result.refusedBy = list.Conflict(
-        DownloadServiceUrl(song, Read(settings, key::URLDownloadURL), queryParams), song.TempPath);
+    result.refusedBy = added.index;
   }
   return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "config/settings.h"
@@ -14,7 +15,7 @@ namespace tunevale {
 enum class BeginDownloadOutcome {
   kQueued,
   kCancelled,     // the user cancelled the dialog: nothing changed
-  kRefused,       // the queue holds the song's service address or temporary file already
+  kRefused,       // a task of the song waits, runs or converts, or writes the temporary file
   kNoTempFolder,  // "TemporaryDir" names no absolute folder (or no settings folder yet)
 };
 
@@ -26,15 +27,20 @@ struct [[nodiscard]] BeginDownloadResult {
   // The user confirmed and the setting "DownloadList.ShowListWhenAddTask" asks for the
   // download list panel.
   bool showDownloadList = false;
-  // Refused: the index of the queued task that holds the song's address or temporary file.
+  // Refused: the index of the queued task of the same song, or of the one that writes the
+  // temporary file.
   int refusedBy = -1;
+  // Queued: the id of the song's new task.
+  uint64_t taskId = 0;
 };
 
 // Confirms and queues one song: the prepare-download dialog, its settings saved on OK, the
 // save path (GetTargetPath, then MakeUniquePath) and the temporary file (the temporary folder,
 // made when missing, + the save path's file name + ".mtd", through MakeUniquePath), then
-// AddDownloadTask with the common query parameters. Refreshing the list and marking the entry
-// on its page (ShowDIconScript of the record's PId) are the caller's, unless cancelled.
+// AddDownloadTask with the common query parameters. An ended task of the song does not take
+// these names: the new task replaces it, and gets its names again where their files are gone.
+// Refreshing the list and marking the entry on its page (ShowDIconScript of the record's PId)
+// are the caller's, unless cancelled.
 BeginDownloadResult BeginDownload(TUrlInfo record, PrepareDownloadView& view,
                                   FolderPickerView& folderPicker, TSettings& settings,
                                   MessageBoxes& boxes, TMultiDownloader& md,

@@ -37,6 +37,19 @@ void StoreParameters(const TUrlInfo& record, NameValueList& comment) {
   Write(comment, taskparam::Album, OneLine(record.Album));
 }
 
+struct DownloadTask {
+  std::string url;
+  NameValueList parameters;
+};
+
+DownloadTask TaskFor(const TUrlInfo& record, const TSettings& settings,
+                     std::string_view queryParams) {
+  DownloadTask task{DownloadServiceUrl(record, Read(settings, key::URLDownloadURL), queryParams),
+                    {}};
+  StoreParameters(record, task.parameters);
+  return task;
+}
+
 }  // namespace
 
 std::string DownloadServiceUrl(const TUrlInfo& record, std::string_view urlTemplate,
@@ -51,17 +64,24 @@ std::string DownloadServiceUrl(const TUrlInfo& record, std::string_view urlTempl
   return url + std::string(queryParams);
 }
 
-bool AddDownloadTask(const TUrlInfo& record, const TSettings& settings, TMultiDownloader& md,
-                     std::string_view queryParams) {
-  const std::string url =
-      DownloadServiceUrl(record, Read(settings, key::URLDownloadURL), queryParams);
+TaskIdentity DownloadTaskIdentity(const TUrlInfo& record, const TSettings& settings,
+                                  std::string_view queryParams) {
+  const DownloadTask task = TaskFor(record, settings, queryParams);
+  return IdentityOf(task.url, task.parameters);
+}
+
+AddedTask AddDownloadTask(const TUrlInfo& record, const TSettings& settings, TMultiDownloader& md,
+                          std::string_view queryParams) {
   // The parameters go in with the task, so that a save on its addition has them.
-  NameValueList parameters;
-  StoreParameters(record, parameters);
-  const bool accepted =
-      md.AddTask(url, record.TempPath, true, kRedirectByOwner, "", std::move(parameters));
+  DownloadTask task = TaskFor(record, settings, queryParams);
+  const TaskIdentity song = IdentityOf(task.url, task.parameters);
+  const bool queued =
+      md.AddTask(task.url, record.TempPath, true, kRedirectByOwner, "", std::move(task.parameters));
+  const TDownloadList& list = md.DownloadList();
+  // Before scheduling, which may end a task at once.
+  const AddedTask added{queued, queued ? list.TaskOf(song) : list.Conflict(song, record.TempPath)};
   md.Schedule();
-  return accepted;
+  return added;
 }
 
 }  // namespace tunevale

@@ -5,6 +5,7 @@
 
 #include "config/settings.h"
 #include "download/multi_downloader.h"
+#include "download/task_identity.h"
 #include "pages/url_info.h"
 
 namespace tunevale {
@@ -16,13 +17,25 @@ namespace tunevale {
 std::string DownloadServiceUrl(const TUrlInfo& record, std::string_view urlTemplate,
                                std::string_view queryParams);
 
+// The identity a task for the record has (TaskIdentity): its video id and format.
+TaskIdentity DownloadTaskIdentity(const TUrlInfo& record, const TSettings& settings,
+                                  std::string_view queryParams);
+
+struct AddedTask {
+  // False when the queue refused the task: a task of the same song has not ended, or another
+  // task writes its temporary file.
+  bool queued = false;
+  // The song's new task, or the task that kept it out.
+  int index = -1;
+};
+
 // Queues a completed download request: a task that starts at the redirect service
 // ("URL.DownloadURL"), lets the queue's redirect handler pick the watch page and writes the
 // stream to the record's TempPath. An accepted task keeps the record's fields as its
 // parameters (Action, Id, SC_Key, Title, Long, SavePath, Page, ConvertType, Popularity, PId,
-// TempPath, Artist, Album; empty ones left out). The queue is scheduled either way. False when
-// the queue refused the task: its service address or its temporary file is queued already.
-bool AddDownloadTask(const TUrlInfo& record, const TSettings& settings, TMultiDownloader& md,
-                     std::string_view queryParams);
+// TempPath, Artist, Album; empty ones left out) and takes the place of an ended task of the
+// song. The queue is scheduled either way.
+AddedTask AddDownloadTask(const TUrlInfo& record, const TSettings& settings, TMultiDownloader& md,
+                          std::string_view queryParams);
 
 }  // namespace tunevale

@@ -14,6 +14,9 @@ namespace tunevale {
 // queued task). Then, at the first queued task whose SavePath parameter equals that name
 // exactly, the number becomes the task's index, and counts up from 1 while that name is taken
 // on disk or by another task's SavePath.
-std::string MakeUniquePath(const std::string& path, const TDownloadList& list);
+//
+// The task at index replaced (an ended task of the song, which the new task replaces) takes
+// no name: the new task may have the very names it had.
+std::string MakeUniquePath(const std::string& path, const TDownloadList& list, int replaced = -1);
 
 }  // namespace tunevale

@@ -19,12 +19,14 @@ void ExpectLookupsFollowTheOrder(const TDownloadList& list) {
     EXPECT_EQ(list.IndexOf(item), i) << item.URL;
     EXPECT_EQ(list.FindById(item.Id()), &item) << item.URL;
     EXPECT_EQ(list.IndexOfURL(item.URL), i) << item.URL;
+    EXPECT_EQ(list.TaskOf(IdentityOf(item.URL, item.Comment)), i) << item.URL;
     EXPECT_TRUE(list.FileNameExists(item.FileName)) << item.URL;
-    // Ready, so its address holds the place as well as its file (in other letters).
-    EXPECT_EQ(list.Conflict(item.URL, "/elsewhere.mtd"), i) << item.URL;
+    // Ready, so its song holds the place as well as its file (in other letters).
+    EXPECT_EQ(list.Conflict(IdentityOf(item.URL, item.Comment), "/elsewhere.mtd"), i) << item.URL;
     std::string upper = item.FileName;
     for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    EXPECT_EQ(list.Conflict("http://127.0.0.1:1/other", upper), i) << item.URL;
+    EXPECT_EQ(list.Conflict(IdentityOf("http://127.0.0.1:1/other", {}), upper), i) << item.URL;
+    EXPECT_EQ(list.IndexOfFileName(upper), i) << item.URL;
   }
   // None has ended, so the tasks a run looks at are all of them, in the same order.
   const std::vector<const TDownloadItem*> unended(list.UnendedTasks().begin(),
@@ -133,7 +135,9 @@ TEST(DownloadListOrder, RemovedTasksLeaveNoTraceInTheLookups) {
       EXPECT_EQ(list.FindById(ids[i]), nullptr) << name;
       EXPECT_EQ(list.IndexOfURL("http://127.0.0.1:1/" + name), -1) << name;
       EXPECT_FALSE(list.FileNameExists("/nonexistent/" + name + ".mtd")) << name;
-      EXPECT_EQ(list.Conflict("http://127.0.0.1:1/" + name, "/nonexistent/" + name + ".mtd"), -1)
+      EXPECT_EQ(list.Conflict(IdentityOf("http://127.0.0.1:1/" + name, {}),
+                              "/nonexistent/" + name + ".mtd"),
+                -1)
           << name;
     }
   }

@@ -97,33 +97,40 @@ class QueueTest : public testing::Test {
   std::vector<Subscription> listening_;
 };
 
-TEST_F(QueueTest, RefusesATaskWhoseAddressOrFileIsTaken) {
+TEST_F(QueueTest, RefusesATaskOfTheSameSongOrFileAndAnEndedOneGivesWay) {
   EXPECT_TRUE(md_.AddTask("http://h/a", dir_.Path("a.mtd"), false, 0, ""));
   EXPECT_FALSE(md_.AddTask("http://h/a", dir_.Path("other.mtd"), false, 0, ""));
   EXPECT_FALSE(md_.AddTask("http://h/b", dir_.Path("A.MTD"), false, 0, ""));
   EXPECT_EQ(md_.DownloadList().Count(), 1);
   EXPECT_TRUE(events_.empty());
-  EXPECT_EQ(md_.DownloadList().Conflict("http://h/a", dir_.Path("new.mtd")), 0);
+  // Without a video id a task is known by its address.
+  const TaskIdentity a = IdentityOf(" http://h/a ", NameValueList());
+  EXPECT_EQ(md_.DownloadList().Conflict(a, dir_.Path("new.mtd")), 0);
   // The song's task refuses another while it waits, runs or converts; once it has ended, the
-  // new task takes its place (another format of one song), but never writes the same file.
+  // new task takes its place, and may write the file the ended one wrote, but never another
+  // task's.
   for (const EDownloadState state : {KDownloading, KConverting}) {
     Item(0).SetState(state);
-    EXPECT_EQ(md_.DownloadList().Conflict(" http://h/a ", dir_.Path("new.mtd")), 0) << state;
+    EXPECT_EQ(md_.DownloadList().Conflict(a, dir_.Path("new.mtd")), 0) << state;
   }
   EXPECT_TRUE(md_.AddTask("http://h/b", dir_.Path("b.mtd"), false, 0, ""));
   Item(0).Fail("gone");
   Item(1).SetState(KFinished);
-  EXPECT_EQ(md_.DownloadList().Conflict("http://h/a", dir_.Path("new.mtd")), -1);
+  EXPECT_EQ(md_.DownloadList().Conflict(a, dir_.Path("new.mtd")), -1);
   const uint64_t failedId = Item(0).Id();
   EXPECT_FALSE(md_.AddTask("http://h/a", dir_.Path("B.mtd"), false, 0, ""));
   EXPECT_TRUE(md_.AddTask("http://h/a", dir_.Path("other.mtd"), false, 0, ""));
   ASSERT_EQ(md_.DownloadList().Count(), 2);
-  EXPECT_EQ(md_.DownloadList().Key(0), "http://h/b");
-  EXPECT_EQ(Item(1).FileName, dir_.Path("other.mtd"));
-  EXPECT_NE(Item(1).Id(), failedId);
-  EXPECT_TRUE(md_.AddTask("http://h/b", dir_.Path("b2.mtd"), false, 0, ""));
-  EXPECT_EQ(md_.DownloadList().Count(), 2);
+  EXPECT_EQ(md_.DownloadList().Key(0), "http://h/a");
+  EXPECT_EQ(Item(0).FileName, dir_.Path("other.mtd"));
+  EXPECT_EQ(Item(0).State(), KReady);
+  EXPECT_NE(Item(0).Id(), failedId);
+  EXPECT_EQ(md_.DownloadList().FindById(failedId), nullptr);
+  EXPECT_TRUE(md_.AddTask("http://h/b", dir_.Path("b.mtd"), false, 0, ""));
+  ASSERT_EQ(md_.DownloadList().Count(), 2);
   EXPECT_EQ(md_.DownloadList().Key(1), "http://h/b");
+  EXPECT_EQ(Item(1).State(), KReady);
+  EXPECT_EQ(md_.DownloadList().IndexOfFileName(dir_.Path("B.MTD")), 1);
 }
 
 TEST_F(QueueTest, WholeChainFromRedirectServiceToStreamFile) {

@@ -7,6 +7,7 @@
 
 #include "support/temp_dir.h"
 #include "util/files.h"
+#include "util/name_value_list.h"
 
 namespace tunevale {
 namespace {
@@ -186,16 +187,96 @@ TEST(SavedList, AConvertingTaskComesBackConvertingOnlyWithItsWholeDownload) {
   EXPECT_EQ(taken[2].state, KReady);  // gone
 }
 
-TEST(SavedList, ResolvingDropsTasksWhoseFileAnEarlierOneWrites) {
-  SavedTask first = Task("http://h/a", KReady, {"Title=first"});
-  SavedTask sameAddress = Task("http://h/a", KFinished, {"Title=same address, other format"});
-  sameAddress.fileName = "/tmp/dl/other.mtd";
-  SavedTask sameFile = Task("http://h/b", KReady, {"Title=same file"});
-  sameFile.fileName = "/TMP/DL/A.MTD";
-  const std::vector<SavedTask> taken = ResolveSavedTasks({first, sameAddress, sameFile});
-  ASSERT_EQ(taken.size(), 2u);
-  EXPECT_EQ(taken[0].comment, first.comment);
-  EXPECT_EQ(taken[1].comment, sameAddress.comment);
+// A task as this program and the one before it saved it: its address holds the keyword of the
+// search that found the song.
+SavedTask SongTask(const std::string& title, const std::string& keyword, const std::string& id,
+                   const std::string& format, EDownloadState state, const std::string& file) {
+  std::vector<std::string> comment{"Title=" + title, "ConvertType=" + format};
+  if (!id.empty()) comment.insert(comment.begin(), {"Id=" + id, "SC_Key=" + keyword});
+  return {"http://s/client/download.php?SC_KEY=" + keyword + "&ID=" + id + "&TITLE=t&LONG=1",
+          "/tmp/dl/" + file,
+          "",
+          std::move(comment),
+          state,
+          {true, 2, ""}};
+}
+
+std::string Titles(const std::vector<SavedTask>& tasks) {
+  std::string titles;
+  for (const SavedTask& task : tasks) titles += NameValueList(task.comment).Value("Title");
+  return titles;
+}
+
+// Taken up as if queued one after the other: one task per song (its video id and format,
+// whatever the keyword), and one per download file.
+TEST(SavedList, ResolvingKeepsOneTaskPerSongAndPerFile) {
+  struct Case {
+    const char* what;
+    std::vector<SavedTask> tasks;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {"one song found by two searches",
+       {SongTask("A", "summer", "x", "mp3", KReady, "a.mtd"),
+        SongTask("B", "waves", "x", "mp3", KReady, "b.mtd")},
+       "A"},
+      {"a finished task gives way, the later one taking its place",
+       {SongTask("A", "summer", "x", "mp3", KFinished, "a.mtd"),
+        SongTask("C", "other", "y", "mp3", KReady, "c.mtd"),
+        SongTask("B", "waves", "x", "mp3", KReady, "b.mtd")},
+       "BC"},
+      {"a later finished task is dropped",
+       {SongTask("A", "summer", "x", "mp3", KConverting, "a.mtd"),
+        SongTask("B", "summer", "x", "mp3", KFinished, "b.mtd")},
+       "A"},
+      {"another format is another task",
+       {SongTask("A", "summer", "x", "mp3", KReady, "a.mtd"),
+        SongTask("B", "summer", "x", "aac", KReady, "b.mtd")},
+       "AB"},
+      {"another song writing the same file",
+       {SongTask("A", "summer", "x", "mp3", KReady, "a.mtd"),
+        SongTask("B", "summer", "y", "mp3", KFinished, "A.MTD")},
+       "A"},
+      {"the file of a task that gives way is free",
+       {SongTask("A", "summer", "x", "mp3", KFinished, "a.mtd"),
+        SongTask("B", "waves", "x", "mp3", KReady, "a.mtd")},
+       "B"},
+      {"a task whose file another song's has does not take a place",
+       {SongTask("A", "summer", "x", "mp3", KFinished, "a.mtd"),
+        SongTask("C", "other", "y", "mp3", KReady, "c.mtd"),
+        SongTask("B", "waves", "x", "mp3", KReady, "c.mtd")},
+       "AC"},
+      {"without a video id, one address is one task",
+       {SongTask("A", "summer", "", "mp3", KReady, "a.mtd"),
+        SongTask("B", "summer", "", "aac", KReady, "b.mtd"),
+        SongTask("C", "waves", "", "mp3", KReady, "c.mtd")},
+       "AC"},
+  };
+  for (const Case& c : cases) {
+    // Through the file, as a start reads it.
+    EXPECT_EQ(Titles(ResolveSavedTasks(ParseSavedList(SerializeSavedList(c.tasks)))), c.kept)
+        << c.what;
+  }
+}
+
+// The list as the previous version wrote it: the same song queued from two searches, both
+// waiting, runs once.
+TEST(SavedList, AListOfThePreviousVersionTakesUpOneTaskPerSong) {
+  const std::string text =
+      "[Global]\r\nItemCount=2\r\n\r\n"
+      "[0]\r\nURL=http://s/client/download.php?SC_KEY=summer&ID=x1&TITLE=Summer+Waves&LONG=200\r\n"
+      "FileName=/tmp/dl/Summer Waves.mp3.mtd\r\nCaption=\r\n"
+      "Comment=Action=2,Id=x1,SC_Key=summer,\"Title=Summer Waves\",Long=200,"
+      "\"SavePath=/m/Summer Waves.mp3\",Page=1,ConvertType=mp3,PId=0\r\n"
+      "State=1\r\nINeedRedirect=1\r\nRedirectTheme=2\r\nRedirectURL=\r\n\r\n"
+      "[1]\r\nURL=http://s/client/download.php?SC_KEY=waves&ID=x1&TITLE=Summer+Waves&LONG=200\r\n"
+      "FileName=/tmp/dl/(1)Summer Waves.mp3.mtd\r\nCaption=\r\n"
+      "Comment=Action=2,Id=x1,SC_Key=waves,\"Title=Summer Waves\",Long=200,"
+      "\"SavePath=/m/(1)Summer Waves.mp3\",Page=1,ConvertType=mp3,PId=0\r\n"
+      "State=1\r\nINeedRedirect=1\r\nRedirectTheme=2\r\nRedirectURL=\r\n\r\n";
+  const std::vector<SavedTask> taken = ResolveSavedTasks(ParseSavedList(text));
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_EQ(taken[0].fileName, "/tmp/dl/Summer Waves.mp3.mtd");
 }
 
 }  // namespace

@@ -152,7 +152,9 @@ TEST_F(BeginDownloadTest, AcceptedTaskKeepsTheSongsParametersInOrder) {
   song.ConvertType = "mp3";
   song.TempPath = dir_.Path("tmp/Rock & Roll.mp3.mtd");
   song.Artist = "Blue\r\nLake";  // one line, whatever a page sent
-  ASSERT_TRUE(AddDownloadTask(song, settings_, md_, "&LANG=English"));
+  const AddedTask added = AddDownloadTask(song, settings_, md_, "&LANG=English");
+  ASSERT_TRUE(added.queued);
+  EXPECT_EQ(added.index, 0);
   ASSERT_EQ(Count(), 1);
   EXPECT_EQ(Item(0).URL, "http://127.0.0.1:1/d?ID=aZ0-_9xY&TITLE=Rock+%26+Roll&LANG=English");
   EXPECT_EQ(Item(0).FileName, song.TempPath);
@@ -164,10 +166,14 @@ TEST_F(BeginDownloadTest, AcceptedTaskKeepsTheSongsParametersInOrder) {
                 "SavePath=/music/Rock & Roll.mp3", "Page=2", "ConvertType=mp3", "PId=7",
                 "TempPath=" + dir_.Path("tmp/Rock & Roll.mp3.mtd"), "Artist=Blue  Lake"}));
 
-  // Refused while the first waits at the same address; the queue is scheduled all the same.
+  // Refused while the song's first task waits, whatever search found it; the queue is scheduled
+  // all the same.
   md_.SetMaxTasks(1);
   song.TempPath = dir_.Path("tmp/other.mtd");
-  EXPECT_FALSE(AddDownloadTask(song, settings_, md_, "&LANG=English"));
+  song.SC_Key = "another search";
+  const AddedTask refused = AddDownloadTask(song, settings_, md_, "&LANG=English");
+  EXPECT_FALSE(refused.queued);
+  EXPECT_EQ(refused.index, 0);
   EXPECT_EQ(Count(), 1);
   EXPECT_EQ(Item(0).State(), KBeforeConnecting);
 }
@@ -253,11 +259,51 @@ TEST_F(BeginDownloadTest, TemporaryFileLiesInTheTemporaryFolder) {
 
 TEST_F(BeginDownloadTest, TheSameSongAgainIsRefusedWhileTheFirstWaits) {
   ASSERT_EQ(Begin(Song()).outcome, BeginDownloadOutcome::kQueued);
-  const BeginDownloadResult again = Begin(Song());
+  TUrlInfo fromAnotherSearch = Song();
+  fromAnotherSearch.SC_Key = "c d";
+  const BeginDownloadResult again = Begin(fromAnotherSearch);
   EXPECT_EQ(again.outcome, BeginDownloadOutcome::kRefused);
+  EXPECT_EQ(again.refusedBy, 0);
   EXPECT_EQ(again.record.SavePath, dir_.Path("music/(0)Rock & Roll.mp3"));
   EXPECT_EQ(Count(), 1);
   EXPECT_EQ(Item(0).State(), KReady);
+}
+
+// Its file and download gone, the song gets its names again, and its place in the list.
+TEST_F(BeginDownloadTest, AnEndedSongQueuedAgainTakesItsTasksPlaceAndItsNamesWhereFree) {
+  struct Case {
+    const char* what;
+    EDownloadState ended;
+    bool fileThere;
+    std::string saveName;
+  };
+  const Case cases[] = {
+      {"finished, its file deleted", KFinished, false, "Rock & Roll.mp3"},
+      {"failed", KFailed, false, "Rock & Roll.mp3"},
+      {"finished, its file there", KFinished, true, "(1)Rock & Roll.mp3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    md_.DownloadList().Clear();
+    std::filesystem::remove_all(dir_.Path("music"));
+    const BeginDownloadResult first = Begin(Song());
+    ASSERT_EQ(first.outcome, BeginDownloadOutcome::kQueued);
+    ASSERT_EQ(Begin(Song("other", "Other")).outcome, BeginDownloadOutcome::kQueued);
+    Item(0).SetState(c.ended);
+    if (c.fileThere) test::WriteFile(first.record.SavePath, "the song");
+
+    TUrlInfo fromAnotherSearch = Song();
+    fromAnotherSearch.SC_Key = "c d";
+    const BeginDownloadResult again = Begin(fromAnotherSearch);
+    ASSERT_EQ(again.outcome, BeginDownloadOutcome::kQueued);
+    EXPECT_EQ(again.record.SavePath, dir_.Path("music/" + c.saveName));
+    EXPECT_EQ(again.record.TempPath, TempDir() + c.saveName + ".mtd");
+    ASSERT_EQ(Count(), 2);
+    EXPECT_EQ(Item(0).Id(), again.taskId);
+    EXPECT_EQ(Item(0).State(), KReady);
+    EXPECT_EQ(Read(Item(0).Comment, taskparam::SavePath), again.record.SavePath);
+    EXPECT_EQ(Read(Item(1).Comment, taskparam::Title), "Other");
+  }
 }
 
 TEST_F(BeginDownloadTest, CancelQueuesNothingAndKeepsOnlyTheTagSectionState) {
@@ -348,7 +394,7 @@ TEST_F(BeginDownloadSiteTest, QueuedSongRunsFromTheRedirectServiceToItsStreamFil
   EXPECT_EQ(jobs_[0].convertType, "mp3");
 
   // While the first task converts, the same song is refused, naming that task; once it has
-  // finished, a new task for the song takes its place.
+  // finished, a new task for the song takes its place, and its file name, which no file has.
   const BeginDownloadResult second =
       BeginDownload(song, view_, folderPicker_, settings_, boxes_, md_, params);
   EXPECT_EQ(second.outcome, BeginDownloadOutcome::kRefused);
@@ -360,7 +406,8 @@ TEST_F(BeginDownloadSiteTest, QueuedSongRunsFromTheRedirectServiceToItsStreamFil
   EXPECT_EQ(third.outcome, BeginDownloadOutcome::kQueued);
   ASSERT_EQ(Count(), 1);
   EXPECT_NE(Item(0).Id(), firstId);
-  EXPECT_EQ(third.record.SavePath, dir_.Path("music/(0)") + ExtractFileName(first.record.SavePath));
+  EXPECT_EQ(third.record.SavePath, first.record.SavePath);
+  EXPECT_EQ(Item(0).Id(), third.taskId);
 }
 
 }  // namespace

@@ -71,5 +71,33 @@ TEST_F(UniquePathTest, ADownloadFileOfAQueuedTaskIsTakenInAnyCase) {
             dir_.Path("tmp/Else.mp3.mtd"));
 }
 
+// A new task of a song whose task has ended replaces that task, so it may have its names;
+// not those of other tasks, nor a file that is there.
+TEST_F(UniquePathTest, TheTaskThatIsReplacedTakesNoName) {
+  QueueSavingTo(dir_.Path("music/Song.mp3"), dir_.Path("tmp/Song.mp3.mtd"));
+  QueueSavingTo(dir_.Path("music/Other.mp3"), dir_.Path("tmp/Other.mp3.mtd"));
+  struct Case {
+    std::string path;
+    int replaced;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"music/Song.mp3", -1, "music/(0)Song.mp3"},
+      {"music/Song.mp3", 0, "music/Song.mp3"},
+      {"tmp/Song.mp3.mtd", -1, "tmp/(1)Song.mp3.mtd"},
+      {"tmp/Song.mp3.mtd", 0, "tmp/Song.mp3.mtd"},
+      {"music/Other.mp3", 0, "music/(1)Other.mp3"},
+      {"tmp/Other.mp3.mtd", 0, "tmp/(1)Other.mp3.mtd"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MakeUniquePath(dir_.Path(c.path), md_.DownloadList(), c.replaced),
+              dir_.Path(c.expected))
+        << c.path << " replacing " << c.replaced;
+  }
+  test::WriteFile(dir_.Path("music/Song.mp3"), "the song, still there");
+  EXPECT_EQ(MakeUniquePath(dir_.Path("music/Song.mp3"), md_.DownloadList(), 0),
+            dir_.Path("music/(1)Song.mp3"));
+}
+
 }  // namespace
 }  // namespace tunevale
