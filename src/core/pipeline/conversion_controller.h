@@ -51,8 +51,8 @@ class ConversionQueuePort {
 //
 // The queue-events code calls StartConversion from mdFinishedEvent with the task's id, the
 // downloaded file and the task's SavePath, ConvertType and Long; an error means that no
-// conversion begins (no converter, the file is not FLV). Otherwise ConversionEnded follows
-// once the file has been written with its tag, or has failed, and then Schedule. Either way
+// conversion begins (no converter, the file is in no container it reads). Otherwise ConversionEnded
+// follows once the file has been written with its tag, or has failed, and then Schedule. Either way
 // the converter forgets the conversion: a failed one runs again only when its task is
 // downloaded again. A task that is not in the queue when its conversion starts still gets its
 // file, untagged.

@@ -5,10 +5,9 @@
 
 namespace tunevale {
 
-// What the converter reads: the file and the container format it must be in ("flv").
+// What the converter reads: a file in one of the containers of pipeline/media_container.h.
 struct TInputOptions {
   std::string fileName;
-  std::string format;
 };
 
 // What the converter writes. The container follows from the file name's extension; a value
