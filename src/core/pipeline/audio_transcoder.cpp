@@ -68,6 +68,7 @@ class Transcoder {
     tag_.title = output_.title;
     tag_.artist = output_.author;
     tag_.album = output_.album;
+    tag_.sourceUrl = output_.sourceUrl;
     tag_.software = LIBAVFORMAT_IDENT;
   }
   ~Transcoder() = default;

@@ -64,6 +64,7 @@ Status ConversionController::StartConversion(uint64_t taskId, const std::string&
   output.title = tags->title;
   output.author = tags->artist;
   output.album = tags->album;
+  output.sourceUrl = tags->sourceUrl;
   FetchPicture(taskId, tags->videoId, std::move(output));
   return Status::Ok();
 }

@@ -13,12 +13,14 @@
 
 namespace tunevale {
 
-// The tag texts of one queued song, and its video, whose picture becomes the cover.
+// The tag texts of one queued song, and its video, whose picture becomes the cover and whose
+// watch page address (the one the task followed) is kept in the file as its source.
 struct SongTags {
   std::string title;
   std::string artist;
   std::string album;
   std::string videoId;
+  std::string sourceUrl;
 };
 
 // How the conversion of one task's file ended: ok once converted with its tag, else why not.

@@ -24,6 +24,8 @@ struct TOutputOptions {
   std::string title;
   std::string author;
   std::string album;
+  // The address a person opens to see the song's video (its watch page).
+  std::string sourceUrl;
   // The video's picture as fetched (any image format), made into the cover; empty: no cover,
   // for the reason in pictureProblem.
   std::string picture;

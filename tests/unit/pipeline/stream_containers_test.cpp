@@ -63,6 +63,8 @@ const SiteStreams& Streams() {
   return streams;
 }
 
+constexpr char kWatchPage[] = "https://video.example/watch?v=x1&list=y";
+
 // The length ffprobe gives the file: its audio without the lead-in the file marks.
 std::string Duration(const std::string& path) {
   return test::RunToEnd(
@@ -71,7 +73,8 @@ std::string Duration(const std::string& path) {
 }
 
 // Every container to every format; AAC at the asked bit rate is copied into M4A and ADTS, packet
-// for packet, and so is MP3 into MP3; the lead-in an M4A marks stays marked.
+// for packet, and so is MP3 into MP3; the lead-in an M4A marks stays marked. The tag keeps the
+// video's watch page as the song's source.
 TEST(StreamContainersTest, EveryContainerBecomesEveryFormat) {
   test::ConversionRig rig(128);
   const std::string music = rig.dir.Path("Music/");
@@ -85,7 +88,8 @@ TEST(StreamContainersTest, EveryContainerBecomesEveryFormat) {
   for (const SiteStreams::Stream& stream : Streams().streams) {
     for (const std::string type : {"mp3", "aac", "m4a"}) {
       const std::string savePath = music + stream.name + "." + type;
-      ASSERT_TRUE(rig.Start(stream.path, savePath, type, 0, {"Title", "Artist", "", ""}))
+      ASSERT_TRUE(
+          rig.Start(stream.path, savePath, type, 0, {"Title", "Artist", "", "", kWatchPage}))
           << savePath;
       cases.push_back({&stream, type, savePath});
     }
@@ -115,7 +119,12 @@ TEST(StreamContainersTest, EveryContainerBecomesEveryFormat) {
       EXPECT_EQ(Duration(c.savePath), Duration(c.stream->path)) << "the lead-in is skipped alike";
     }
     const test::SongTagInfo tag = *test::ReadSongTag(c.savePath, rig.dir.Path("cover.jpg"));
-    EXPECT_EQ(tag.texts.at(c.type == "m4a" ? "\xC2\xA9nam" : "TIT2"), "Title");
+    const bool mp4 = c.type == "m4a";
+    EXPECT_EQ(tag.texts.at(mp4 ? "\xC2\xA9nam" : "TIT2"), "Title");
+    EXPECT_EQ(tag.texts.at(mp4 ? "\xC2\xA9"
+                                 "cmt"
+                               : "WOAS"),
+              kWatchPage);
   }
 }
 
