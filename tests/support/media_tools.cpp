@@ -55,6 +55,8 @@ else:
         elif hasattr(frame, "text"):
             text = "/".join(str(t) for t in frame.text)
             print("text %s %s" % (key.encode().hex(), text.encode().hex()))
+        elif hasattr(frame, "url"):
+            print("text %s %s" % (key.encode().hex(), frame.url.encode().hex()))
 )";
 
 std::string FromHex(const std::string& hex) {
@@ -120,6 +122,25 @@ std::optional<AudioInfo> ProbeAudio(const std::string& path) {
   }
   info.decodedMd5 = Trim(md5.stdoutText);
   return info;
+}
+
+std::vector<std::string> AudioPacketHashes(const std::string& path,
+                                           const std::string& bitstreamFilter) {
+  std::vector<std::string> argv{"ffmpeg", "-nostdin", "-v",  "error", "-i",
+                                path,     "-map",     "0:a", "-c",    "copy"};
+  if (!bitstreamFilter.empty()) argv.insert(argv.end(), {"-bsf:a", bitstreamFilter});
+  argv.insert(argv.end(), {"-f", "framemd5", "-"});
+  std::vector<std::string> packets;
+  for (const std::string& line : SplitLines(RunToEnd(argv).stdoutText)) {
+    if (line.empty() || line[0] == '#') continue;
+    // stream, dts, pts, duration, size, hash, then any side data: the times follow the
+    // container's time base.
+    std::vector<std::string> fields;
+    std::istringstream row(line);
+    for (std::string field; std::getline(row, field, ',');) fields.push_back(Trim(field));
+    if (fields.size() >= 6) packets.push_back(fields[4] + " " + fields[5]);
+  }
+  return packets;
 }
 
 std::optional<Id3Tag> ReadId3(const std::string& path) {

@@ -31,6 +31,12 @@ struct AudioInfo {
 };
 std::optional<AudioInfo> ProbeAudio(const std::string& path);
 
+// The size and MD5 of every audio packet as stored (ffmpeg's framemd5) after the bitstream
+// filter, if any, without their times, which follow each container's time base: equal for a
+// stream copied packet for packet.
+std::vector<std::string> AudioPacketHashes(const std::string& path,
+                                           const std::string& bitstreamFilter = "");
+
 struct Id3Frame {
   int encoding = -1;  // the text encoding byte; -1 for frames without text
   std::string text;   // UTF-8; several strings joined by "/"
@@ -43,8 +49,9 @@ struct Id3Tag {
 // keyed as mutagen keys them ("TIT2", "TXXX:REPLAYGAIN_TRACK_GAIN", "APIC:").
 std::optional<Id3Tag> ReadId3(const std::string& path);
 
-// The tag of an MP3, ADTS or M4A file as mutagen reads it, in one shape: texts by their ID3
-// frame or MP4 atom name ("TIT2", "\xA9nam", "----:com.apple.iTunes:replaygain_track_gain"),
+// The tag of an MP3, ADTS or M4A file as mutagen reads it, in one shape: texts and addresses by
+// their ID3 frame or MP4 atom name ("TIT2", "WOAS", "\xA9nam",
+// "----:com.apple.iTunes:replaygain_track_gain"),
 // and the front cover written to coverPath (left alone when there is none).
 struct SongTagInfo {
   std::string version;  // "2.3", "2.4"; "mp4" for MP4 atoms

@@ -204,7 +204,8 @@ std::optional<SongTags> TfrmEngineWnd::TagsOf(uint64_t taskId) {
   if (!item) return std::nullopt;
   const NameValueList& comment = item->Comment;
   return SongTags{Read(comment, taskparam::Title), Read(comment, taskparam::Artist),
-                  Read(comment, taskparam::Album), Read(comment, taskparam::Id)};
+                  Read(comment, taskparam::Album), Read(comment, taskparam::Id),
+                  Read(comment, taskparam::SourceURL)};
 }
 
 void TfrmEngineWnd::ConversionEnded(const ConversionReport& report) {

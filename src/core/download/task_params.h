@@ -39,6 +39,8 @@ inline constexpr TaskInt PId{"PId"};
 inline constexpr TaskText TempPath{"TempPath"};
 inline constexpr TaskText Artist{"Artist"};
 inline constexpr TaskText Album{"Album"};
+// The video's watch page as the redirect service named it: the song's source.
+inline constexpr TaskText SourceURL{"SourceURL"};
 
 }  // namespace taskparam
 

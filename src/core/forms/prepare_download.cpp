@@ -7,6 +7,7 @@
 #include "config/key_access.h"
 #include "config/settings_batch.h"
 #include "i18n/lang_keys.h"
+#include "pipeline/song_names.h"
 #include "platform/shell_folders.h"
 #include "util/files.h"
 #include "util/paths.h"
@@ -140,14 +141,17 @@ PrepareDownloadDefaults LoadDialogSettings(TSettings& settings, const TUrlInfo& 
   defaults.showTagEdit = Read(settings, key::ShowMp3TagEdit);
   // A settings write that fails is kept in memory and goes out with the next one.
   static_cast<void>(Write(settings, key::ShowMp3TagEdit, defaults.showTagEdit));
-  defaults.title = DecodeEntryTitle(song.Title);
-  defaults.fileName = FileNameFromTags("", defaults.title, defaults.format);
+  const SongNames names = SongNamesFromSource(DecodeEntryTitle(song.Title), song.Artist);
+  defaults.artist = names.artist;
+  defaults.title = names.title;
+  defaults.fileName = FileNameFromTags(defaults.artist, defaults.title, defaults.format);
   return defaults;
 }
 
 PrepareDownloadChoice ProposedChoice(const PrepareDownloadDefaults& defaults) {
   PrepareDownloadChoice choice;
   choice.title = defaults.title;
+  choice.artist = defaults.artist;
   choice.format = defaults.format;
   choice.folder = defaults.folder;
   choice.fileName = defaults.fileName;

@@ -21,11 +21,12 @@ namespace tunevale {
 
 inline constexpr size_t kMaxRecentFolders = 10;
 
-// At creation: the settings (the desktop as the default folder) and the song's proposed title
-// and file name. Writes "ShowMp3TagEdit" once, as opening the tag section does.
+// At creation: the settings (the desktop as the default folder) and the song's proposed artist,
+// title and file name (pipeline/song_names.h: the record's artist, else the one its title
+// names). Writes "ShowMp3TagEdit" once, as opening the tag section does.
 PrepareDownloadDefaults LoadDialogSettings(TSettings& settings, const TUrlInfo& song);
 
-// The choice of a user who changes nothing: the proposed title and file name, no artist or
+// The choice of a user who changes nothing: the proposed artist, title and file name, no
 // album, the settings' folder, format and lists.
 PrepareDownloadChoice ProposedChoice(const PrepareDownloadDefaults& defaults);
 

@@ -8,7 +8,7 @@ std::optional<PrepareDownloadChoice> PresetPrepareDownloadView::Execute(
     const TUrlInfo&, const PrepareDownloadDefaults& defaults,
     const PrepareDownloadActions& actions) {
   PrepareDownloadChoice choice = ProposedChoice(defaults);
-  choice.artist = preset_.artist;
+  if (!preset_.artist.empty()) choice.artist = preset_.artist;
   choice.album = preset_.album;
   choice.format = preset_.format;
   if (!preset_.folder.empty()) choice.folder = preset_.folder;

@@ -7,7 +7,8 @@
 namespace tunevale {
 
 // What a download from the command line sets instead of the user in the dialog; empty
-// texts keep the dialog's proposal (the folder, artist and album the settings give).
+// texts keep the dialog's proposal (the folder the settings give, the artist the song's source
+// or title names, no album).
 struct DownloadPreset {
   std::string format = "mp3";  // "mp3" or "aac"
   std::string folder;

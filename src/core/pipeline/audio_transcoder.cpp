@@ -13,15 +13,14 @@ extern "C" {
 #include <limits>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "pipeline/cover_art.h"
 #include "pipeline/ffmpeg_error.h"
 #include "pipeline/ffmpeg_handles.h"
-#include "pipeline/flv_layout.h"
 #include "pipeline/frame_resampler.h"
 #include "pipeline/id3_tagger.h"
 #include "pipeline/loudness_meter.h"
+#include "pipeline/media_container.h"
 #include "pipeline/mp4_tagger.h"
 #include "util/files.h"
 
@@ -29,7 +28,8 @@ namespace tunevale {
 
 namespace {
 
-constexpr int kProbeBytes = 4096;
+// A source listed at 129 or 130 kbit/s is the 128 kbit/s a person asks for.
+constexpr int64_t kCopyBitrateTolerancePercent = 2;
 // Encoders that take any frame length (PCM) are fed blocks of this many samples.
 constexpr int kDefaultFrameSamples = 1152;
 
@@ -68,6 +68,7 @@ class Transcoder {
     tag_.title = output_.title;
     tag_.artist = output_.author;
     tag_.album = output_.album;
+    tag_.sourceUrl = output_.sourceUrl;
     tag_.software = LIBAVFORMAT_IDENT;
   }
   ~Transcoder() = default;
@@ -110,11 +111,11 @@ class Transcoder {
 
  private:
   Status OpenInput() {
-    if (Status status = CheckInputFormat(input_); !status) return status;
-    const AVInputFormat* format = av_find_input_format(input_.format.c_str());
-    if (std::strcmp(format->name, "flv") == 0) {
-      if (Status status = CheckFlvEnding(input_.fileName); !status) return status;
-    }
+    const ContainerCheck check = ExamineInputFile(input_.fileName, true);
+    if (!check.status) return check.status;
+    const AVInputFormat* format =
+        av_find_input_format(std::string(DemuxerOf(check.container)).c_str());
+    if (!format) return Status::Error("The FFmpeg libraries cannot read " + input_.fileName);
     AVFormatContext* raw = nullptr;
     if (int code = avformat_open_input(&raw, input_.fileName.c_str(), format, nullptr); code < 0) {
       return Failure("Cannot open " + input_.fileName, code);
@@ -159,7 +160,11 @@ class Transcoder {
     if (output_.audioChannels > 0 && in->ch_layout.nb_channels != output_.audioChannels) {
       return false;
     }
-    return output_.audioBitrate == 0 || (in->bit_rate > 0 && in->bit_rate <= output_.audioBitrate);
+    // A stream that does not say its bit rate has about the file's.
+    const int64_t bitrate = in->bit_rate > 0 ? in->bit_rate : inputContext_->bit_rate;
+    return output_.audioBitrate == 0 ||
+           (bitrate > 0 &&
+            bitrate * 100 <= output_.audioBitrate * (100 + kCopyBitrateTolerancePercent));
   }
 
   // A copy decodes only to measure the loudness.
@@ -320,7 +325,11 @@ class Transcoder {
       if (packet->flags & AV_PKT_FLAG_CORRUPT) {
         return Status::Error("The file " + input_.fileName + " is truncated or damaged");
       }
-      if (start == AV_NOPTS_VALUE) start = packet->pts != AV_NOPTS_VALUE ? packet->pts : 0;
+      // A stream begins at 0; one that begins before (an encoder's lead-in, which MP4 marks
+      // for the player to skip) is copied as it is, the mark with it.
+      if (start == AV_NOPTS_VALUE) {
+        start = packet->pts != AV_NOPTS_VALUE ? std::max<int64_t>(packet->pts, 0) : 0;
+      }
       if (packet->pts == AV_NOPTS_VALUE) packet->pts = packet->dts;
       const int64_t end = packet->pts - start + PacketDuration(*packet, in);
       if (output_.durationLimitMs > 0 &&
@@ -565,29 +574,12 @@ class Transcoder {
 
 bool LoadConverterLibraries() {
   av_log_set_level(AV_LOG_ERROR);
-  return av_find_input_format("flv") && av_guess_format("mp3", nullptr, nullptr) &&
-         av_guess_format("adts", nullptr, nullptr) && av_guess_format("ipod", nullptr, nullptr) &&
-         avcodec_find_encoder_by_name("libmp3lame") && avcodec_find_encoder_by_name("aac");
-}
-
-Status CheckInputFormat(const TInputOptions& input) {
-  const AVInputFormat* wanted = av_find_input_format(input.format.c_str());
-  if (!wanted) return Status::Error("Unknown input format \"" + input.format + "\"");
-  std::vector<unsigned char> head(kProbeBytes + AVPROBE_PADDING_SIZE, 0);
-  FILE* file = std::fopen(input.fileName.c_str(), "rb");
-  if (!file) return Status::Error("Cannot open " + input.fileName);
-  const size_t size = std::fread(head.data(), 1, kProbeBytes, file);
-  std::fclose(file);
-  AVProbeData probe{};
-  probe.filename = input.fileName.c_str();
-  probe.buf = head.data();
-  probe.buf_size = static_cast<int>(size);
-  int score = 0;
-  if (av_probe_input_format3(&probe, 1, &score) != wanted) {
-    return Status::Error("The file " + input.fileName + " is not in " +
-                         (wanted->long_name ? wanted->long_name : wanted->name) + " format");
+  for (const MediaContainer container : kMediaContainers) {
+    if (!av_find_input_format(std::string(DemuxerOf(container)).c_str())) return false;
   }
-  return Status::Ok();
+  return av_guess_format("mp3", nullptr, nullptr) && av_guess_format("adts", nullptr, nullptr) &&
+         av_guess_format("ipod", nullptr, nullptr) && avcodec_find_encoder_by_name("libmp3lame") &&
+         avcodec_find_encoder_by_name("aac");
 }
 
 Status TranscodeAudio(const TInputOptions& input, const TOutputOptions& output,

@@ -51,7 +51,7 @@ Status ConversionController::StartConversion(uint64_t taskId, const std::string&
                                              const std::string& convertType, int lengthSeconds) {
   if (Status loaded = LoadConverter(); !loaded) return loaded;
   std::string error;
-  const int index = converter_.AddInput({inputFile, "flv"}, &error);
+  const int index = converter_.AddInput({inputFile}, &error);
   if (index < 0) return Status::Error(error);
   taskIds_.resize(converter_.TaskCount(), 0);
   taskIds_[index] = taskId;
@@ -64,6 +64,7 @@ Status ConversionController::StartConversion(uint64_t taskId, const std::string&
   output.title = tags->title;
   output.author = tags->artist;
   output.album = tags->album;
+  output.sourceUrl = tags->sourceUrl;
   FetchPicture(taskId, tags->videoId, std::move(output));
   return Status::Ok();
 }

@@ -13,12 +13,14 @@
 
 namespace tunevale {
 
-// The tag texts of one queued song, and its video, whose picture becomes the cover.
+// The tag texts of one queued song, and its video, whose picture becomes the cover and whose
+// watch page address (the one the task followed) is kept in the file as its source.
 struct SongTags {
   std::string title;
   std::string artist;
   std::string album;
   std::string videoId;
+  std::string sourceUrl;
 };
 
 // How the conversion of one task's file ended: ok once converted with its tag, else why not.
@@ -51,8 +53,8 @@ class ConversionQueuePort {
 //
 // The queue-events code calls StartConversion from mdFinishedEvent with the task's id, the
 // downloaded file and the task's SavePath, ConvertType and Long; an error means that no
-// conversion begins (no converter, the file is not FLV). Otherwise ConversionEnded follows
-// once the file has been written with its tag, or has failed, and then Schedule. Either way
+// conversion begins (no converter, the file is in no container it reads). Otherwise ConversionEnded
+// follows once the file has been written with its tag, or has failed, and then Schedule. Either way
 // the converter forgets the conversion: a failed one runs again only when its task is
 // downloaded again. A task that is not in the queue when its conversion starts still gets its
 // file, untagged.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pipeline/media_container.h"
 #include "pipeline/media_module.h"
 #include "platform/thread_priority.h"
 
@@ -54,7 +55,7 @@ void TCCAVConverter::LoadModuleInBackground() {
 
 int TCCAVConverter::AddInput(const TInputOptions& input, std::string* error) {
   Status status = LoadModule();
-  if (status) status = media_->checkInputFormat(input);
+  if (status) status = ExamineInputFile(input.fileName, false).status;
   if (!status) {
     if (error) *error = status.error;
     return -1;

@@ -47,7 +47,7 @@ class TCCAVConverter {
   // conversion does not wait for it on the UI thread.
   void LoadModuleInBackground();
   // Appends a task for the input and gives its index, or -1 (with the reason in error, when
-  // given) when the file is not in the input's format.
+  // given) when the file is in no container the converter reads.
   int AddInput(const TInputOptions& input, std::string* error = nullptr);
   bool SetOutput(int index, const TOutputOptions& output);
   // How many conversions run at once; 0 means one per processor core. The default is 1. A

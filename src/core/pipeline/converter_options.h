@@ -5,10 +5,9 @@
 
 namespace tunevale {
 
-// What the converter reads: the file and the container format it must be in ("flv").
+// What the converter reads: a file in one of the containers of pipeline/media_container.h.
 struct TInputOptions {
   std::string fileName;
-  std::string format;
 };
 
 // What the converter writes. The container follows from the file name's extension; a value
@@ -25,6 +24,8 @@ struct TOutputOptions {
   std::string title;
   std::string author;
   std::string album;
+  // The address a person opens to see the song's video (its watch page).
+  std::string sourceUrl;
   // The video's picture as fetched (any image format), made into the cover; empty: no cover,
   // for the reason in pictureProblem.
   std::string picture;

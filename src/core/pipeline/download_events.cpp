@@ -65,13 +65,15 @@ void DownloadEvents::AttachView(DownloadListView& view) {
   view_ = &view;
 }
 
-void DownloadEvents::mdRedirectEvent(TDownloadItem&, const std::string& resultContent,
+void DownloadEvents::mdRedirectEvent(TDownloadItem& sender, const std::string& resultContent,
                                      std::string& url, TRedirOptions& redirectOption) {
   const NameValueList answer(SplitLines(resultContent));
   redirectOption.INeedRedirect = true;
   redirectOption.RedirectTheme = 1;
   const std::string redirect = answer.Value("RedirectURL");
   url = redirect.empty() ? answer.Value("DownloadURL") : redirect;
+  // The watch page is what a person opens to see the video; the stream's address expires.
+  Write(sender.Comment, taskparam::SourceURL, url);
 }
 
 void DownloadEvents::mdProgress(TDownloadList& sender, int index, uint64_t totalSize,

@@ -3,6 +3,7 @@
 #include <taglib/attachedpictureframe.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/textidentificationframe.h>
+#include <taglib/urllinkframe.h>
 
 namespace tunevale {
 
@@ -50,6 +51,11 @@ std::string RenderID3Tag(const SongTagContent& content, int version) {
   SetTextFrame(tag, "TPE1", content.artist, version);
   SetTextFrame(tag, "TALB", content.album, version);
   SetTextFrame(tag, "TSSE", content.software, version);
+  if (!content.sourceUrl.empty()) {
+    auto* source = new TagLib::ID3v2::UrlLinkFrame("WOAS");
+    source->setUrl(String(content.sourceUrl, String::UTF8));
+    tag.addFrame(source);
+  }
   if (content.replayGain) {
     SetUserText(tag, "REPLAYGAIN_TRACK_GAIN", ReplayGainText(content.replayGain->gainDb));
     SetUserText(tag, "REPLAYGAIN_TRACK_PEAK", ReplayPeakText(content.replayGain->peak));

@@ -19,7 +19,6 @@ namespace tunevale {
 // those of pipeline/audio_transcoder.h and player/flv_stream_decoder.h.
 struct MediaModule {
   bool (*loadConverterLibraries)();
-  Status (*checkInputFormat)(const TInputOptions& input);
   Status (*transcodeAudio)(const TInputOptions& input, const TOutputOptions& output,
                            const std::atomic<bool>& cancel, std::string& note,
                            const std::function<void(int percent)>& progress);

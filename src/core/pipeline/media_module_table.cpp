@@ -6,7 +6,6 @@
 
 extern "C" [[gnu::visibility("default")]] const tunevale::MediaModule tunevale_media_module = {
     tunevale::LoadConverterLibraries,
-    tunevale::CheckInputFormat,
     tunevale::TranscodeAudio,
     [](std::shared_ptr<tunevale::StreamBuffer> input,
        std::shared_ptr<tunevale::PcmQueue> output) -> std::unique_ptr<tunevale::StreamDecoder> {

@@ -23,6 +23,8 @@ Status WriteMp4Tag(const std::string& path, const SongTagContent& content) {
   SetText(*tag, "\251ART", content.artist);
   SetText(*tag, "\251alb", content.album);
   SetText(*tag, "\251too", content.software);
+  // MP4 has no atom for the source's address; the comment is the one every player shows.
+  SetText(*tag, "\251cmt", content.sourceUrl);
   if (!content.coverJpeg.empty()) {
     const TagLib::ByteVector bytes(content.coverJpeg.data(),
                                    static_cast<unsigned>(content.coverJpeg.size()));

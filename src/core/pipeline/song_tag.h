@@ -15,6 +15,7 @@ struct SongTagContent {
   std::string software;   // the writing library
   std::string coverJpeg;  // the front cover; empty: none
   std::optional<ReplayGainValues> replayGain;
+  std::string sourceUrl;  // the video's watch page
 };
 
 // ReplayGain as its readers expect the texts: "-6.52 dB" and "0.988553", kept within what a

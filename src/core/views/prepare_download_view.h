@@ -9,11 +9,12 @@
 
 namespace tunevale {
 
-// What the prepare-download dialog starts with: the song's title and file name as proposed,
-// and what it reads from the settings at creation.
+// What the prepare-download dialog starts with: the song's artist, title and file name as
+// proposed, and what it reads from the settings at creation.
 struct PrepareDownloadDefaults {
-  std::string title;     // the song's title, decoded
-  std::string fileName;  // title + "." + format
+  std::string artist;    // the source's artist, or the one the video's title names; may be empty
+  std::string title;     // the song's title, decoded, without the artist and decorations
+  std::string fileName;  // artist + "-" + title + "." + format (title alone without an artist)
   std::string folder;    // the last save folder, else the desktop
   std::string format;    // "mp3" or "aac"
   bool autoRename = true;

@@ -179,7 +179,7 @@ void TfrmPrepareDownload::LoadDialogSettings(const PrepareDownloadDefaults& defa
   const int typeIndex = cbType->findText(ToQString(defaults.format));
   cbType->setCurrentIndex(typeIndex < 0 ? 0 : typeIndex);
   cbAutoRename->setChecked(defaults.autoRename);
-  SetEntries(*cbArtist, defaults.artists, QString());
+  SetEntries(*cbArtist, defaults.artists, ToQString(defaults.artist));
   SetEntries(*cbAlbum, defaults.albums, QString());
   // Written once already while the defaults were read.
   const PrepareDownloadActions* actions = actions_;

@@ -81,13 +81,38 @@ TEST_F(PrepareDownloadTest, FirstStartProposesTheTitleOnTheDesktop) {
   TUrlInfo song;
   song.Title = "Tom &amp; Jerry";
   const PrepareDownloadDefaults defaults = LoadDialogSettings(settings_, song);
-  EXPECT_EQ(
-      defaults,
-      (PrepareDownloadDefaults{
-          "Tom & Jerry", "Tom & Jerry.mp3", dir_.Path("home"), "mp3", true, {}, {}, {}, false}));
+  EXPECT_EQ(defaults, (PrepareDownloadDefaults{"",
+                                               "Tom & Jerry",
+                                               "Tom & Jerry.mp3",
+                                               dir_.Path("home"),
+                                               "mp3",
+                                               true,
+                                               {},
+                                               {},
+                                               {},
+                                               false}));
   // Opening the tag section (closed) at creation writes its state.
   EXPECT_NE(ReadFile(settings_.SettingsDir() + "Setting.dat").find("ShowMp3TagEdit=0"),
             std::string::npos);
+}
+
+// The video's title names the artist, or the record brings the source's own; the person may
+// still change both.
+TEST_F(PrepareDownloadTest, TheArtistComesFromTheSourceOrTheVideoTitle) {
+  TUrlInfo song;
+  song.Title = "Blue Lake - Tom &amp; Jerry [Lyrics]";
+  PrepareDownloadDefaults defaults = LoadDialogSettings(settings_, song);
+  EXPECT_EQ(defaults.artist, "Blue Lake");
+  EXPECT_EQ(defaults.title, "Tom & Jerry");
+  EXPECT_EQ(defaults.fileName, "Blue Lake-Tom & Jerry.mp3");
+  const PrepareDownloadChoice choice = ProposedChoice(defaults);
+  EXPECT_EQ(choice.artist, "Blue Lake");
+  EXPECT_EQ(choice.title, "Tom & Jerry");
+
+  song.Artist = "Lake Band";
+  defaults = LoadDialogSettings(settings_, song);
+  EXPECT_EQ(defaults.artist, "Lake Band");
+  EXPECT_EQ(defaults.fileName, "Lake Band-Tom & Jerry.mp3");
 }
 
 TEST_F(PrepareDownloadTest, StoredSettingsAndHistoriesAreRead) {
@@ -109,7 +134,8 @@ TEST_F(PrepareDownloadTest, StoredSettingsAndHistoriesAreRead) {
   TUrlInfo song;
   song.Title = "Song";
   const PrepareDownloadDefaults defaults = LoadDialogSettings(settings_, song);
-  EXPECT_EQ(defaults, (PrepareDownloadDefaults{"Song",
+  EXPECT_EQ(defaults, (PrepareDownloadDefaults{"",
+                                               "Song",
                                                "Song.aac",
                                                "/music",
                                                "aac",
@@ -178,7 +204,8 @@ TEST_F(PrepareDownloadTest, SavedSettingsAreWhatTheNextDialogStartsWith) {
 
   TUrlInfo song;
   song.Title = "Next";
-  EXPECT_EQ(LoadDialogSettings(settings_, song), (PrepareDownloadDefaults{"Next",
+  EXPECT_EQ(LoadDialogSettings(settings_, song), (PrepareDownloadDefaults{"",
+                                                                          "Next",
                                                                           "Next.aac",
                                                                           "/music/new",
                                                                           "aac",

@@ -115,9 +115,9 @@ TEST(ConversionControllerTest, AFailedConversionIsReportedAndTheNextOneGoesOn) {
   std::filesystem::create_directories(music + "Taken.mp3");  // a folder where the file should go
   const SongTags tags{"Title", "Artist", "Album"};
 
-  const Status notFlv = rig.Start(Inputs().notFlv, music + "NotFlv.mp3", "mp3", 0, tags);
-  EXPECT_FALSE(notFlv);
-  EXPECT_NE(notFlv.error.find("FLV"), std::string::npos) << notFlv.error;
+  const Status unlisted = rig.Start(Inputs().unlisted, music + "Unlisted.mp3", "mp3", 0, tags);
+  EXPECT_FALSE(unlisted);
+  EXPECT_NE(unlisted.error.find("none of the formats read"), std::string::npos) << unlisted.error;
   const struct {
     std::string input;
     std::string savePath;

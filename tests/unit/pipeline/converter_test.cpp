@@ -77,15 +77,14 @@ TEST_F(ConverterTest, TasksAreKeptInOrderAndReadBack) {
   EXPECT_TRUE(converter_.LoadLibraries());
   EXPECT_TRUE(converter_.LoadLibraries());
   std::string error;
-  EXPECT_EQ(converter_.AddInput({Inputs().notFlv, "flv"}, &error), -1);
-  EXPECT_NE(error.find("is not in FLV"), std::string::npos) << error;
-  EXPECT_EQ(converter_.AddInput({dir_.Path("absent.flv"), "flv"}), -1);
-  EXPECT_EQ(converter_.AddInput({Inputs().mp3Mono, "no such format"}), -1);
+  EXPECT_EQ(converter_.AddInput({Inputs().unlisted}, &error), -1);
+  EXPECT_NE(error.find("is in none of the formats read"), std::string::npos) << error;
+  EXPECT_EQ(converter_.AddInput({dir_.Path("absent.flv")}), -1);
   EXPECT_EQ(converter_.TaskCount(), 0);
 
-  ASSERT_EQ(converter_.AddInput({Inputs().mp3Mono, "flv"}), 0);
-  ASSERT_EQ(converter_.AddInput({Inputs().aacStereo, "flv"}), 1);
-  ASSERT_EQ(converter_.AddInput({Inputs().noAudio, "flv"}), 2);
+  ASSERT_EQ(converter_.AddInput({Inputs().mp3Mono}), 0);
+  ASSERT_EQ(converter_.AddInput({Inputs().aacStereo}), 1);
+  ASSERT_EQ(converter_.AddInput({Inputs().noAudio}), 2);
   EXPECT_FALSE(converter_.OutputOptions(0));
   EXPECT_TRUE(converter_.SetOutput(1, Mp3To("/music/b.mp3")));
   EXPECT_FALSE(converter_.SetOutput(3, Mp3To("/music/d.mp3")));
@@ -106,11 +105,11 @@ TEST_F(ConverterTest, ARunConvertsInListOrderOneAtATimeAndEndsWithMinusOne) {
   converter_.SetMaxConversions(1);
   const std::string inputs[] = {Inputs().aacStereo, Inputs().noAudio, Inputs().mp3Mono};
   for (int i = 0; i < 3; ++i) {
-    ASSERT_EQ(converter_.AddInput({inputs[i], "flv"}), i);
+    ASSERT_EQ(converter_.AddInput({inputs[i]}), i);
     converter_.SetOutput(i, Mp3To(dir_.Path(std::to_string(i) + ".mp3")));
   }
   // A task without an output waits.
-  ASSERT_EQ(converter_.AddInput({Inputs().mp3Mono, "flv"}), 3);
+  ASSERT_EQ(converter_.AddInput({Inputs().mp3Mono}), 3);
   std::vector<std::vector<std::string>> seenAtEnds;
   terminated_ = converter_.OnTerminate.Subscribe([&](int index, bool finished) {
     ends_.calls.emplace_back(index, finished);
@@ -132,7 +131,7 @@ TEST_F(ConverterTest, UpToTheLimitRunAtOnceAndTheRunEndsAfterTheLast) {
   converter_.SetMaxConversions(2);
   const std::string inputs[] = {test::LongInput(), test::LongInput(), Inputs().mp3Mono};
   for (int i = 0; i < 3; ++i) {
-    ASSERT_EQ(converter_.AddInput({inputs[i], "flv"}), i);
+    ASSERT_EQ(converter_.AddInput({inputs[i]}), i);
     converter_.SetOutput(i, Mp3To(dir_.Path(std::to_string(i) + ".mp3")));
   }
   converter_.Start();
@@ -168,7 +167,7 @@ TEST_F(ConverterTest, TheAudioIsWhatTheFfmpegProgramMakesAtTheSameSettings) {
       SCOPED_TRACE(input + " to " + extension);
       TOutputOptions options = Mp3To(dir_.Path("ours" + std::to_string(index) + "." + extension));
       options.audioCodec = codec;
-      ASSERT_EQ(converter_.AddInput({input, "flv"}), index);
+      ASSERT_EQ(converter_.AddInput({input}), index);
       converter_.SetOutput(index++, options);
       ends_.calls.clear();
       converter_.Start();
@@ -188,7 +187,7 @@ TEST_F(ConverterTest, TheAudioIsWhatTheFfmpegProgramMakesAtTheSameSettings) {
 }
 
 TEST_F(ConverterTest, TheUiThreadGoesOnWhileAConversionRuns) {
-  ASSERT_EQ(converter_.AddInput({test::LongInput(), "flv"}), 0);
+  ASSERT_EQ(converter_.AddInput({test::LongInput()}), 0);
   converter_.SetOutput(0, Mp3To(dir_.Path("long.mp3")));
   // A timer of the UI thread: it reposts itself and notes whether the conversion had ended.
   int ticksDuringConversion = 0;
@@ -210,7 +209,7 @@ TEST_F(ConverterTest, DestroyingTheConverterCancelsItsConversion) {
   bool reported = false;
   const Subscription terminated =
       converter->OnTerminate.Subscribe([&](int, bool) { reported = true; });
-  ASSERT_EQ(converter->AddInput({test::LongInput(), "flv"}), 0);
+  ASSERT_EQ(converter->AddInput({test::LongInput()}), 0);
   converter->SetOutput(0, Mp3To(dir_.Path("long.mp3")));
   converter->Start();
   // Wait until the output is being written beside its name.

@@ -40,7 +40,7 @@ class DownloadEventsTest : public testing::Test {
   test::RecordingDownloadListView view_;
 };
 
-TEST_F(DownloadEventsTest, RedirectAnswerNamesTheWatchPage) {
+TEST_F(DownloadEventsTest, RedirectAnswerNamesTheWatchPageWhichTheTaskKeeps) {
   struct Case {
     const char* answer;
     const char* url;
@@ -58,6 +58,8 @@ TEST_F(DownloadEventsTest, RedirectAnswerNamesTheWatchPage) {
     events_.mdRedirectEvent(Item(0), c.answer, url, options);
     EXPECT_EQ(url, c.url) << c.answer;
     EXPECT_EQ(options, (TRedirOptions{true, 1, "kept"}));
+    // Kept as the song's source, which its file's tag names.
+    EXPECT_EQ(Read(Item(0).Comment, taskparam::SourceURL), c.url) << c.answer;
   }
 }
 

@@ -20,15 +20,14 @@ FlvInputs::FlvInputs()
       mp3AsOutput(dir.Path("mp3-as-output.flv")),
       noAudio(dir.Path("no-audio.flv")),
       truncated(dir.Path("truncated.flv")),
-      notFlv(dir.Path("song.flv")) {
+      unlisted(dir.Path("song.flv")) {
   Check(MakeFlv(mp3Mono, 3, {"-c:a", "libmp3lame", "-ar", "22050", "-ac", "1"}));
   Check(MakeFlv(aacStereo, 3, {"-c:a", "aac", "-ar", "48000", "-ac", "2"}));
   Check(MakeFlv(mp3AsOutput, 3, {"-c:a", "libmp3lame", "-ar", "44100", "-ac", "2"}));
   Check(MakeFlv(noAudio, 3, {}));
   const std::string whole = ReadFile(mp3Mono);
   WriteFile(truncated, whole.substr(0, whole.size() / 2));
-  Check(RunFfmpeg({"-f", "lavfi", "-i", "sine=duration=2", "-c:a", "libmp3lame", "-f", "mp3"},
-                  notFlv));
+  Check(RunFfmpeg({"-f", "lavfi", "-i", "sine=duration=2", "-f", "wav"}, unlisted));
 }
 
 const FlvInputs& Inputs() {

@@ -15,7 +15,7 @@ struct FlvInputs {
   std::string mp3AsOutput;  // 3 s, MP3 at 44100 Hz, two channels: what the outputs are
   std::string noAudio;      // 3 s, picture only
   std::string truncated;    // the first half of mp3Mono
-  std::string notFlv;       // an MP3 file named .flv
+  std::string unlisted;     // a WAV file named .flv: a container the converter does not read
 };
 const FlvInputs& Inputs();
 // 120 s, MP3 at 44100 Hz, two channels; made on first use, as it takes a while.

@@ -55,13 +55,11 @@ TEST_F(FlvLayoutTest, OnlyAFileThatEndsWithAWholeTagIsComplete) {
   for (const auto& c : cases) {
     const std::string path = dir_->Path(std::string(c.name) + ".flv");
     test::WriteFile(path, c.bytes);
-    const Status status = CheckFlvEnding(path);
-    EXPECT_EQ(status.ok, c.complete) << c.name;
-    if (!c.complete) {
-      EXPECT_NE(status.error.find("truncated"), std::string::npos) << c.name;
-    }
+    FileBytes file(path);
+    EXPECT_EQ(FlvIsWhole(file), c.complete) << c.name;
   }
-  EXPECT_FALSE(CheckFlvEnding(dir_->Path("absent.flv")));
+  FileBytes absent(dir_->Path("absent.flv"));
+  EXPECT_FALSE(FlvIsWhole(absent));
 }
 
 }  // namespace
