@@ -12,6 +12,8 @@
 #include "pages.h"
 #include "request_params.h"
 #include "services.h"
+#include "stream_maker.h"
+#include "video_info.h"
 
 namespace tunevale::site {
 
@@ -25,6 +27,26 @@ std::string Garbage() {
   std::string bytes;
   for (int i = 0; i < 4096; ++i) bytes += static_cast<char>((i * 131 + 7) % 256);
   return bytes;
+}
+
+// Straight from the file, a piece at a time: no copy of the stream in memory.
+void ServeFile(std::shared_ptr<OpenFile> file, const char* type, httplib::Response& response) {
+  response.set_content_provider(
+      file->Size(), type, [file](size_t offset, size_t length, httplib::DataSink& sink) {
+        thread_local std::vector<char> buffer(kStreamPiece);
+        const ssize_t got = file->ReadAt(offset, buffer.data(), std::min(length, kStreamPiece));
+        return got > 0 && sink.write(buffer.data(), static_cast<size_t>(got));
+      });
+}
+
+const char* MediaType(StreamKind kind) {
+  switch (kind) {
+    case StreamKind::kM4a: return "audio/mp4";
+    case StreamKind::kWebm: return "audio/webm";
+    case StreamKind::kMp3: return "audio/mpeg";
+    case StreamKind::kFlv: break;
+  }
+  return "video/x-flv";
 }
 
 }  // namespace
@@ -101,6 +123,49 @@ bool CatalogueSource::AnswerFault(Fault fault, httplib::Response& response) {
   }
 }
 
+void CatalogueSource::Media(const std::string& videoId, const std::string& ext,
+                            httplib::Response& response) {
+  const Song* song = catalogue_.Find(videoId);
+  StreamKind kind = StreamKind::kFlv;
+  if (!song || !ParseStreamExt(ext, kind)) {
+    Refuse(response, 404, "No such stream");
+    return;
+  }
+  if (faults_.For(song->id) == Fault::kForbiddenOnce && faults_.TakeFirst(song->id)) {
+    Refuse(response, 403, "Forbidden");
+    return;
+  }
+  std::string error;
+  const auto path = streams_.Path(*song, kind, 0, error);
+  std::shared_ptr<OpenFile> file = path ? OpenFile::Open(*path) : nullptr;
+  if (!file) {
+    Refuse(response, 500, path ? "cannot read " + *path : error);
+    return;
+  }
+  ServeFile(file, MediaType(kind), response);
+}
+
+void CatalogueSource::VideoInfo(const std::string& base, const std::string& videoId,
+                                httplib::Response& response) {
+  const Song* song = catalogue_.Find(videoId);
+  if (!song) {
+    Refuse(response, 404, "No such video");
+    return;
+  }
+  const std::optional<Fault> fault = faults_.For(song->id);
+  if (fault == Fault::kSignIn) {
+    Refuse(response, 403, "Sign in to confirm you're not a bot");
+    return;
+  }
+  response.set_content(VideoInfoJson(*song, base, fault == Fault::kLive, fault == Fault::kNoAudio),
+                       kJson);
+}
+
+void CatalogueSource::ListingSearch(const std::string& words, int page,
+                                    httplib::Response& response) {
+  response.set_content(ListingJson(catalogue_.Search(words), page), kJson);
+}
+
 void CatalogueSource::Picture(const std::string& id, httplib::Response& response) {
   if (ApplyServiceFault("picture", response)) return;
   constexpr const char* kJpeg = "image/jpeg";
@@ -137,8 +202,9 @@ void CatalogueSource::Stream(const httplib::Request& request, httplib::Response&
           ? 0
           : std::max<int64_t>(1, std::strtoll(Param(request, "bytes").c_str(), nullptr, 10));
   std::string error;
-  const auto path = longBytes <= kMaxStreamBytes ? streams_.Path(*song, longBytes, error)
-                                                 : (error = "too long", std::nullopt);
+  const auto path = longBytes <= kMaxStreamBytes
+                        ? streams_.Path(*song, StreamKind::kFlv, longBytes, error)
+                        : (error = "too long", std::nullopt);
   constexpr const char* kFlv = "video/x-flv";
   std::shared_ptr<OpenFile> file = path && !fault ? OpenFile::Open(*path) : nullptr;
   std::optional<std::string> bytes =
@@ -149,13 +215,7 @@ void CatalogueSource::Stream(const httplib::Request& request, httplib::Response&
     return;
   }
   if (file) {
-    // Straight from the file, a piece at a time: no copy of the stream in memory.
-    response.set_content_provider(
-        file->Size(), kFlv, [file](size_t offset, size_t length, httplib::DataSink& sink) {
-          thread_local std::vector<char> buffer(kStreamPiece);
-          const ssize_t got = file->ReadAt(offset, buffer.data(), std::min(length, kStreamPiece));
-          return got > 0 && sink.write(buffer.data(), static_cast<size_t>(got));
-        });
+    ServeFile(file, kFlv, response);
     return;
   }
   auto body = std::make_shared<std::string>(std::move(*bytes));

@@ -26,6 +26,14 @@ class CatalogueSource : public SongSource {
   // The fault "picture" breaks every one ("huge": 50 MB that are none).
   void Picture(const std::string& videoId, httplib::Response& response) override;
 
+  // What a yt-dlp extractor reads: the song's stream in a container of its own
+  // ("/media/ID.EXT"; the fault "forbiddenonce" refuses the first request with 403), the
+  // video's facts and formats as JSON (the faults "live", "noaudio" and "signin" change them),
+  // and a page of search hits as JSON.
+  void Media(const std::string& videoId, const std::string& ext, httplib::Response& response);
+  void VideoInfo(const std::string& base, const std::string& videoId, httplib::Response& response);
+  void ListingSearch(const std::string& words, int page, httplib::Response& response);
+
   const Catalogue& Songs() const { return catalogue_; }
   FaultTable& Faults() { return faults_; }
   // Sets (or with nothing clears) the target's fault; why not, or empty when done.

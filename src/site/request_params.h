@@ -15,6 +15,7 @@ int NumberParam(const httplib::Request& request, const char* name, int fallback,
 
 inline constexpr const char* kText = "text/plain; charset=utf-8";
 inline constexpr const char* kHtml = "text/html; charset=utf-8";
+inline constexpr const char* kJson = "application/json";
 
 // A refusal: the status with the reason as a line of text.
 void Refuse(httplib::Response& response, int status, const std::string& reason);

@@ -6,6 +6,7 @@
 #include "pages.h"
 #include "request_params.h"
 #include "services.h"
+#include "video_info.h"
 #include "ytdlp_source.h"
 
 namespace tunevale::site {
@@ -151,6 +152,24 @@ void SiteServer::RouteCataloguePages() {
     const int category = NumberParam(request, "c", -1, 0, 1000);
     response.set_content(
         CategoryPage(catalogue.Songs().InCategory(category), PageNumber(request, "p")), kHtml);
+  });
+  server_.Get(R"(/media/([A-Za-z0-9_-]+)\.([a-z0-9]+))",
+              [&catalogue](const Request& request, Response& response) {
+                catalogue.Media(request.matches[1], request.matches[2], response);
+              });
+  server_.Get("/api/video", [this](const Request& request, Response& response) {
+    catalogue_->VideoInfo(base_, Param(request, "v"), response);
+  });
+  server_.Get("/api/search", [&catalogue](const Request& request, Response& response) {
+    catalogue.ListingSearch(Param(request, "q"), PageNumber(request, "page"), response);
+  });
+  server_.Get("/embed", [&catalogue](const Request& request, Response& response) {
+    const Song* song = catalogue.Songs().Find(Param(request, "v"));
+    if (!song) {
+      Refuse(response, 404, "No such video");
+      return;
+    }
+    response.set_content(EmbedPage(*song), kHtml);
   });
   server_.Get("/_fault", [this](const Request& request, Response& response) {
     const std::string target = Param(request, "target");
