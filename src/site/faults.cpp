@@ -20,7 +20,16 @@ constexpr std::pair<const char*, Fault> kNames[] = {
     {"trickle", Fault::kTrickle},
     {"badrange", Fault::kBadRange},
     {"rangerefused", Fault::kRangeRefused},
+    {"forbiddenonce", Fault::kForbiddenOnce},
+    {"noaudio", Fault::kNoAudio},
+    {"live", Fault::kLive},
+    {"signin", Fault::kSignIn},
 };
+
+bool IsExtractorFault(Fault fault) {
+  return fault == Fault::kForbiddenOnce || fault == Fault::kNoAudio || fault == Fault::kLive ||
+         fault == Fault::kSignIn;
+}
 
 // Every answer can fail these ways.
 bool IsAnswerFault(Fault fault) {
@@ -53,7 +62,7 @@ const char* FaultName(Fault fault) {
 std::string FaultRefusal(const std::string& target, bool isSong, Fault fault) {
   bool applies = false;
   if (isSong) {
-    applies = IsStreamFault(fault) || fault == Fault::kNoToken;
+    applies = IsStreamFault(fault) || fault == Fault::kNoToken || IsExtractorFault(fault);
   } else if (target == "stream") {
     applies = IsStreamFault(fault);
   } else if (target == "watch") {

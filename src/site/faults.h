@@ -28,6 +28,11 @@ enum class Fault {
   kBadRange,      // the first whole answer breaks off after a third, later ones come whole; a
                   // range is answered with the whole stream as a 206 from byte 0
   kRangeRefused,  // the same, but a range is answered 416
+  // For yt-dlp, on a song:
+  kForbiddenOnce,  // its stream of its own container is refused with 403 once, then served
+  kNoAudio,        // its formats hold no audio
+  kLive,           // it is a live stream of ten hours
+  kSignIn,         // its facts are refused: sign in to prove you are no bot
 };
 
 std::optional<Fault> ParseFault(const std::string& name);

@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tunevale-site: cannot listen on 127.0.0.1:%d\n", options->port);
     return 1;
   }
-  std::printf("%d\n", port);
+  // The port first, as a launcher of the catalogue reads it, then the base address.
+  std::printf("%d\n%s\n", port, server.Base().c_str());
   std::fflush(stdout);
 
   std::mutex mutex;

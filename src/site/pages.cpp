@@ -130,13 +130,12 @@ std::string CategoryPage(const std::vector<const Song*>& songs, int page) {
   return html + "</body></html>\n";
 }
 
-std::string WatchPage(const Song& song, bool withToken) {
+std::string WatchPage(const Song& song, const std::string& token) {
   std::string html = Head(song.title);
   html += "<h1>" + HtmlEscape(song.title) + "</h1>\n<p>" + HtmlEscape(song.artist) + " &ndash; " +
           HtmlEscape(song.album) + "</p>\n";
   html += "<script>\nvar fullscreenUrl = '/watch_fullscreen?video_id=" + song.id +
-          "&l=" + std::to_string(song.seconds) +
-          (withToken ? "&t=" + StreamToken(song.id) : std::string()) +
+          "&l=" + std::to_string(song.seconds) + (token.empty() ? std::string() : "&t=" + token) +
           "&fs=1&title=" + FormUrlEncode(song.title, HexDigits::kUpper) + "';\n</script>\n";
   return html + "</body></html>\n";
 }

@@ -18,8 +18,9 @@ std::string ResultPage(const std::string& query, const std::vector<const Song*>&
 std::string OtherLayoutResultPage(const std::vector<const Song*>& hits, int page);
 // A category page: one entry per line with the title in the thumbnail's "alt".
 std::string CategoryPage(const std::vector<const Song*>& songs, int page);
-// The watch page with its fullscreen address (holding "video_id" and, unless left out, "t").
-std::string WatchPage(const Song& song, bool withToken);
+// The watch page with its fullscreen address, holding "video_id" and the stream's token as "t"
+// (none when it is empty).
+std::string WatchPage(const Song& song, const std::string& token);
 // The service's own pages, with page-command links.
 std::string HotSongsPage(const Catalogue& catalogue);
 std::string InfoPage(const std::string& title);

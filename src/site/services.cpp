@@ -29,22 +29,6 @@ std::string Banners(const std::string& keyword, size_t hits) {
               "<div class=\"banner\">Songs are provided by the Tunevale stand-in site.</div>");
 }
 
-// The entries in the record's own keys, as the program reads them from a scraped page.
-std::string DirectEntries(const std::vector<const Song*>& songs) {
-  std::string answer = Line("SEARCHKEY", kDirectKeyword) +
-                       Line("SEARCHCOUNT", " of about <strong>" + std::to_string(songs.size()));
-  for (size_t i = 0; i < songs.size(); ++i) {
-    const std::string n = std::to_string(i);
-    const int seconds = songs[i]->seconds;
-    answer += Line("LIST" + n, songs[i]->id) + Line("TITLE" + n, HtmlEscape(songs[i]->title)) +
-              Line("RUNTIME" + n,
-                   std::to_string(seconds / 60) + ":" + IntToStrPadded(seconds % 60, 2, '0')) +
-              Line("POP" + n, std::to_string(static_cast<int>(songs[i]->rating)) + "." +
-                                  std::to_string(static_cast<int>(songs[i]->rating * 10) % 10));
-  }
-  return answer;
-}
-
 // Expressions for OtherLayoutResultPage; the page has no pager, echo or count.
 std::string OtherLayoutPatterns() {
   return Line("Pattern.list", "<li data-video=\"([^\"]*)\"") +
@@ -64,7 +48,8 @@ std::string SearchAnswer(const Catalogue& catalogue, const std::string& base,
   if (SameText(words, kRedirectKeyword)) return Line("RedirectURL", base + "/info/news.html");
   const std::vector<const Song*> hits = catalogue.Search(words);
   if (SameText(words, kDirectKeyword)) {
-    return DirectEntries(TopRated(catalogue.Search(""), 12)) + Banners(words, 12);
+    return DirectAnswer(kDirectKeyword, TopRated(catalogue.Search(""), 12), 1, false) +
+           Banners(words, 12);
   }
   const bool otherLayout = SameText(words, kOtherLayoutKeyword);
   const std::vector<const Song*> shown = otherLayout ? catalogue.Search("") : hits;
@@ -80,6 +65,32 @@ std::string SearchAnswer(const Catalogue& catalogue, const std::string& base,
                                                 std::to_string(suggestions[i]->seconds));
   }
   return answer + Banners(words, shown.size());
+}
+
+std::string DirectAnswer(const std::string& keyword, const std::vector<const Song*>& songs,
+                         int page, bool morePages) {
+  std::string answer = Line("SEARCHKEY", HtmlEscape(keyword)) +
+                       Line("SEARCHCOUNT", " of about <strong>" + std::to_string(songs.size()));
+  for (size_t i = 0; i < songs.size(); ++i) {
+    const std::string n = std::to_string(i);
+    const int seconds = songs[i]->seconds;
+    answer += Line("LIST" + n, songs[i]->id) + Line("TITLE" + n, HtmlEscape(songs[i]->title)) +
+              Line("RUNTIME" + n,
+                   std::to_string(seconds / 60) + ":" + IntToStrPadded(seconds % 60, 2, '0')) +
+              Line("POP" + n, std::to_string(static_cast<int>(songs[i]->rating)) + "." +
+                                  std::to_string(static_cast<int>(songs[i]->rating * 10) % 10));
+  }
+  if (page <= 1 && !morePages) return answer;
+  // The pager as a result page shows it: the current page among its neighbours.
+  answer += Line("CURRENT_PAGE", std::to_string(page));
+  std::vector<std::string> links;
+  if (page > 1) links.push_back("Previous");
+  for (int n = std::max(1, page - 4); n <= page + (morePages ? 1 : 0); ++n) {
+    links.push_back(std::to_string(n));
+  }
+  if (morePages) links.push_back("Next");
+  for (size_t i = 0; i < links.size(); ++i) answer += Line("PAGE" + std::to_string(i), links[i]);
+  return answer;
 }
 
 std::string CategoryAnswer(const Catalogue& catalogue, const std::string& base) {
@@ -100,6 +111,10 @@ std::string RedirectAnswer(const Catalogue& catalogue, const std::string& base,
   // Some answers carry the address under the other key; the program takes either.
   const bool viaRedirect = song->id[0] < 'a';
   return viaRedirect ? Line("RedirectURL", watch) : Line("DownloadURL", watch);
+}
+
+std::string WatchAddressAnswer(const std::string& base, const std::string& videoId) {
+  return Line("DownloadURL", base + "/watch?v=" + videoId);
 }
 
 std::string UpdateAnswer(const std::string& base, const std::string& magicWord, int result) {

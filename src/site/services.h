@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "catalogue.h"
 
@@ -15,9 +16,14 @@ inline constexpr const char* kOtherLayoutKeyword = "new layout";  // "Pattern." 
 std::string SearchAnswer(const Catalogue& catalogue, const std::string& base,
                          const std::string& keyword, const std::string& page);
 std::string CategoryAnswer(const Catalogue& catalogue, const std::string& base);
+// The answer that is the result itself: the songs of the page, and a pager when there is more
+// than one page.
+std::string DirectAnswer(const std::string& keyword, const std::vector<const Song*>& songs,
+                         int page, bool morePages);
 // The redirect service: where the video's watch page is.
 std::string RedirectAnswer(const Catalogue& catalogue, const std::string& base,
                            const std::string& videoId);
+std::string WatchAddressAnswer(const std::string& base, const std::string& videoId);
 std::string UpdateAnswer(const std::string& base, const std::string& magicWord, int result);
 // Constants that point the program's services at this site.
 std::string ConstantsFile(const std::string& base);

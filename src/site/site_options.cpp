@@ -1,5 +1,7 @@
 #include "site_options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 namespace tunevale::site {
@@ -33,6 +35,18 @@ const char* const kSiteUsage =
     "                        does the same while running (kind=none clears it).\n"
     "  --update-result N     the update service's \"Result\" (default 0: no newer version)\n"
     "  --magic-word W        the update service's \"magicword\" (default tunevale-update)\n"
+    "  --source KIND         where the songs come from: catalogue (the made-up one, the\n"
+    "                        default) or yt-dlp. With yt-dlp only the services are served,\n"
+    "                        below a random token: the second line printed is the base\n"
+    "                        address (http://127.0.0.1:PORT/TOKEN) and requests without the\n"
+    "                        token are refused\n"
+    "  --yt-dlp PROGRAM      the yt-dlp to run (default: yt-dlp from PATH)\n"
+    "  --search-prefix P     yt-dlp's search key (default ytsearch; scsearch, ...)\n"
+    "  --extractors LIST     the only extractors yt-dlp may use, as its --use-extractors\n"
+    "                        (default youtube,youtube:search)\n"
+    "  --yt-dlp-seconds S    time limit of one yt-dlp call (default 20)\n"
+    "  --stream-ext EXT      take only streams of that kind (m4a, webm, mp3, flv, ...);\n"
+    "                        default: AAC or MP3 audio where offered, else any audio\n"
     "  --help                show this text\n"
     "\n"
     "Resources: /const.dat (the URL. constants pointing at this site), /search, /results,\n"
@@ -63,6 +77,19 @@ bool ParseFaultOption(const std::string& text, SiteOptions& options) {
   return true;
 }
 
+bool ParseSource(const std::string& text, SourceKind& source) {
+  if (text == "catalogue") source = SourceKind::kCatalogue;
+  if (text == "yt-dlp") source = SourceKind::kYtDlp;
+  return text == "catalogue" || text == "yt-dlp";
+}
+
+// Letters and digits only: goes into yt-dlp's arguments.
+bool IsWord(const std::string& text) {
+  return !text.empty() && text.size() <= 32 && std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c));
+  });
+}
+
 }  // namespace
 
 std::optional<SiteOptions> ParseSiteOptions(int argc, char** argv) {
@@ -81,6 +108,13 @@ std::optional<SiteOptions> ParseSiteOptions(int argc, char** argv) {
     if (arg == "--cache-limit") ok = ParseNumber(value, 1, 1 << 30, options.cacheLimitMiB);
     if (arg == "--cache") ok = (options.cacheDir = value, !options.cacheDir.empty());
     if (arg == "--magic-word") ok = (options.magicWord = value, true);
+    if (arg == "--source") ok = ParseSource(value, options.source);
+    if (arg == "--yt-dlp") ok = (options.ytDlp.program = value, !options.ytDlp.program.empty());
+    if (arg == "--search-prefix") ok = IsWord(value) && (options.ytDlp.searchPrefix = value, true);
+    if (arg == "--extractors")
+      ok = (options.ytDlp.extractors = value, !options.ytDlp.extractors.empty());
+    if (arg == "--yt-dlp-seconds") ok = ParseNumber(value, 1, 3600, options.ytDlp.seconds);
+    if (arg == "--stream-ext") ok = IsWord(value) && (options.ytDlp.streamExt = value, true);
     if (!ok) return std::nullopt;
   }
   if (options.cacheDir.empty()) options.cacheDir = DefaultCacheDir();

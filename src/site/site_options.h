@@ -9,7 +9,21 @@
 
 namespace tunevale::site {
 
+enum class SourceKind { kCatalogue, kYtDlp };
+
+// How the services reach yt-dlp.
+struct YtDlpOptions {
+  std::string program = "yt-dlp";  // a name looked up in PATH, or a path
+  std::string searchPrefix = "ytsearch";
+  // yt-dlp's --use-extractors: the only extractors it may use (names or expressions).
+  std::string extractors = "youtube,youtube:search";
+  int seconds = 20;       // the time limit of one call
+  std::string streamExt;  // only streams of this kind ("m4a", "flv", ...); empty: any audio
+};
+
 struct SiteOptions {
+  SourceKind source = SourceKind::kCatalogue;
+  YtDlpOptions ytDlp;
   int port = 8080;
   int maxSeconds = 0;  // 0: until stopped
   int songs = 300;

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "flv_maker.h"
 #include "flv_repeat.h"
 
 namespace tunevale::site {
@@ -58,15 +57,17 @@ bool StreamCache::MakeOnce(const std::string& path, Make make, std::string& erro
   return error.empty();
 }
 
-std::optional<std::string> StreamCache::Path(const Song& song, int64_t bytes, std::string& error) {
+std::optional<std::string> StreamCache::Path(const Song& song, StreamKind kind, int64_t bytes,
+                                             std::string& error) {
   const std::string songPath = folder_ + "/" + song.id + "-" + std::to_string(seconds_) + "s";
   std::lock_guard lock(mutex_);
+  const std::string path = songPath + "." + StreamExt(kind);
   if (!MakeOnce(
-          songPath + ".flv", [&](const std::string& temp) { return MakeFlv(song, seconds_, temp); },
+          path, [&](const std::string& temp) { return MakeStream(song, kind, seconds_, temp); },
           error)) {
     return std::nullopt;
   }
-  if (bytes <= 0) return songPath + ".flv";
+  if (bytes <= 0 || kind != StreamKind::kFlv) return path;
   if (bytes > longLimit_) {
     error = "a stream of " + std::to_string(bytes) + " bytes is beyond the cache limit of " +
             std::to_string(longLimit_) + " bytes";

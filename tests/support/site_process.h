@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,11 +16,13 @@ namespace tunevale::test {
 // itself after ten minutes at the latest.
 class SiteProcess {
  public:
-  explicit SiteProcess(const std::vector<std::string>& extraArgs = {});
+  // env: variables set for it on top of ours (and for the programs it runs).
+  explicit SiteProcess(const std::vector<std::string>& extraArgs = {},
+                       const std::map<std::string, std::string>& env = {});
 
   int Port() const { return port_; }
-  // "http://127.0.0.1:PORT"
-  std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  // What it printed after its port: "http://127.0.0.1:PORT", with "/TOKEN" when it has one.
+  const std::string& Base() const { return base_; }
   // Makes the site answer requests for the target (a song id, "redirect", ...) with the fault
   // ("slow", "empty", ...; "none" ends it); fails with the site's reason when it refused.
   testing::AssertionResult SetFault(const std::string& target, const std::string& kind);
@@ -34,6 +37,7 @@ class SiteProcess {
   TempDir cache_;
   std::unique_ptr<ChildProcess> process_;
   int port_ = 0;
+  std::string base_;
 };
 
 }  // namespace tunevale::test

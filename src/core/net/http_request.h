@@ -114,8 +114,9 @@ struct [[nodiscard]] HttpResult {
   bool Completed() const { return failure == HttpFailure::kNone; }
 };
 
-// Why a result is no usable answer: the transfer's own error, an HTTP error status, or an
-// empty body where one is needed. Empty when it is usable.
+// Why a result is no usable answer: the transfer's own error, an HTTP error status (with the
+// first line of a short text body, as a service gives its reason), or an empty body where one
+// is needed. Empty when it is usable.
 std::string UnusableAnswer(const std::string& url, const HttpResult& result, bool needsBody);
 
 }  // namespace tunevale

@@ -1,9 +1,14 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -19,7 +24,16 @@ namespace tunevale {
 
 namespace {
 
-std::optional<pid_t> Spawn(const std::vector<std::string>& argv, const std::string& workingDir) {
+// The write ends of a collected child's standard output and error.
+struct OutputPipes {
+  int out;
+  int err;
+};
+
+// With pipes, the child reads /dev/null, writes into them and leads a process group of its
+// own, so that a time-out ends everything it started.
+std::optional<pid_t> Spawn(const std::vector<std::string>& argv, const std::string& workingDir,
+                           const OutputPipes* pipes = nullptr) {
   if (argv.empty() || argv[0].empty()) return std::nullopt;
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -27,13 +41,51 @@ std::optional<pid_t> Spawn(const std::vector<std::string>& argv, const std::stri
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (pipes) {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipes->out, 1);
+    posix_spawn_file_actions_adddup2(&actions, pipes->err, 2);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   if (!workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
   pid_t pid = 0;
-  const int error = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  const int error = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) return std::nullopt;
   return pid;
+}
+
+// Reads both pipes until they close or the deadline passes; false on the deadline.
+bool Collect(int out, int err, std::chrono::steady_clock::time_point deadline, size_t maxBytes,
+             ProgramOutput& output) {
+  pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
+  std::string* into[2] = {&output.out, &output.err};
+  int open = 2;
+  while (open > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
+    if (ready < 0 && errno != EINTR) return false;
+    for (int i = 0; i < 2 && ready > 0; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[65536];
+      const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        into[i]->append(buffer, std::min(static_cast<size_t>(got),
+                                         maxBytes - std::min(maxBytes, into[i]->size())));
+      } else if (got == 0 || errno != EINTR) {
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  return true;
 }
 
 // A child nobody waits for would stay a zombie until we exit.
@@ -69,6 +121,44 @@ bool RunProgram(const std::vector<std::string>& argv, bool wait, int timeoutMs) 
   }
   ReapInBackground(*pid);
   return true;
+}
+
+ProgramOutput RunProgramCollecting(const std::vector<std::string>& argv,
+                                   std::chrono::milliseconds timeout, size_t maxBytes) {
+  ProgramOutput output;
+  int out[2];
+  int err[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return output;
+  if (::pipe2(err, O_CLOEXEC) != 0) {
+    ::close(out[0]);
+    ::close(out[1]);
+    return output;
+  }
+  const OutputPipes pipes{out[1], err[1]};
+  const auto pid = Spawn(argv, std::string(), &pipes);
+  ::close(out[1]);
+  ::close(err[1]);
+  if (pid) {
+    output.started = true;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    // A program may close its output and go on running.
+    bool ended = Collect(out[0], err[0], deadline, maxBytes, output);
+    while (ended && ::waitpid(*pid, &status, WNOHANG) == 0) {
+      ended = std::chrono::steady_clock::now() < deadline;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!ended) {
+      output.timedOut = true;
+      ::kill(-*pid, SIGKILL);
+      while (::waitpid(*pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+    if (!output.timedOut && WIFEXITED(status)) output.exitCode = WEXITSTATUS(status);
+  }
+  ::close(out[0]);
+  ::close(err[0]);
+  return output;
 }
 
 bool ShellOpenFile(const std::string& file) {

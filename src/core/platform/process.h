@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,19 @@ namespace tunevale {
 // Starts argv[0] (looked up in PATH) with the program's folder and environment. With wait set
 // it waits up to timeoutMs for the process to end. True when the process was started.
 bool RunProgram(const std::vector<std::string>& argv, bool wait, int timeoutMs);
+
+struct ProgramOutput {
+  bool started = false;   // false: argv[0] could not be run (not found, not executable)
+  bool timedOut = false;  // killed, with everything it started, at the time limit
+  int exitCode = -1;      // -1 when it ended by a signal or was killed
+  std::string out;        // its standard output and error, each cut at the byte limit
+  std::string err;
+};
+
+// Runs argv (looked up in PATH) to its end with nothing on its standard input, collecting
+// what it writes. A program that is not done within the time is killed with its children.
+ProgramOutput RunProgramCollecting(const std::vector<std::string>& argv,
+                                   std::chrono::milliseconds timeout, size_t maxBytes);
 
 // Opens a file (relative names are below the program folder) with the desktop's handler for
 // it, in the file's folder.

@@ -1,4 +1,4 @@
-#include "flv_maker.h"
+#include "stream_maker.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -18,6 +18,7 @@ namespace tunevale::site {
 namespace {
 
 constexpr int kSampleRate = 44100;
+constexpr int kOpusSampleRate = 48000;
 constexpr int kFramesPerSecond = 10;
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
@@ -29,10 +30,15 @@ using ffmpeg::Packet;
 
 using ffmpeg::ErrorText;
 
+constexpr std::pair<StreamKind, const char*> kExts[] = {{StreamKind::kFlv, "flv"},
+                                                        {StreamKind::kM4a, "m4a"},
+                                                        {StreamKind::kWebm, "webm"},
+                                                        {StreamKind::kMp3, "mp3"}};
+
 // A short tune: the song's base tone and its fifth and octave, half a second each.
-double SampleAt(const Song& song, int64_t index) {
+double SampleAt(const Song& song, int64_t index, int sampleRate) {
   static constexpr double kSteps[] = {1.0, 1.5, 2.0, 1.5};
-  const double t = static_cast<double>(index) / kSampleRate;
+  const double t = static_cast<double>(index) / sampleRate;
   const double pitch = song.tone * kSteps[static_cast<int64_t>(t * 2) % 4];
   return 0.4 * std::sin(2.0 * M_PI * pitch * t);
 }
@@ -42,7 +48,7 @@ void FillAudio(AVFrame* frame, const Song& song, int64_t firstSample) {
   const bool planar = av_sample_fmt_is_planar(format);
   const int channels = frame->ch_layout.nb_channels;
   for (int i = 0; i < frame->nb_samples; ++i) {
-    const double value = SampleAt(song, firstSample + i);
+    const double value = SampleAt(song, firstSample + i, frame->sample_rate);
     for (int c = 0; c < channels; ++c) {
       const int plane = planar ? c : 0;
       const int slot = planar ? i : i * channels + c;
@@ -80,17 +86,38 @@ void FillVideo(AVFrame* frame, int64_t index) {
   }
 }
 
-class FlvWriter {
+struct Container {
+  const char* muxer;
+  AVCodecID audio;
+  int sampleRate;
+  bool video;
+};
+
+Container ContainerOf(const Song& song, StreamKind kind) {
+  switch (kind) {
+    case StreamKind::kM4a: return {"ipod", AV_CODEC_ID_AAC, kSampleRate, false};
+    case StreamKind::kWebm: return {"webm", AV_CODEC_ID_OPUS, kOpusSampleRate, false};
+    case StreamKind::kMp3: return {"mp3", AV_CODEC_ID_MP3, kSampleRate, false};
+    case StreamKind::kFlv: break;
+  }
+  return {"flv", song.codec == AudioCodec::kAac ? AV_CODEC_ID_AAC : AV_CODEC_ID_MP3, kSampleRate,
+          true};
+}
+
+class StreamWriter {
  public:
-  FlvWriter(const Song& song, int seconds) : song_(song), seconds_(seconds) {}
+  StreamWriter(const Song& song, StreamKind kind, int seconds)
+      : song_(song), container_(ContainerOf(song, kind)), seconds_(seconds) {}
 
   std::string Write(const std::string& path) {
     AVFormatContext* raw = nullptr;
-    int code = avformat_alloc_output_context2(&raw, nullptr, "flv", path.c_str());
-    if (code < 0 || !raw) return ErrorText("flv muxer", code);
+    int code = avformat_alloc_output_context2(&raw, nullptr, container_.muxer, path.c_str());
+    if (code < 0 || !raw) return ErrorText(container_.muxer, code);
     output_.reset(raw);
     if (auto error = OpenAudio(); !error.empty()) return error;
-    if (auto error = OpenVideo(); !error.empty()) return error;
+    if (container_.video) {
+      if (auto error = OpenVideo(); !error.empty()) return error;
+    }
     if ((code = avio_open(&output_->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0) {
       return ErrorText("open output", code);
     }
@@ -117,15 +144,17 @@ class FlvWriter {
   }
 
   std::string OpenAudio() {
-    const AVCodec* codec =
-        avcodec_find_encoder(song_.codec == AudioCodec::kAac ? AV_CODEC_ID_AAC : AV_CODEC_ID_MP3);
+    // FFmpeg's own Opus encoder is experimental; libopus is the one to use.
+    const AVCodec* codec = container_.audio == AV_CODEC_ID_OPUS
+                               ? avcodec_find_encoder_by_name("libopus")
+                               : avcodec_find_encoder(container_.audio);
     if (!codec) return "no audio encoder";
     audio_.reset(avcodec_alloc_context3(codec));
-    audio_->sample_rate = kSampleRate;
+    audio_->sample_rate = container_.sampleRate;
     av_channel_layout_default(&audio_->ch_layout, 2);
     audio_->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
     audio_->bit_rate = 128000;
-    audio_->time_base = {1, kSampleRate};
+    audio_->time_base = {1, container_.sampleRate};
     return OpenEncoder(codec, audio_, audioStream_);
   }
 
@@ -162,26 +191,29 @@ class FlvWriter {
     Frame audioFrame(av_frame_alloc());
     audioFrame->format = audio_->sample_fmt;
     av_channel_layout_copy(&audioFrame->ch_layout, &audio_->ch_layout);
-    audioFrame->sample_rate = kSampleRate;
+    audioFrame->sample_rate = container_.sampleRate;
     audioFrame->nb_samples = audio_->frame_size > 0 ? audio_->frame_size : 1152;
     Frame videoFrame(av_frame_alloc());
-    videoFrame->format = video_->pix_fmt;
-    videoFrame->width = kWidth;
-    videoFrame->height = kHeight;
+    if (container_.video) {
+      videoFrame->format = video_->pix_fmt;
+      videoFrame->width = kWidth;
+      videoFrame->height = kHeight;
+    }
     if (av_frame_get_buffer(audioFrame.get(), 0) < 0 ||
-        av_frame_get_buffer(videoFrame.get(), 0) < 0) {
+        (container_.video && av_frame_get_buffer(videoFrame.get(), 0) < 0)) {
       return "out of memory";
     }
 
-    const int64_t totalSamples = int64_t{seconds_} * kSampleRate;
-    const int64_t totalFrames = int64_t{seconds_} * kFramesPerSecond;
+    const int sampleRate = container_.sampleRate;
+    const int64_t totalSamples = int64_t{seconds_} * sampleRate;
+    const int64_t totalFrames = container_.video ? int64_t{seconds_} * kFramesPerSecond : 0;
     int64_t samples = 0;
     int64_t frames = 0;
     while (samples < totalSamples || frames < totalFrames) {
       // Whichever stream is behind in time goes next, so the file interleaves well.
       const bool audioNext =
           frames >= totalFrames ||
-          (samples < totalSamples && samples * kFramesPerSecond <= frames * kSampleRate);
+          (samples < totalSamples && samples * kFramesPerSecond <= frames * sampleRate);
       std::string error;
       if (audioNext) {
         av_frame_make_writable(audioFrame.get());
@@ -198,10 +230,11 @@ class FlvWriter {
       if (!error.empty()) return error;
     }
     if (auto error = Send(audio_.get(), audioStream_, nullptr); !error.empty()) return error;
-    return Send(video_.get(), videoStream_, nullptr);
+    return container_.video ? Send(video_.get(), videoStream_, nullptr) : std::string();
   }
 
   const Song& song_;
+  Container container_;
   int seconds_;
   Output output_;
   CodecContext audio_;
@@ -212,8 +245,25 @@ class FlvWriter {
 
 }  // namespace
 
-std::string MakeFlv(const Song& song, int seconds, const std::string& path) {
-  const std::string error = FlvWriter(song, seconds).Write(path);
+const char* StreamExt(StreamKind kind) {
+  for (const auto& [value, ext] : kExts) {
+    if (value == kind) return ext;
+  }
+  return "flv";
+}
+
+bool ParseStreamExt(const std::string& ext, StreamKind& kind) {
+  for (const auto& [value, text] : kExts) {
+    if (ext == text) {
+      kind = value;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string MakeStream(const Song& song, StreamKind kind, int seconds, const std::string& path) {
+  const std::string error = StreamWriter(song, kind, seconds).Write(path);
   if (!error.empty()) std::remove(path.c_str());
   return error;
 }

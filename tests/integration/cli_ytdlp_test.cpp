@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/cli_site_test.h"
+#include "util/text.h"
+
+namespace tunevale {
+namespace {
+
+// The command line against the yt-dlp services, which run Debian's yt-dlp on the stand-in
+// site through its extractor plugin. The streams are taken as FLV: the conversion reads FLV.
+class CliYtDlpTest : public test::CliSiteTest {
+ protected:
+  CliYtDlpTest()
+      : service_(
+            {"--source", "yt-dlp", "--search-prefix", "tvsitesearch", "--extractors",
+             "tunevalesite,tunevalesite:search", "--stream-ext", "flv"},
+            {{"PYTHONPATH", TUNEVALE_YTDLP_PLUGIN_DIR}, {"TUNEVALE_STANDIN_SITE", site_.Base()}}) {}
+
+  test::RunResult RunThroughService(const std::vector<std::string>& args) {
+    auto env = Env();
+    env["TUNEVALE_SITE"] = service_.Base();
+    return test::RunToEnd(Cli(args), env, std::chrono::seconds(120));
+  }
+
+  test::SiteProcess service_;
+};
+
+TEST_F(CliYtDlpTest, ASongFoundByYtDlpBecomesAnMp3) {
+  const test::RunResult search = RunThroughService({"search", "love"});
+  ASSERT_EQ(search.exitCode, 0) << search.output;
+  const std::string first = SplitLines(search.stdoutText).at(0);
+  EXPECT_NE(first.find("Love"), std::string::npos) << search.stdoutText;
+
+  const std::string folder = dir_.Path("music");
+  const test::RunResult download =
+      RunThroughService({"download", "--to", folder, "--search", "love", "--entry", "0"});
+  ASSERT_EQ(download.exitCode, 0) << download.output;
+  const std::string file = Trim(download.stdoutText);
+  ASSERT_TRUE(std::filesystem::exists(file)) << download.output;
+  EXPECT_TRUE(file.ends_with(".mp3"));
+  const test::RunResult probe =
+      test::RunToEnd({"ffprobe", "-v", "error", "-select_streams", "a", "-show_entries",
+                      "stream=codec_name", "-of", "csv=p=0", file});
+  EXPECT_TRUE(probe.stdoutText.starts_with("mp3")) << probe.stdoutText;
+  EXPECT_TRUE(service_.WaitForLog("GET /get_video?"));
+}
+
+// The service's reason reaches the user: a refused song fails its task with it, a failing
+// search ends the command with it.
+TEST_F(CliYtDlpTest, TheServicesReasonsReachTheUser) {
+  const std::vector<std::string> lines =
+      SplitLines(RunThroughService({"search", "love"}).stdoutText);
+  ASSERT_FALSE(lines.empty());
+  // "  0  ID    m:ss  Title"
+  std::vector<std::string> first;
+  for (std::string& word : [&] {
+         std::vector<std::string> words;
+         SplitString(lines[0], ' ', words);
+         return words;
+       }()) {
+    if (!word.empty()) first.push_back(std::move(word));
+  }
+  ASSERT_GE(first.size(), 2u);
+  ASSERT_TRUE(site_.SetFault(first[1], "live"));
+  const test::RunResult live = RunThroughService(
+      {"download", "--to", dir_.Path("music"), "--search", "love", "--entry", "0"});
+  EXPECT_EQ(live.exitCode, 1);
+  EXPECT_NE(live.output.find("is a live stream"), std::string::npos) << live.output;
+
+  test::SiteProcess broken({"--source", "yt-dlp", "--yt-dlp", dir_.Path("no-yt-dlp")});
+  auto env = Env();
+  env["TUNEVALE_SITE"] = broken.Base();
+  const test::RunResult search =
+      test::RunToEnd(Cli({"search", "love"}), env, std::chrono::seconds(60));
+  EXPECT_EQ(search.exitCode, 1);
+  EXPECT_NE(search.output.find("status 502: " + dir_.Path("no-yt-dlp") + " is not installed"),
+            std::string::npos)
+      << search.output;
+}
+
+}  // namespace
+}  // namespace tunevale
