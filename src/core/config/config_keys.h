@@ -136,6 +136,12 @@ inline constexpr SettingInt MainFormWidth{"MainForm.Width", 888};
 inline constexpr SettingInt MainFormHeight{"MainForm.Height", 666};
 inline constexpr SettingList Keywords{"keyword", {"keywordCount", 0}};
 inline constexpr SettingText MusicSaveTo{"MusicSaveTo", ""};
+// The yt-dlp service that a program without a site of its own starts: the yt-dlp program (a
+// name looked up in PATH, or a path), its search key, and the only extractors it may use, as
+// yt-dlp's --use-extractors takes them (those of the default search's site).
+inline constexpr SettingText YtDlpProgram{"YtDlpProgram", "yt-dlp"};
+inline constexpr SettingText YtDlpSearch{"YtDlpSearch", "ytsearch"};
+inline constexpr SettingText YtDlpExtractors{"YtDlpExtractors", "youtube,youtube:search"};
 inline constexpr SettingList SaveTo{"SaveTo", {"SaveToCount", 0}};
 inline constexpr SettingList Artists{"Artist", {"ArtistCount", 0}};
 inline constexpr SettingList Albums{"Album", {"AlbumCount", 0}};
