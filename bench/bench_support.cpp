@@ -234,11 +234,15 @@ SiteProcess::SiteProcess(const std::string& cacheDir, int maxSeconds,
   pid_ = Spawn(argv, &actions);
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
-  std::string line;
+  // The port, then the base address.
+  std::string lines[2];
   char c = 0;
-  while (pid_ > 0 && read(out[0], &c, 1) == 1 && c != '\n') line += c;
+  for (std::string& line : lines) {
+    while (pid_ > 0 && read(out[0], &c, 1) == 1 && c != '\n') line += c;
+  }
   close(out[0]);
-  port_ = SafeStrToInt(line, 0);
+  port_ = SafeStrToInt(lines[0], 0);
+  if (lines[1].find("127.0.0.1:" + lines[0] + "/") != std::string::npos) base_ = lines[1];
 }
 
 SiteProcess::~SiteProcess() {

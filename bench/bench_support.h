@@ -99,14 +99,18 @@ class SiteProcess {
   SiteProcess& operator=(const SiteProcess&) = delete;
 
   bool Running() const { return pid_ > 0 && port_ > 0; }
-  // "http://127.0.0.1:PORT"
-  std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  // "http://127.0.0.1:PORT", or with the yt-dlp source the base address it printed (below its
+  // token).
+  std::string Base() const {
+    return base_.empty() ? "http://127.0.0.1:" + std::to_string(port_) : base_;
+  }
   // The site's processor time so far (its own and its threads').
   double CpuSeconds() const;
 
  private:
   pid_t pid_ = -1;
   int port_ = 0;
+  std::string base_;
 };
 
 // Measures how late the UI thread (the thread running the loop) answers: a timer thread asks

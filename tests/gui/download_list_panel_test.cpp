@@ -6,8 +6,11 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+
+#include <map>
 
 #include "config/key_access.h"
 #include "gui/i18n/language_component.h"
@@ -122,7 +125,10 @@ TEST_F(DownloadListPanelTest, RowsShowTitleSavePathLengthAndStatus) {
   for (size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(Cell(i, DownloadListModel::kLength), cases[i].length) << cases[i].longValue;
     EXPECT_EQ(Cell(i, DownloadListModel::kTitle), "Song");
-    EXPECT_EQ(Cell(i, DownloadListModel::kSaveLocation), "/music/Song.mp3");
+    // The file name first; the whole path for the tooltip and a screen reader.
+    EXPECT_EQ(Cell(i, DownloadListModel::kSaveLocation), "Song.mp3 \u2014 /music");
+    EXPECT_EQ(panel_.Model().index(i, DownloadListModel::kSaveLocation).data(Qt::ToolTipRole),
+              "/music/Song.mp3");
   }
   EXPECT_EQ(Cell(0, DownloadListModel::kStatus), "Finished");
   EXPECT_EQ(panel_.Model().RowImage(0), kImageFinished);
@@ -149,14 +155,32 @@ TEST_F(DownloadListPanelTest, ColumnsAndButtonsCarryTheLanguageTexts) {
   EXPECT_GE(header->sectionSize(3),
             panel_.lvDL().fontMetrics().horizontalAdvance(QStringLiteral("Downloading")));
   EXPECT_EQ(panel_.Model().headerData(1, Qt::Horizontal, Qt::DisplayRole), "Save Location");
-  EXPECT_EQ(panel_.findChild<QPushButton*>("btnClearAll")->text(), "&Remove All");
+  EXPECT_EQ(panel_.findChild<QPushButton*>("btnClearAll")->text(), "R&emove All");
   EXPECT_EQ(panel_.findChild<QPushButton*>("spSkinButton1")->text(), "Clear &Completed");
   EXPECT_FALSE(Visible("spSkinButton2"));
 
   engine_.SetLanguage("German");
   EXPECT_NE(panel_.Model().headerData(1, Qt::Horizontal, Qt::DisplayRole), "Save Location");
-  EXPECT_NE(panel_.actClearAll->text(), "&Remove All");
+  EXPECT_NE(panel_.actClearAll->text(), "R&emove All");
   EXPECT_EQ(panel_.findChild<QPushButton*>("btnClearAll")->text(), panel_.actClearAll->text());
+}
+
+TEST_F(DownloadListPanelTest, ThePopupsAccessKeysAreUniqueInEveryLanguage) {
+  for (const char* language : {"English", "German"}) {
+    SCOPED_TRACE(language);
+    engine_.SetLanguage(language);
+    std::map<QChar, QString> taken;
+    for (const QAction* action : panel_.findChild<QMenu*>("pmDL")->actions()) {
+      if (action->isSeparator()) continue;
+      const QString text = action->text();
+      const qsizetype amp = text.indexOf(QLatin1Char('&'));
+      ASSERT_GE(amp, 0) << text.toStdString() << " has no access key";
+      const QChar key = text.at(amp + 1).toLower();
+      EXPECT_FALSE(taken.contains(key))
+          << text.toStdString() << " shares its key with " << taken[key].toStdString();
+      taken[key] = text;
+    }
+  }
 }
 
 TEST_F(DownloadListPanelTest, PopupOffersWhatTheSelectedRowAllows) {
@@ -413,6 +437,22 @@ TEST_F(DownloadListPanelTest, SortingChangesWhatIsShownNotTheQueue) {
   panel_.actRemoveTask->trigger();
   EXPECT_EQ(Titles(), (std::vector<QString>{"beta", "Alpha", "gamma"}));
   EXPECT_EQ(ShownTitles(), (std::vector<QString>{"gamma", "Alpha", "beta"}));
+
+  // The next start's list is sorted and filtered as this one was left.
+  click(DownloadListModel::kStatus);
+  QTest::keyClicks(&panel_.edFind(), "ph");
+  ASSERT_EQ(ShownTitles(), std::vector<QString>{"Alpha"});
+  QWidget nextHost;
+  DownloadListPanel next(engine_, &nextHost);
+  next.RefreshList();
+  std::vector<QString> shown;
+  for (int row = 0; row < next.ShownRows().rowCount(); ++row) {
+    shown.push_back(next.ShownRows().index(row, 0).data().toString());
+  }
+  EXPECT_EQ(shown, std::vector<QString>{"Alpha"});
+  EXPECT_EQ(next.edFind().text(), "ph");
+  EXPECT_EQ(next.lvDL().header()->sortIndicatorSection(), DownloadListModel::kStatus);
+  EXPECT_EQ(next.lvDL().header()->sortIndicatorOrder(), Qt::DescendingOrder);
 }
 
 // The find box shows the titles that hold its text, in any case; the actions reach only what
@@ -522,7 +562,7 @@ namespace {
 
 TEST_F(DownloadListPanelTest, TheMainWindowsClearActionsFollowTheRowCountToo) {
   QAction clearFinished("Clear &Completed");
-  QAction clearAll("&Remove All");
+  QAction clearAll("R&emove All");
   DownloadListPanel panel(engine_, &host_, &clearFinished, &clearAll);
   EXPECT_EQ(panel.actClearAll, &clearAll);
   EXPECT_FALSE(clearFinished.isEnabled());

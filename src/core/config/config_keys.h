@@ -130,6 +130,12 @@ inline constexpr SettingInt MaxStreamMiB{"MaxStreamMiB", 2048};
 inline constexpr SettingBool DownloadListShowListWhenAddTask{"DownloadList.ShowListWhenAddTask",
                                                              true};
 inline constexpr SettingBool DLVisible{"DLVisible", false};
+// How the list was left: its height in pixels (0: the window's default), the column it is
+// sorted by (-1: queue order) and which way, and the text its rows are filtered by.
+inline constexpr SettingInt DownloadListHeight{"DownloadList.Height", 0};
+inline constexpr SettingInt DownloadListSortColumn{"DownloadList.SortColumn", -1};
+inline constexpr SettingBool DownloadListSortDescending{"DownloadList.SortDescending", false};
+inline constexpr SettingText DownloadListFilter{"DownloadList.Filter", ""};
 inline constexpr SettingInt MainFormLeft{"MainForm.Left", 0};
 inline constexpr SettingInt MainFormTop{"MainForm.Top", 0};
 inline constexpr SettingInt MainFormWidth{"MainForm.Width", 888};

@@ -134,6 +134,14 @@ TfrmMainForm::TfrmMainForm(TSettings& settings, TfrmEngineWnd& engine, Dispatche
   spBottom_->addWidget(pnBottom_);
   spBottom_->setStretchFactor(0, 1);
   setCentralWidget(spBottom_);
+  // Written once a drag of the splitter has come to rest, not at every step.
+  listHeightSave_.setSingleShot(true);
+  listHeightSave_.setInterval(kPlacementRest);
+  connect(&listHeightSave_, &QTimer::timeout, this, [this] {
+    // A failed write stays in the settings and goes out with the next one.
+    static_cast<void>(Write(settings_, key::DownloadListHeight, pnBottom_->height()));
+  });
+  connect(spBottom_, &QSplitter::splitterMoved, &listHeightSave_, qOverload<>(&QTimer::start));
 
   skinMenu_ = new SkinMenu(*actions_.miChangeSkin, *actions_.miDefaultSkin, spSkinData_);
   languageMenu_ = new LanguageMenu(*actions_.miChangeLanguage, engine_);
@@ -314,8 +322,10 @@ void TfrmMainForm::MakeDownloadList() {
   });
   connect(pnDownloadList_, &DownloadListPanel::visibilityChanged, this, [this](bool visible) {
     if (visible) {
+      const int stored = Read(settings_, key::DownloadListHeight);
+      const int height = stored > 0 ? stored : kDownloadListHeight;
       const int total = spBottom_->height();
-      spBottom_->setSizes({std::max(0, total - kDownloadListHeight), kDownloadListHeight});
+      spBottom_->setSizes({std::max(0, total - height), height});
     }
     actions_.DownloadList1->setChecked(visible);
   });

@@ -144,6 +144,7 @@ class TfrmMainForm : public QMainWindow,
   bool firstShown_ = false;
   // A drag moves the window many times a second: its place is saved once it has come to rest.
   QTimer placementSave_;
+  QTimer listHeightSave_;
   bool alwaysOnTop_ = false;
   // The download list has set the status strip's running-task text.
   bool taskLabelChanged_ = false;

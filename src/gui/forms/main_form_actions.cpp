@@ -41,7 +41,7 @@ MainFormActions MakeMainFormActions(QMainWindow& window) {
   a.acExit = MakeAction(w, "acExit", "&Exit", "Exit");
   a.acGetMoreLanguage = MakeAction(w, "acGetMoreLanguage", "&More Languages...");
   a.actClearFinishedTask = MakeAction(w, "actClearFinishedTask", "Clear &Completed");
-  a.actClearAll = MakeAction(w, "actClearAll", "&Remove All");
+  a.actClearAll = MakeAction(w, "actClearAll", "R&emove All");
   a.AlwaysOnTop1 = MakeAction(w, "AlwaysOnTop1", "&Always On Top", "Always On Top");
   a.AlwaysOnTop1->setCheckable(true);
   a.DownloadList1 = MakeAction(w, "DownloadList1", "&Download List");

@@ -43,6 +43,8 @@ QVariant DownloadListModel::data(const QModelIndex& index, int role) const {
   const Row& row = rows_[index.row()];
   // A failed task tells why in its tooltip, on every cell of its row.
   if (role == Qt::ToolTipRole && !row.hint.isEmpty()) return row.hint;
+  // The file name is what tells songs apart; the folder, mostly the same, comes after it.
+  if (role == Qt::DisplayRole && index.column() == kSaveLocation) return NameFirst(row.savePath);
   if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::AccessibleTextRole) {
     switch (index.column()) {
       case kTitle: return row.title;
@@ -55,6 +57,13 @@ QVariant DownloadListModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::DecorationRole && index.column() == kTitle) return Picture(row.image);
   if (role == kSortRole) return SortKey(index.row(), index.column());
   return {};
+}
+
+QString DownloadListModel::NameFirst(const QString& path) {
+  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  if (slash < 0) return path;
+  return path.mid(slash + 1) + QStringLiteral(" \u2014 ") +
+         (slash == 0 ? QStringLiteral("/") : path.left(slash));
 }
 
 QVariant DownloadListModel::SortKey(int row, int column) const {

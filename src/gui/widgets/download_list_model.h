@@ -52,6 +52,8 @@ class DownloadListModel final : public QAbstractTableModel, public DownloadListP
 
   // The picture of a row: 0 active, 1 waiting, 2 finished.
   static QIcon Picture(int image);
+  // "/music/Song.mp3" shown as "Song.mp3 — /music".
+  static QString NameFirst(const QString& path);
 
  signals:
   // The running-task text of the status strip.

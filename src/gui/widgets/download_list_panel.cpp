@@ -4,13 +4,16 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 #include "config/key_access.h"
+#include "config/settings_batch.h"
 #include "gui/app/logging.h"
 #include "gui/forms/download_settings_form.h"
+#include "gui/i18n/qt_text.h"
 #include "i18n/lang_keys.h"
 
 namespace tunevale {
@@ -33,6 +36,17 @@ void BindButton(QPushButton& button, QAction& action) {
   QObject::connect(&action, &QAction::changed, &button, follow);
   QObject::connect(&button, &QPushButton::clicked, &action, &QAction::trigger);
 }
+
+class MiddleElidingDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->textElideMode = Qt::ElideMiddle;
+  }
+};
 
 }  // namespace
 
@@ -57,7 +71,7 @@ DownloadListPanel::DownloadListPanel(TfrmEngineWnd& engine, QWidget* parent,
   actRemoveTask =
       MakeAction("actRemoveTask", "&Remove Task", &DownloadListPanel::actRemoveTaskExecute);
   actMoveUp = MakeAction("actMoveUp", "Move &Up", &DownloadListPanel::actMoveUpExecute);
-  actMoveDown = MakeAction("actMoveDown", "Move &Down", &DownloadListPanel::actMoveDownExecute);
+  actMoveDown = MakeAction("actMoveDown", "Move Do&wn", &DownloadListPanel::actMoveDownExecute);
   actPauseTask = MakeAction("actPauseTask", "&Pause", &DownloadListPanel::actPauseTaskExecute);
   actResumeTask = MakeAction("actResumeTask", "Re&sume", &DownloadListPanel::actResumeTaskExecute);
   actPauseAll = MakeAction("actPauseAll", "Pause &All", &DownloadListPanel::actPauseAllExecute);
@@ -68,7 +82,7 @@ DownloadListPanel::DownloadListPanel(TfrmEngineWnd& engine, QWidget* parent,
   actClearFinishedTask = BindAction(clearFinishedTask, "actClearFinishedTask", "Clear &Completed",
                                     &DownloadListPanel::actClearFinishedTaskExecute);
   actClearAll =
-      BindAction(clearAll, "actClearAll", "&Remove All", &DownloadListPanel::actClearAllExecute);
+      BindAction(clearAll, "actClearAll", "R&emove All", &DownloadListPanel::actClearAllExecute);
 
   pmDL_ = new QMenu(this);
   pmDL_->setObjectName(QStringLiteral("pmDL"));
@@ -82,6 +96,7 @@ DownloadListPanel::DownloadListPanel(TfrmEngineWnd& engine, QWidget* parent,
   layout->setSpacing(0);
   BuildList();
   BuildButtonBar();
+  RestoreSortAndFilter();
 
   connect(&model_, &DownloadListModel::taskLabelChanged, this,
           &DownloadListPanel::taskLabelChanged);
@@ -126,6 +141,9 @@ void DownloadListPanel::BuildList() {
   lvDL_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   lvDL_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   lvDL_->setTextElideMode(Qt::ElideRight);
+  // A long folder gives way in the middle, so that the file name and the folder's end show.
+  lvDL_->setItemDelegateForColumn(DownloadListModel::kSaveLocation,
+                                  new MiddleElidingDelegate(lvDL_));
   lvDL_->setIconSize(QSize(16, 16));
   lvDL_->setContextMenuPolicy(Qt::CustomContextMenu);
   QFont font(QStringLiteral("Arial"));
@@ -201,6 +219,7 @@ void DownloadListPanel::BuildFindBox(QWidget& bar) {
   connect(edFind_, &QLineEdit::textChanged, this, [this](const QString& text) {
     shownRows_.setFilterFixedString(text);
     ShowOrderNote();
+    static_cast<void>(Write(engine_.Settings(), key::DownloadListFilter, text.toStdString()));
   });
   auto* find = new QAction(this);
   find->setShortcut(QKeySequence::Find);
@@ -257,14 +276,32 @@ bool DownloadListPanel::InQueueOrder() const {
 
 void DownloadListPanel::SortByColumn(int column) {
   if (column != sortColumn_) {
-    sortColumn_ = column;
-    sortOrder_ = Qt::AscendingOrder;
+    ShowSorted(column, Qt::AscendingOrder);
   } else if (sortOrder_ == Qt::AscendingOrder) {
-    sortOrder_ = Qt::DescendingOrder;
+    ShowSorted(column, Qt::DescendingOrder);
   } else {
-    sortColumn_ = -1;
-    sortOrder_ = Qt::AscendingOrder;
+    ShowSorted(-1, Qt::AscendingOrder);
   }
+  SettingsBatch batch(engine_.Settings());
+  // A failed write stays in the settings and goes out with the next one.
+  static_cast<void>(Write(engine_.Settings(), key::DownloadListSortColumn, sortColumn_));
+  static_cast<void>(Write(engine_.Settings(), key::DownloadListSortDescending,
+                          sortOrder_ == Qt::DescendingOrder));
+}
+
+void DownloadListPanel::RestoreSortAndFilter() {
+  const int column = Read(engine_.Settings(), key::DownloadListSortColumn);
+  if (column >= 0 && column < DownloadListModel::kColumnCount) {
+    ShowSorted(column, Read(engine_.Settings(), key::DownloadListSortDescending)
+                           ? Qt::DescendingOrder
+                           : Qt::AscendingOrder);
+  }
+  edFind_->setText(ToQString(Read(engine_.Settings(), key::DownloadListFilter)));
+}
+
+void DownloadListPanel::ShowSorted(int column, Qt::SortOrder order) {
+  sortColumn_ = column;
+  sortOrder_ = order;
   QHeaderView* header = lvDL_->header();
   header->setSortIndicatorShown(sortColumn_ >= 0);
   if (sortColumn_ >= 0) header->setSortIndicator(sortColumn_, sortOrder_);

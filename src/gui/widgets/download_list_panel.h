@@ -122,6 +122,9 @@ class DownloadListPanel final : public QWidget {
   // What a made file lacks (no cover) goes to the log.
   Subscription conversionNotes_;
   QSortFilterProxyModel shownRows_;
+  // The list as it was left: sorted and filtered as at the last exit.
+  void RestoreSortAndFilter();
+  void ShowSorted(int column, Qt::SortOrder order);
   int sortColumn_ = -1;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
   QHash<QString, QString> texts_;
