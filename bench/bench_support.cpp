@@ -211,6 +211,15 @@ std::vector<std::string> OwnHomeEnvironment(const std::string& folder) {
           "TUNEVALE_COMMON_DATA_DIR=" + folder + "/machine"};
 }
 
+size_t FilesIn(const std::string& folder, const std::string& extension) {
+  size_t count = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().extension() == extension && entry.file_size() > 0) ++count;
+  }
+  return count;
+}
+
 std::string SharedSiteCache() {
   const char* cache = std::getenv("XDG_CACHE_HOME");
   const char* home = std::getenv("HOME");

@@ -84,6 +84,9 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& o
 // $XDG_CACHE_HOME/tunevale-bench-site (else ~/.cache/...). Made once, they are read thereafter.
 std::string SharedSiteCache();
 
+// The files in the folder with the extension (".mp3") that are not empty.
+size_t FilesIn(const std::string& folder, const std::string& extension);
+
 // "NAME=value" items that give a program a home, settings, queue and instance channel of its
 // own below `folder` (made here), so that a running Tunevale is not touched.
 std::vector<std::string> OwnHomeEnvironment(const std::string& folder);

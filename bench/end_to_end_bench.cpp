@@ -80,15 +80,6 @@ yt-dlp --quiet --no-progress --no-cache-dir --no-config -x --audio-format "$ext"
   -o "$out/%(autonumber)s.%(ext)s" "${ytdlp_args[@]}" "${urls[@]}"
 )sh";
 
-size_t FilesIn(const std::string& folder, const std::string& extension) {
-  size_t count = 0;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (entry.path().extension() == extension && entry.file_size() > 0) ++count;
-  }
-  return count;
-}
-
 struct Way {
   std::string name;
   std::string script;                  // empty for ours
@@ -218,7 +209,7 @@ int Main(int argc, char** argv) {
           command.insert(command.end(), ids.begin(), ids.end());
         }
         const ProgramRun done = bench::RunProgram(command, log, env);
-        const size_t made = FilesIn(out, "." + format) + FilesIn(out, ".m4a");
+        const size_t made = bench::FilesIn(out, "." + format) + bench::FilesIn(out, ".m4a");
         if (!done.ok || made != static_cast<size_t>(songs)) {
           std::fprintf(stderr, "%s, %s: %s, %zu files of %d (log: %s)\n", way.name.c_str(),
                        format.c_str(), done.ok ? "ended" : "failed", made, songs, log.c_str());

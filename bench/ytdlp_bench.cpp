@@ -34,15 +34,6 @@ constexpr double kGoalSearch = 1.1;
 // Ahead: below yt-dlp's time.
 constexpr double kGoalSongs = 0.99;
 
-size_t FilesIn(const std::string& folder, const std::string& extension) {
-  size_t count = 0;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (entry.path().extension() == extension && entry.file_size() > 0) ++count;
-  }
-  return count;
-}
-
 // Runs a whole process, its times added to the figures when it made what it should.
 bool Measure(const std::vector<std::string>& command, const std::vector<std::string>& env,
              const std::string& log, const std::function<bool()>& made, std::vector<double>& wall,
@@ -120,7 +111,7 @@ int Main(int argc, char** argv) {
       std::filesystem::remove_all(out);
       std::filesystem::create_directories(out);
     };
-    const auto made = [&] { return FilesIn(out, ".mp3") == static_cast<size_t>(kSongs); };
+    const auto made = [&] { return bench::FilesIn(out, ".mp3") == static_cast<size_t>(kSongs); };
     ok = ok && bench::RunAlternating(
                    turns,
                    [&] {

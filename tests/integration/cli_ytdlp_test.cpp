@@ -9,7 +9,8 @@ namespace tunevale {
 namespace {
 
 // The command line against the yt-dlp services, which run Debian's yt-dlp on the stand-in
-// site through its extractor plugin. The streams are taken as FLV: the conversion reads FLV.
+// site through its extractor plugin. The fixture's service takes the FLV streams; one test
+// takes each of the others.
 class CliYtDlpTest : public test::CliSiteTest {
  protected:
   CliYtDlpTest()
@@ -45,6 +46,44 @@ TEST_F(CliYtDlpTest, ASongFoundByYtDlpBecomesAnMp3) {
                       "stream=codec_name", "-of", "csv=p=0", file});
   EXPECT_TRUE(probe.stdoutText.starts_with("mp3")) << probe.stdoutText;
   EXPECT_TRUE(service_.WaitForLog("GET /get_video?"));
+}
+
+// The streams real sites serve, each made into every format the program writes.
+TEST_F(CliYtDlpTest, EveryContainerBecomesEveryFormat) {
+  struct Format {
+    const char* name;
+    const char* codec;
+    const char* container;  // as ffprobe names the file's format
+  };
+  const Format formats[] = {{"mp3", "mp3", "mp3"}, {"aac", "aac", "aac"}, {"m4a", "aac", "mov"}};
+  for (const char* stream : {"m4a", "webm", "mp3"}) {
+    SCOPED_TRACE(stream);
+    test::SiteProcess service(
+        {"--source", "yt-dlp", "--search-prefix", "tvsitesearch", "--extractors",
+         "tunevalesite,tunevalesite:search", "--stream-ext", stream},
+        {{"PYTHONPATH", TUNEVALE_YTDLP_PLUGIN_DIR}, {"TUNEVALE_STANDIN_SITE", site_.Base()}});
+    auto env = Env();
+    env["TUNEVALE_SITE"] = service.Base();
+    for (const Format& format : formats) {
+      SCOPED_TRACE(format.name);
+      const std::string folder = dir_.Path(std::string("music-") + stream + "-" + format.name);
+      const test::RunResult download =
+          test::RunToEnd(Cli({"download", "--format", format.name, "--to", folder, "--search",
+                              "love", "--entry", "1"}),
+                         env, std::chrono::seconds(120));
+      ASSERT_EQ(download.exitCode, 0) << download.output;
+      const std::string file = Trim(download.stdoutText);
+      const test::RunResult probe = test::RunToEnd(
+          {"ffprobe", "-v", "error", "-select_streams", "a", "-show_entries",
+           "stream=codec_name:format=format_name,duration", "-of", "default=nw=1", file});
+      EXPECT_NE(probe.stdoutText.find(std::string("codec_name=") + format.codec), std::string::npos)
+          << probe.stdoutText;
+      EXPECT_NE(probe.stdoutText.find(std::string("format_name=") + format.container),
+                std::string::npos)
+          << probe.stdoutText;
+    }
+    EXPECT_TRUE(service.WaitForLog("GET /get_video?"));
+  }
 }
 
 // The service's reason reaches the user: a refused song fails its task with it, a failing
