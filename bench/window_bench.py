@@ -22,7 +22,7 @@ import time
 import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "gui"))
-from atspi_check import find_app, isolated_env, result_document, walk  # noqa: E402
+from atspi_check import find_app, isolated_env, search_through_bus, walk  # noqa: E402
 
 SIZES = [0, 2000, 20000]
 GOAL_RATIO = 4.0
@@ -184,60 +184,6 @@ def start_times(bindir, env, scratch, turns):
                    "%.3f s" % statistics.median(ours), goal="< %.0f s" % GOAL_START_SECONDS,
                    met=statistics.median(ours) < GOAL_START_SECONDS)
     os.remove(saved)
-
-
-def shown(node):
-    try:
-        return node.getState().contains(pyatspi.STATE_SHOWING)
-    except Exception:
-        return False
-
-
-def search_through_bus(program_name, keyword):
-    """Types the keyword into the search box and presses the search button; waits for the
-    result page's document to be named after the search."""
-    app = find_app(program_name, time.time() + 60)
-    if app is None:
-        raise RuntimeError("the window never appeared on the accessibility bus")
-    deadline = time.time() + 60
-    box = button = None
-    while time.time() < deadline and not (box and button):
-        time.sleep(0.5)
-        for node in walk(app):
-            try:
-                role = node.getRole()
-                if (role == pyatspi.ROLE_PUSH_BUTTON and node.name == "Search MP3 Now!"
-                        and shown(node)):
-                    button = node
-                elif role in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY) and shown(node):
-                    labels = [node.parent.name, node.name]
-                    for relation in node.parent.getRelationSet():
-                        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
-                            labels += [relation.getTarget(i).name
-                                       for i in range(relation.getNTargets())]
-                    if "Search Keywords" in labels:
-                        box = node
-            except Exception:
-                continue
-    if not (box and button):
-        raise RuntimeError("no search box or button on the accessibility bus")
-    # Once the welcome page is there the window is settled; focused first, as a person's click
-    # does, the box drops its placeholder text.
-    while time.time() < deadline and result_document(app) != "Welcome - Tunevale":
-        time.sleep(0.5)
-    box.queryComponent().grabFocus()
-    time.sleep(0.5)
-    box.queryEditableText().setTextContents(keyword)
-    time.sleep(0.5)
-    typed = box.queryText().getText(0, -1)
-    if typed != keyword:
-        raise RuntimeError("the search box holds %r, not the keyword" % typed)
-    button.queryAction().doAction(0)
-    title = keyword + " - Tunevale"
-    while time.time() < deadline + 60 and result_document(app) != title:
-        time.sleep(0.5)
-    if result_document(app) != title:
-        raise RuntimeError("the results were not shown (page: %r)" % result_document(app))
 
 
 def kind(pid):
