@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
+#include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <stdexcept>
+#include <thread>
 
 #include "download/video_page.h"
 #include "player/discarding_output.h"
@@ -240,6 +245,159 @@ TEST(PreviewPlayerStreams, OtherFormatsPlayAndStreamsWithoutAudioOrThatStallFail
         loop, [&] { return player.State() == PlayerState::kFailed; }, 10s));
     EXPECT_FALSE(player.Failure().empty());
   }
+}
+
+// Takes the samples as fast as the decoder queues them and keeps them: the song's sound
+// without the silence a device hears while the stream is behind.
+class RecordingOutput : public AudioOutput {
+ public:
+  ~RecordingOutput() override { Stop(); }
+
+  void Start(std::shared_ptr<PcmQueue> source) override {
+    Stop();
+    stop_ = false;
+    samples_.clear();
+    thread_ = std::thread([this, source = std::move(source)] { Run(*source); });
+  }
+  void Stop() override {
+    if (!thread_.joinable()) return;
+    stop_ = true;
+    thread_.join();
+  }
+
+  // Read once the player has stopped the output.
+  const std::vector<std::int16_t>& Samples() const { return samples_; }
+
+ private:
+  void Run(PcmQueue& source) {
+    while (!stop_ && !source.Drained()) {
+      if (source.Starved()) {
+        std::this_thread::sleep_for(1ms);
+        continue;
+      }
+      std::int16_t frame[PcmQueue::kChannels];
+      source.Read(reinterpret_cast<std::uint8_t*>(frame), sizeof frame);
+      samples_.insert(samples_.end(), std::begin(frame), std::end(frame));
+    }
+  }
+
+  std::atomic<bool> stop_{false};
+  std::vector<std::int16_t> samples_;
+  std::thread thread_;
+};
+
+double Rms(const std::int16_t* samples, std::size_t count) {
+  double sum = 0;
+  for (std::size_t i = 0; i < count; ++i) sum += static_cast<double>(samples[i]) * samples[i];
+  return count ? std::sqrt(sum / static_cast<double>(count)) : 0.0;
+}
+
+// A tone of this length in the files made here; the site's songs last 3 s.
+constexpr int kToneSeconds = 2;
+
+// Files the ffmpeg program makes, in the containers the site does not serve, and broken ones.
+struct MadeStreams {
+  MadeStreams() {
+    const std::vector<std::string> tone{
+        "-f",  "lavfi", "-i", "sine=frequency=440:duration=" + std::to_string(kToneSeconds),
+        "-ac", "2"};
+    const struct {
+      const char* name;
+      std::vector<std::string> args;
+    } recipes[] = {
+        {"index-first.m4a", {"-c:a", "aac", "-movflags", "+faststart"}},
+        {"index-last.m4a", {"-c:a", "aac"}},
+        {"vorbis.ogg", {"-c:a", "libvorbis"}},
+        {"adts.aac", {"-c:a", "aac", "-f", "adts"}},
+        {"wave.wav", {"-c:a", "pcm_s16le"}},
+    };
+    for (const auto& recipe : recipes) {
+      std::vector<std::string> args = tone;
+      args.insert(args.end(), recipe.args.begin(), recipe.args.end());
+      if (const std::string error = test::RunFfmpeg(args, dir.Path(recipe.name)); !error.empty()) {
+        throw std::runtime_error(error);
+      }
+      bytes[recipe.name] = ReadWholeFile(dir.Path(recipe.name));
+    }
+  }
+
+  test::TempDir dir;
+  std::map<std::string, std::string> bytes;
+};
+
+const MadeStreams& Made() {
+  static const MadeStreams streams;
+  return streams;
+}
+
+class PreviewContainersTest : public testing::Test {
+ protected:
+  PreviewContainersTest() {
+    auto output = std::make_unique<RecordingOutput>();
+    output_ = output.get();
+    player_ = std::make_unique<PreviewPlayer>(network_, loop_, std::move(output));
+    player_->limits.lowSpeedTime = 2s;
+    player_->OnFSCommand = [this](const std::string& command, const std::string& args) {
+      events_.push_back(command + "/" + args);
+    };
+  }
+
+  // Plays the address to its end or its failure.
+  PlayerState PlayThrough(const std::string& address) {
+    events_.clear();
+    player_->SetCallbackVar("Play," + address);
+    const bool ended = loop_.RunUntil(
+        [&] {
+          const PlayerState state = player_->State();
+          return state == PlayerState::kStopped || state == PlayerState::kFailed;
+        },
+        20s);
+    return ended ? player_->State() : PlayerState::kWaiting;
+  }
+
+  test::SiteProcess site_;
+  test::ScriptedHttpServer server_;
+  EventLoop loop_;
+  NetworkThread network_{loop_};
+  RecordingOutput* output_ = nullptr;
+  std::unique_ptr<PreviewPlayer> player_;
+  std::vector<std::string> events_;
+};
+
+// Each container plays to its end: the sound has the song's length, no silent stretch, and the
+// next song is asked for. The site's M4A has its index after the audio: its tail comes by a
+// range (a 206 in the site's log); a server that sends no range gives it whole, later.
+TEST_F(PreviewContainersTest, EveryContainerPlaysItsWholeSong) {
+  for (const char* name : {"index-first.m4a", "index-last.m4a", "vorbis.ogg", "adts.aac"}) {
+    server_.Serve(std::string("/") + name, {.body = Made().bytes.at(name)});
+  }
+  const std::string media = site_.Base() + "/media/" + kSongA;
+  const struct {
+    std::string address;
+    double seconds;
+  } cases[] = {
+      {StreamAddress(site_, kSongA), 3},
+      {media + ".m4a", 3},
+      {media + ".webm", 3},
+      {media + ".mp3", 3},
+      {server_.Url("/index-first.m4a"), kToneSeconds},
+      {server_.Url("/index-last.m4a"), kToneSeconds},
+      {server_.Url("/vorbis.ogg"), kToneSeconds},
+      {server_.Url("/adts.aac"), kToneSeconds},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    ASSERT_EQ(PlayThrough(c.address), PlayerState::kStopped) << player_->Failure();
+    EXPECT_EQ(events_, std::vector<std::string>{"PLAY/NEXT"});
+    const std::vector<std::int16_t>& samples = output_->Samples();
+    const std::size_t frames = samples.size() / PcmQueue::kChannels;
+    EXPECT_NEAR(static_cast<double>(frames) / PcmQueue::kSampleRate, c.seconds, 0.1);
+    constexpr std::size_t kWindow = PcmQueue::kSampleRate / 4 * PcmQueue::kChannels;
+    for (std::size_t at = 0; at + kWindow <= samples.size(); at += kWindow) {
+      ASSERT_GT(Rms(samples.data() + at, kWindow), 1000.0) << "silent at frame " << at / 2;
+    }
+  }
+  EXPECT_NE(site_.Log().find(std::string("/media/") + kSongA + ".m4a -> 206"), std::string::npos);
 }
 
 }  // namespace

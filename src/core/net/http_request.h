@@ -67,10 +67,11 @@ struct HttpRequest {
   // HTTP error status's page is kept in memory as usual.
   std::function<bool(std::string_view block)> bodySink;
   UnknownLength unknownLength = UnknownLength::kAllowed;
-  // With a target file that already holds this many bytes: asks for the rest only ("Range:
-  // bytes=N-"). A 206 whose Content-Range starts at N continues the file; one that answers
-  // with the whole body (200) rewrites it from the start; any other 206, and a 416, fail with
-  // kRangeMismatch and leave the file as it was.
+  // With a target file that already holds this many bytes, or a body sink that takes the rest:
+  // asks for the rest only ("Range: bytes=N-"). A 206 whose Content-Range starts at N continues
+  // the file; one that answers with the whole body (200) rewrites it from the start; any other
+  // 206, and a 416, fail with kRangeMismatch and leave the file as it was. A body sink gets
+  // that 206 only: a 200 fails as well.
   std::uint64_t resumeFrom = 0;
   HttpLimits limits;
   // Progress is reported at most this often, and once more for the last bytes.
