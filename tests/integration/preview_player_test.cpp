@@ -149,18 +149,25 @@ TEST_F(LongSongPlayerTest, ANewPlayEndsTheTransferOfTheFirstStream) {
   EXPECT_TRUE(events_.empty());
 }
 
+// In every container the site serves, forth and back.
 TEST_F(LongSongPlayerTest, SeeksWithinWhatHasArrived) {
-  player_.SetCallbackVar("Play," + StreamAddress(site_, kSongA));
-  ASSERT_TRUE(WaitFor([&] { return player_.Position() > 0.2 && player_.SeekableSeconds() > 29; }));
-  player_.Seek(20.0);
-  ASSERT_TRUE(WaitFor([&] { return player_.Position() >= 20.0; }, 5s));
-  EXPECT_LT(player_.Position(), 21.0);
-  // And back, to what was played already.
-  player_.Seek(1.0);
-  ASSERT_TRUE(WaitFor([&] { return player_.Position() < 2.0; }, 5s));
-  EXPECT_GE(player_.Position(), 1.0);
-  ASSERT_TRUE(WaitFor([&] { return player_.Position() > 1.3; }, 5s));
-  EXPECT_EQ(player_.State(), PlayerState::kPlaying);
+  const std::string media = site_.Base() + "/media/" + kSongA;
+  for (const std::string& address :
+       {StreamAddress(site_, kSongA), media + ".m4a", media + ".webm", media + ".mp3"}) {
+    SCOPED_TRACE(address);
+    player_.SetCallbackVar("Play," + address);
+    ASSERT_TRUE(
+        WaitFor([&] { return player_.Position() > 0.2 && player_.SeekableSeconds() > 29; }));
+    player_.Seek(20.0);
+    ASSERT_TRUE(WaitFor([&] { return player_.Position() >= 20.3; }, 5s));
+    EXPECT_LT(player_.Position(), 21.0);
+    // And back, to what was played already.
+    player_.Seek(1.0);
+    ASSERT_TRUE(WaitFor([&] { return player_.Position() < 2.0; }, 5s));
+    EXPECT_GE(player_.Position(), 1.0);
+    ASSERT_TRUE(WaitFor([&] { return player_.Position() > 1.3; }, 5s));
+    EXPECT_EQ(player_.State(), PlayerState::kPlaying);
+  }
 }
 
 TEST_F(LongSongPlayerTest, ASeekBeyondWhatArrivedStopsWhereTheStreamHasCome) {
@@ -398,6 +405,51 @@ TEST_F(PreviewContainersTest, EveryContainerPlaysItsWholeSong) {
     }
   }
   EXPECT_NE(site_.Log().find(std::string("/media/") + kSongA + ".m4a -> 206"), std::string::npos);
+}
+
+// Streams that cannot be played fail with the reason, without asking for the next song; one that
+// waits for its index ends at once with a stop.
+TEST_F(PreviewContainersTest, BrokenStreamsFailWithTheirReason) {
+  const std::string& indexFirst = Made().bytes.at("index-first.m4a");
+  const std::string& indexLast = Made().bytes.at("index-last.m4a");
+  const struct {
+    const char* path;
+    test::ScriptedReply reply;
+    const char* reason;  // part of it; empty: the transfer's own words
+  } cases[] = {
+      {"/cut.m4a",
+       {.body = indexFirst.substr(0, indexFirst.size() / 2),
+        .contentLength = std::to_string(indexFirst.size())},
+       ""},
+      {"/without-index.m4a",
+       {.body = indexLast.substr(0, indexLast.size() * 2 / 3)},
+       "The stream cannot be read"},
+      // The file type box (of less than 256 bytes) and half a box header.
+      {"/file-type-only.m4a",
+       {.body = indexFirst.substr(0, static_cast<unsigned char>(indexFirst[3]) + 4)},
+       "The MP4 stream has no index"},
+      {"/wave.wav",
+       {.body = Made().bytes.at("wave.wav")},
+       "in none of the formats played (FLV, MP4/M4A, WebM/Matroska, MP3, Ogg, ADTS AAC)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    server_.Serve(c.path, c.reply);
+    ASSERT_EQ(PlayThrough(server_.Url(c.path)), PlayerState::kFailed);
+    EXPECT_NE(player_->Failure().find(c.reason), std::string::npos) << player_->Failure();
+    EXPECT_FALSE(player_->Failure().empty());
+    EXPECT_TRUE(events_.empty());
+  }
+
+  // No range, and the rest trickles in: the decoder waits for the index until the stop.
+  server_.Serve("/trickle.m4a", {.body = indexLast, .blockSize = 1000, .blockPause = 100ms});
+  player_->SetCallbackVar("Play," + server_.Url("/trickle.m4a"));
+  loop_.RunUntil([] { return false; }, 500ms);
+  EXPECT_EQ(player_->State(), PlayerState::kWaiting);
+  const auto stop = std::chrono::steady_clock::now();
+  player_->SetCallbackVar("Stop,");
+  EXPECT_LT(std::chrono::steady_clock::now() - stop, 2s);
+  EXPECT_EQ(player_->State(), PlayerState::kStopped);
 }
 
 }  // namespace

@@ -222,7 +222,9 @@ bool CurlTransfer::BeginBody(bool bytesFollow) {
   if (easy_) curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
   if (!request_.targetFile) {
     sinking_ = request_.bodySink && status >= 200 && status < 300;
-    return !request_.bodySink || ResumeFits(status);
+    if (request_.bodySink && !ResumeFits(status)) return false;
+    if (sinking_ && contentLength_ && request_.sinkLength) request_.sinkLength(*contentLength_);
+    return true;
   }
   if (!ResumeFits(status)) return false;
   const std::uint64_t cap = request_.limits.maxFileBody;

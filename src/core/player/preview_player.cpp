@@ -65,10 +65,12 @@ void PreviewPlayer::Play(const std::string& url) {
 
   HttpRequest request =
       StreamRequest([buffer = buffer_](std::string_view block) { return buffer->Append(block); });
-  HttpHandlers handlers;
-  handlers.onProgress = [buffer = buffer_](const HttpProgress& progress) {
-    if (progress.contentLength) buffer->SetExpectedSize(*progress.contentLength);
+  // Before the first byte: a demuxer that reads the length from the stream's header checks it
+  // against the size (an MP3's frame count).
+  request.sinkLength = [buffer = buffer_](std::uint64_t length) {
+    buffer->SetExpectedSize(length);
   };
+  HttpHandlers handlers;
   handlers.onEnd = [this, generation, url, buffer = buffer_](HttpResult result) {
     if (generation == generation_) transfer_.reset();
     if (const std::string unusable = UnusableAnswer(url, result, false); !unusable.empty()) {

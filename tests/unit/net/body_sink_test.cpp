@@ -29,6 +29,11 @@ class BodySinkTest : public ::testing::Test {
       ++blocks_;
       return sunk_.size() < acceptUpTo;
     };
+    request.sinkLength = [this](std::uint64_t length) {
+      std::lock_guard lock(mutex_);
+      length_ = length;
+      blocksBeforeLength_ = blocks_;
+    };
     std::optional<HttpResult> result;
     network_.Start(std::move(request), {nullptr, [&](HttpResult end) { result = std::move(end); }});
     EXPECT_TRUE(loop_.RunUntil([&] { return result.has_value(); }, 30s));
@@ -41,9 +46,11 @@ class BodySinkTest : public ::testing::Test {
   std::mutex mutex_;
   std::string sunk_;
   int blocks_ = 0;
+  std::optional<std::uint64_t> length_;
+  int blocksBeforeLength_ = -1;
 };
 
-TEST_F(BodySinkTest, TheBodyArrivesInBlocksAndIsNotKept) {
+TEST_F(BodySinkTest, TheBodyArrivesInBlocksAfterItsLengthAndIsNotKept) {
   server_.Serve("/stream",
                 {.body = "FLV", .patternBytes = 300000, .blockSize = 65536, .blockPause = 20ms});
   const HttpResult result = Fetch("/stream");
@@ -52,6 +59,8 @@ TEST_F(BodySinkTest, TheBodyArrivesInBlocksAndIsNotKept) {
   EXPECT_TRUE(result.body.empty());
   EXPECT_EQ(sunk_, "FLV" + test::PatternBytes(0, 300000));
   EXPECT_GT(blocks_, 1);
+  EXPECT_EQ(length_, 300003u);
+  EXPECT_EQ(blocksBeforeLength_, 0);
 }
 
 TEST_F(BodySinkTest, AnErrorPageStaysOutOfTheSinkAndASinkThatRefusesEndsTheTransfer) {
