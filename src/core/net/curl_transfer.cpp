@@ -106,7 +106,7 @@ void CurlTransfer::SetHeaders() {
   }
   // The body goes with the request: a server that never answers "100 Continue" costs a wait.
   if (request_.method == HttpMethod::kPost) lines.push_back("Expect:");
-  if (request_.targetFile && request_.resumeFrom > 0) {
+  if ((request_.targetFile || request_.bodySink) && request_.resumeFrom > 0) {
     lines.push_back("Range: bytes=" + std::to_string(request_.resumeFrom) + "-");
   }
   lines.insert(lines.end(), request_.headers.begin(), request_.headers.end());
@@ -222,6 +222,8 @@ bool CurlTransfer::BeginBody(bool bytesFollow) {
   if (easy_) curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
   if (!request_.targetFile) {
     sinking_ = request_.bodySink && status >= 200 && status < 300;
+    if (request_.bodySink && !ResumeFits(status)) return false;
+    if (sinking_ && contentLength_ && request_.sinkLength) request_.sinkLength(*contentLength_);
     return true;
   }
   if (!ResumeFits(status)) return false;
@@ -245,9 +247,11 @@ bool CurlTransfer::BeginBody(bool bytesFollow) {
 
 bool CurlTransfer::ResumeFits(long status) {
   resumedAt_ = 0;
-  if (request_.resumeFrom == 0 || status == 200) return true;
+  if (request_.resumeFrom == 0) return true;
+  // A file starts over with a whole body; a sink, handed the rest only, cannot.
+  if (status == 200 && request_.targetFile) return true;
   const std::uint64_t wanted = request_.resumeFrom;
-  if (status == 416) {
+  if (status == 416 || status == 200) {
     resumedAt_ = wanted;
     Fail(HttpFailure::kRangeMismatch,
          shownUrl_ + ": the server cannot send the rest from byte " + std::to_string(wanted));

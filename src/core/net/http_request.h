@@ -66,11 +66,15 @@ struct HttpRequest {
   // the network thread, as it arrives, and not kept; false ends the transfer as failed. An
   // HTTP error status's page is kept in memory as usual.
   std::function<bool(std::string_view block)> bodySink;
+  // With a body sink: the answer's Content-Length, when it has one, on the network thread before
+  // the first block, so that the receiver knows it as soon as the bytes.
+  std::function<void(std::uint64_t length)> sinkLength;
   UnknownLength unknownLength = UnknownLength::kAllowed;
-  // With a target file that already holds this many bytes: asks for the rest only ("Range:
-  // bytes=N-"). A 206 whose Content-Range starts at N continues the file; one that answers
-  // with the whole body (200) rewrites it from the start; any other 206, and a 416, fail with
-  // kRangeMismatch and leave the file as it was.
+  // With a target file that already holds this many bytes, or a body sink that takes the rest:
+  // asks for the rest only ("Range: bytes=N-"). A 206 whose Content-Range starts at N continues
+  // the file; one that answers with the whole body (200) rewrites it from the start; any other
+  // 206, and a 416, fail with kRangeMismatch and leave the file as it was. A body sink gets
+  // that 206 only: a 200 fails as well.
   std::uint64_t resumeFrom = 0;
   HttpLimits limits;
   // Progress is reported at most this often, and once more for the last bytes.

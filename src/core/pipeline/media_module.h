@@ -16,7 +16,7 @@ namespace tunevale {
 // What needs FFmpeg, TagLib or libebur128: the converter's and the player's work, in a module
 // of its own. Those libraries bring well over a hundred shared libraries with them, which a
 // program that neither converts nor plays does not wait for at its start. The functions are
-// those of pipeline/audio_transcoder.h and player/flv_stream_decoder.h.
+// those of pipeline/audio_transcoder.h and player/media_stream_decoder.h.
 struct MediaModule {
   bool (*loadConverterLibraries)();
   Status (*transcodeAudio)(const TInputOptions& input, const TOutputOptions& output,

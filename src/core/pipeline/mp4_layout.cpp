@@ -50,17 +50,17 @@ bool Mp4IsWhole(FileBytes& file) {
   return index && audio && end > 0;
 }
 
-std::optional<bool> Mp4IndexFirst(ByteSource& bytes) {
+std::optional<Mp4IndexPlace> FindMp4Index(ByteSource& bytes) {
   std::uint64_t offset = 0;
   for (;;) {
     const std::optional<Box> box = ReadBox(bytes, offset);
     if (!box) return std::nullopt;
-    if (Is(*box, "moov")) return true;
-    if (Is(*box, "mdat")) return false;
+    if (Is(*box, "moov")) return Mp4IndexPlace{true, 0};
     if (box->size == 0 || box->size > std::numeric_limits<std::uint64_t>::max() - offset) {
       return std::nullopt;
     }
     offset += box->size;
+    if (Is(*box, "mdat")) return Mp4IndexPlace{false, offset};
   }
 }
 

@@ -49,7 +49,12 @@ void PreviewPlayer::Play(const std::string& url) {
     return;
   }
   const std::uint64_t generation = ++generation_;
-  buffer_ = std::make_shared<StreamBuffer>();
+  buffer_ = std::make_shared<StreamBuffer>(
+      [this, generation, alive = std::weak_ptr<bool>(alive_)](std::uint64_t from) {
+        ui_.Post([this, generation, alive, from] {
+          if (alive.lock() && generation == generation_) FetchTail(from);
+        });
+      });
   queue_ = std::make_shared<PcmQueue>();
   queue_->SetVolume(volume_);
   queue_->SetOnDrained([this, generation, alive = std::weak_ptr<bool>(alive_)] {
@@ -58,16 +63,14 @@ void PreviewPlayer::Play(const std::string& url) {
     });
   });
 
-  HttpRequest request;
-  request.url = url;
-  request.agent = "UtilMind HTTPGet";
-  request.accept = "*/*";
-  request.limits = limits;
-  request.bodySink = [buffer = buffer_](std::string_view block) { return buffer->Append(block); };
-  HttpHandlers handlers;
-  handlers.onProgress = [buffer = buffer_](const HttpProgress& progress) {
-    if (progress.contentLength) buffer->SetExpectedSize(*progress.contentLength);
+  HttpRequest request =
+      StreamRequest([buffer = buffer_](std::string_view block) { return buffer->Append(block); });
+  // Before the first byte: a demuxer that reads the length from the stream's header checks it
+  // against the size (an MP3's frame count).
+  request.sinkLength = [buffer = buffer_](std::uint64_t length) {
+    buffer->SetExpectedSize(length);
   };
+  HttpHandlers handlers;
   handlers.onEnd = [this, generation, url, buffer = buffer_](HttpResult result) {
     if (generation == generation_) transfer_.reset();
     if (const std::string unusable = UnusableAnswer(url, result, false); !unusable.empty()) {
@@ -82,9 +85,33 @@ void PreviewPlayer::Play(const std::string& url) {
   SetMode(PlayerState::kPlaying);
 }
 
+HttpRequest PreviewPlayer::StreamRequest(std::function<bool(std::string_view)> sink) const {
+  HttpRequest request;
+  request.url = url_;
+  request.agent = "UtilMind HTTPGet";
+  request.accept = "*/*";
+  request.limits = limits;
+  request.bodySink = std::move(sink);
+  return request;
+}
+
+void PreviewPlayer::FetchTail(std::uint64_t from) {
+  HttpRequest request = StreamRequest(
+      [buffer = buffer_](std::string_view block) { return buffer->AppendTail(block); });
+  request.resumeFrom = from;
+  HttpHandlers handlers;
+  handlers.onEnd = [this, generation = generation_, buffer = buffer_](HttpResult result) {
+    if (generation == generation_) tailTransfer_.reset();
+    // Without it the same bytes come with the rest of the stream, later.
+    if (result.Completed() && result.status == 206) buffer->FinishTail();
+  };
+  tailTransfer_ = network_.Start(std::move(request), std::move(handlers));
+}
+
 void PreviewPlayer::EndStream() {
   ++generation_;
   if (transfer_) network_.Cancel(*std::exchange(transfer_, std::nullopt));
+  if (tailTransfer_) network_.Cancel(*std::exchange(tailTransfer_, std::nullopt));
   if (buffer_) buffer_->Close();
   if (output_) output_->Stop();
   decoder_.reset();

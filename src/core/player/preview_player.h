@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "net/network_thread.h"
 #include "player/audio_output.h"
@@ -21,14 +22,17 @@ enum class PlayerState {
   kPlaying,
   kPaused,
   kStopped,  // by the user or by the page, or the song came to its end
-  kFailed,   // the stream could not be fetched, was no FLV, had no audio or broke off
+  kFailed,   // the stream could not be fetched, was in no container played, had no audio or
+             // broke off
 };
 
 // The preview player behind the strip: it takes the "callbackvar" commands, fetches the
 // stream through the program's HTTP layer, decodes it on a thread of its own while it
 // arrives and hands the sound to the output. Its buttons raise the player's FSCommand
 // events. A new "Play," or a "Stop," ends the previous stream's transfer and decoding at
-// once. Everything here belongs to the UI thread.
+// once. An M4A whose index follows its audio has its tail fetched by a range request beside the
+// stream, so that it starts before the whole has come; a server that sends no range leaves it
+// to start once the whole is there. Everything here belongs to the UI thread.
 class PreviewPlayer {
  public:
   PreviewPlayer(NetworkThread& network, Dispatcher& ui, std::unique_ptr<AudioOutput> output);
@@ -73,6 +77,10 @@ class PreviewPlayer {
 
  private:
   void Play(const std::string& url);
+  // A request for the current stream whose body goes to the sink.
+  HttpRequest StreamRequest(std::function<bool(std::string_view block)> sink) const;
+  // The stream from that byte on, by a range of its own: an index after the audio.
+  void FetchTail(std::uint64_t from);
   // Ends the transfer, the decoding and the output of the current stream.
   void EndStream();
   void Drained(std::uint64_t generation);
@@ -90,6 +98,7 @@ class PreviewPlayer {
   double endPosition_ = 0;
 
   std::optional<NetworkThread::TransferId> transfer_;
+  std::optional<NetworkThread::TransferId> tailTransfer_;
   std::shared_ptr<StreamBuffer> buffer_;
   std::shared_ptr<PcmQueue> queue_;
   std::unique_ptr<StreamDecoder> decoder_;

@@ -6,7 +6,7 @@ namespace tunevale {
 
 // Turns a stream into sound while it arrives, on a thread of its own, and queues it as PCM for
 // the sound output. A stream it cannot play, or one that breaks off, marks the queue's end with
-// the reason. The FFmpeg one is player/flv_stream_decoder.h, in the media module; the player
+// the reason. The FFmpeg one is player/media_stream_decoder.h, in the media module; the player
 // reaches it through player/module_stream_decoder.h.
 class StreamDecoder {
  public:

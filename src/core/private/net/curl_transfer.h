@@ -57,8 +57,9 @@ class CurlTransfer {
   // Checks the length rules and opens the target file, at the first byte or at the end of an
   // empty body; false with failure_ set.
   bool BeginBody(bool bytesFollow);
-  // Whether an answer with this status continues or replaces the target file; sets
-  // resumedAt_. False, with failure_ set, for a 206 of another range or a 416.
+  // Whether an answer with this status continues or replaces the target file, or is the rest a
+  // body sink asked for; sets resumedAt_. False, with failure_ set, for a 206 of another range
+  // or a 416, and for a sink a 200.
   bool ResumeFits(long status);
   bool CloseFile();
   // The first failure stays: it is the cause, what follows is its echo.

@@ -1,4 +1,4 @@
-#include "player/flv_stream_decoder.h"
+#include "player/media_stream_decoder.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -6,7 +6,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +13,8 @@ extern "C" {
 #include "pipeline/ffmpeg_error.h"
 #include "pipeline/ffmpeg_handles.h"
 #include "pipeline/frame_resampler.h"
+#include "pipeline/media_container.h"
+#include "pipeline/mp4_layout.h"
 #include "platform/thread_priority.h"
 
 namespace tunevale {
@@ -21,7 +22,7 @@ namespace tunevale {
 namespace {
 
 constexpr int kIoBlock = 32 * 1024;
-// Enough to know the streams of an FLV; more would hold back the first sound on a slow line.
+// Enough to know the streams of a song; more would hold back the first sound on a slow line.
 constexpr int64_t kProbeBytes = 64 * 1024;
 constexpr int64_t kAnalyzeMicroseconds = AV_TIME_BASE / 2;
 constexpr AVRational kOutputTimeBase{1, PcmQueue::kSampleRate};
@@ -38,14 +39,10 @@ struct IoContextDeleter {
 }  // namespace
 
 // One stream's FFmpeg state, on the decoder's thread only.
-class FlvStreamDecoder::Session {
+class MediaStreamDecoder::Session {
  public:
-  explicit Session(FlvStreamDecoder& owner) : owner_(owner), buffer_(*owner.input_) {}
-  ~Session() {
-    // The format context does not own the custom reader; it goes after it.
-    input_.reset();
-    io_.reset();
-  }
+  explicit Session(MediaStreamDecoder& owner) : owner_(owner), buffer_(*owner.input_) {}
+  ~Session() { CloseDemuxer(); }
 
   void Run() {
     if (std::optional<std::string> error = Open()) {
@@ -54,15 +51,19 @@ class FlvStreamDecoder::Session {
     }
     owner_.output_->Restart(0);
     while (true) {
-      if (std::optional<double> seek = TakeSeek()) SeekTo(*seek);
+      if (std::optional<double> seek = TakeSeek()) {
+        // A reopening that fails waits for the next seek to try again.
+        if (std::optional<std::string> error = SeekTo(*seek)) {
+          if (Closed() || !End(*error)) return;
+          continue;
+        }
+      }
       if (Stopping()) return;
-      if (!ReadFrame()) {
+      if (av_read_frame(input_.get(), packet_.get()) < 0) {
         if (Closed()) return;
         Flush();
         const std::string failure = buffer_.Error();
-        owner_.output_->MarkEnd(failure.empty() ? std::nullopt
-                                                : std::optional<std::string>(failure));
-        if (!WaitForSeekAfterEnd()) return;
+        if (!End(failure.empty() ? std::nullopt : std::optional<std::string>(failure))) return;
         continue;
       }
       // A packet cut short by a stop is not worth decoding.
@@ -76,14 +77,17 @@ class FlvStreamDecoder::Session {
     std::lock_guard lock(owner_.mutex_);
     return owner_.stop_;
   }
-  bool Closed() { return closed_ || Stopping(); }
+  bool Closed() { return buffer_.Closed() || Stopping(); }
 
   std::optional<double> TakeSeek() {
     std::lock_guard lock(owner_.mutex_);
     return std::exchange(owner_.seek_, std::nullopt);
   }
 
-  bool WaitForSeekAfterEnd() {
+  // Marks the end, with the error if any, and waits for a seek; false when the decoder stops
+  // instead.
+  bool End(std::optional<std::string> error) {
+    owner_.output_->MarkEnd(std::move(error));
     std::unique_lock lock(owner_.mutex_);
     owner_.wake_.wait(lock, [&] { return owner_.stop_ || owner_.seek_.has_value(); });
     return !owner_.stop_;
@@ -98,7 +102,7 @@ class FlvStreamDecoder::Session {
         return static_cast<int>(count);
       case StreamBuffer::ReadResult::kEnd: return AVERROR_EOF;
       case StreamBuffer::ReadResult::kFailed: return AVERROR(EIO);
-      case StreamBuffer::ReadResult::kClosed: session.closed_ = true; return AVERROR_EXIT;
+      case StreamBuffer::ReadResult::kClosed: return AVERROR_EXIT;
     }
     return AVERROR_EXIT;
   }
@@ -119,66 +123,30 @@ class FlvStreamDecoder::Session {
     return target;
   }
 
-  std::optional<std::string> CheckSignature() {
-    uint8_t head[3] = {};
-    size_t have = 0;
-    while (have < sizeof head) {
-      size_t count = 0;
-      const auto result = buffer_.ReadAt(have, head + have, sizeof head - have, count);
-      if (result == StreamBuffer::ReadResult::kClosed) {
-        closed_ = true;
-        return std::string("stopped");
-      }
-      if (result == StreamBuffer::ReadResult::kFailed) return buffer_.Error();
-      if (result == StreamBuffer::ReadResult::kEnd) break;
-      have += count;
-    }
-    if (have < sizeof head || std::memcmp(head, "FLV", 3) != 0) {
-      return std::string("The stream is not an FLV video");
-    }
-    return std::nullopt;
+  // Why the stream's first bytes name nothing to read.
+  std::string Unreadable(const std::string& reason) {
+    if (Closed()) return "stopped";
+    const std::string failure = buffer_.Error();
+    return failure.empty() ? reason : failure;
   }
 
   std::optional<std::string> Open() {
-    if (std::optional<std::string> error = CheckSignature()) return error;
-    auto* block = static_cast<uint8_t*>(av_malloc(kIoBlock));
-    if (!block) return std::string("Out of memory");
-    io_.reset(avio_alloc_context(block, kIoBlock, 0, this, &Session::ReadPacket, nullptr,
-                                 &Session::SeekPacket));
-    if (!io_) {
-      av_free(block);
-      return std::string("Out of memory");
+    const std::optional<MediaContainer> container = SniffContainer(buffer_);
+    if (!container) {
+      return Unreadable("The stream is in none of the formats played (" + ContainerNames() + ")");
     }
-    // Read as a stream: a demuxer that may seek looks at the end for the length, which has
-    // not arrived yet. Seeks of our own go through the seek function all the same.
-    io_->seekable = 0;
-    AVFormatContext* raw = avformat_alloc_context();
-    if (!raw) return std::string("Out of memory");
-    raw->pb = io_.get();
-    raw->flags |= AVFMT_FLAG_CUSTOM_IO;
-    raw->probesize = kProbeBytes;
-    raw->max_analyze_duration = kAnalyzeMicroseconds;
-    if (int code = avformat_open_input(&raw, nullptr, av_find_input_format("flv"), nullptr);
-        code < 0) {
-      return ErrorText("The stream cannot be read", code);
+    container_ = *container;
+    if (container_ == MediaContainer::kMp4) {
+      const std::optional<Mp4IndexPlace> index = FindMp4Index(buffer_);
+      if (!index) return Unreadable("The MP4 stream has no index");
+      // The demuxer reads the index where it is, and then the audio before it.
+      indexLast_ = !index->first;
+      if (indexLast_) buffer_.AskForTail(index->audioEnd);
     }
-    input_.reset(raw);
-    if (int code = avformat_find_stream_info(raw, nullptr); code < 0) {
-      return Closed() ? std::string("stopped") : ErrorText("The stream cannot be read", code);
-    }
-    const AVCodec* codec = nullptr;
-    audioStream_ = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-    if (audioStream_ < 0 || !codec) {
-      return Closed() ? std::string("stopped") : std::string("The stream has no audio");
-    }
-    for (unsigned i = 0; i < raw->nb_streams; ++i) {
-      if (static_cast<int>(i) != audioStream_) raw->streams[i]->discard = AVDISCARD_ALL;
-    }
-    const AVStream* stream = raw->streams[audioStream_];
-    timeBase_ = stream->time_base;
-    if (raw->duration != AV_NOPTS_VALUE && raw->duration > 0) {
-      owner_.duration_ = static_cast<double>(raw->duration) / AV_TIME_BASE;
-    }
+    if (std::optional<std::string> error = OpenDemuxer()) return error;
+    const AVStream* stream = input_->streams[audioStream_];
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec) return std::string("The stream's audio cannot be decoded");
     decoder_.reset(avcodec_alloc_context3(codec));
     if (!decoder_) return std::string("Out of memory");
     decoder_->pkt_timebase = timeBase_;
@@ -191,19 +159,68 @@ class FlvStreamDecoder::Session {
     return std::nullopt;
   }
 
+  // From the stream's first byte; again for every seek.
+  std::optional<std::string> OpenDemuxer() {
+    CloseDemuxer();
+    offset_ = 0;
+    auto* block = static_cast<uint8_t*>(av_malloc(kIoBlock));
+    if (!block) return std::string("Out of memory");
+    io_.reset(avio_alloc_context(block, kIoBlock, 0, this, &Session::ReadPacket, nullptr,
+                                 &Session::SeekPacket));
+    if (!io_) {
+      av_free(block);
+      return std::string("Out of memory");
+    }
+    // Read as a stream: a demuxer that may seek looks at the end for the length or tags,
+    // which have not arrived yet. Seeks of its own go through the seek function all the same;
+    // an index after the audio needs them.
+    io_->seekable = indexLast_ ? AVIO_SEEKABLE_NORMAL : 0;
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw) return std::string("Out of memory");
+    raw->pb = io_.get();
+    raw->flags |= AVFMT_FLAG_CUSTOM_IO;
+    raw->probesize = kProbeBytes;
+    raw->max_analyze_duration = kAnalyzeMicroseconds;
+    const AVInputFormat* format = av_find_input_format(std::string(DemuxerOf(container_)).c_str());
+    if (int code = avformat_open_input(&raw, nullptr, format, nullptr); code < 0) {
+      return Unreadable(ErrorText("The stream cannot be read", code));
+    }
+    input_.reset(raw);
+    if (int code = avformat_find_stream_info(raw, nullptr); code < 0) {
+      return Unreadable(ErrorText("The stream cannot be read", code));
+    }
+    audioStream_ = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (audioStream_ < 0) return Unreadable("The stream has no audio");
+    for (unsigned i = 0; i < raw->nb_streams; ++i) {
+      if (static_cast<int>(i) != audioStream_) raw->streams[i]->discard = AVDISCARD_ALL;
+    }
+    timeBase_ = raw->streams[audioStream_]->time_base;
+    if (raw->duration != AV_NOPTS_VALUE && raw->duration > 0) {
+      owner_.duration_ = static_cast<double>(raw->duration) / AV_TIME_BASE;
+    }
+    return std::nullopt;
+  }
+
+  void CloseDemuxer() {
+    // The format context does not own the custom reader; it goes after it.
+    input_.reset();
+    io_.reset();
+  }
+
   void Decode() {
     const int64_t packetStart = av_rescale_q(packet_->pts, timeBase_, kOutputTimeBase);
     if (packet_->pts != AV_NOPTS_VALUE) {
       const int64_t packetEnd =
           packetStart + av_rescale_q(packet_->duration, timeBase_, kOutputTimeBase);
-      owner_.demuxed_ = static_cast<double>(packetEnd) / PcmQueue::kSampleRate;
+      const double end = static_cast<double>(packetEnd) / PcmQueue::kSampleRate;
+      // A seek reads from the start again; what was read before still counts.
+      if (end > owner_.demuxed_) owner_.demuxed_ = end;
       // Whole packets before a seek's target are not worth decoding.
       if (skipUntil_ && packetEnd < *skipUntil_) return;
     }
     if (avcodec_send_packet(decoder_.get(), packet_.get()) < 0) return;
     ReceiveFrames();
   }
-
   void ReceiveFrames() {
     while (avcodec_receive_frame(decoder_.get(), frame_.get()) >= 0) {
       Queue(*frame_);
@@ -244,40 +261,22 @@ class FlvStreamDecoder::Session {
     if (avcodec_send_packet(decoder_.get(), nullptr) >= 0) ReceiveFrames();
   }
 
-  void SeekTo(double seconds) {
+  // The stream again from its start, read without decoding up to the target.
+  std::optional<std::string> SeekTo(double seconds) {
     const int64_t target =
         std::max<int64_t>(0, static_cast<int64_t>(seconds * PcmQueue::kSampleRate));
-    // From the last audio tag read at or before the target; a target further on is reached
-    // by reading on from there.
-    const auto later = std::upper_bound(
-        index_.begin(), index_.end(), target,
-        [](int64_t time, const std::pair<int64_t, int64_t>& entry) { return time < entry.first; });
-    if (later != index_.begin()) {
-      avio_seek(input_->pb, std::prev(later)->second, SEEK_SET);
-      avformat_flush(input_.get());
-    }
+    owner_.output_->Restart(target);
     avcodec_flush_buffers(decoder_.get());
     resampler_.Reset();
     skipUntil_ = target;
-    owner_.output_->Restart(target);
+    return OpenDemuxer();
   }
 
-  // Reads the next packet and remembers where each audio tag begins, by its time: the way
-  // back for a seek.
-  bool ReadFrame() {
-    if (av_read_frame(input_.get(), packet_.get()) < 0) return false;
-    if (packet_->stream_index == audioStream_ && packet_->pos >= 0 &&
-        packet_->pts != AV_NOPTS_VALUE) {
-      const int64_t time = av_rescale_q(packet_->pts, timeBase_, kOutputTimeBase);
-      if (index_.empty() || time > index_.back().first) index_.emplace_back(time, packet_->pos);
-    }
-    return true;
-  }
-
-  FlvStreamDecoder& owner_;
+  MediaStreamDecoder& owner_;
   StreamBuffer& buffer_;
   uint64_t offset_ = 0;
-  bool closed_ = false;
+  MediaContainer container_ = MediaContainer::kFlv;
+  bool indexLast_ = false;
   std::unique_ptr<AVIOContext, IoContextDeleter> io_;
   ffmpeg::Input input_;
   ffmpeg::CodecContext decoder_;
@@ -288,16 +287,15 @@ class FlvStreamDecoder::Session {
   AVRational timeBase_{1, 1000};
   std::optional<int64_t> skipUntil_;
   std::vector<int16_t> samples_;
-  std::vector<std::pair<int64_t, int64_t>> index_;
 };
 
-FlvStreamDecoder::FlvStreamDecoder(std::shared_ptr<StreamBuffer> input,
-                                   std::shared_ptr<PcmQueue> output)
+MediaStreamDecoder::MediaStreamDecoder(std::shared_ptr<StreamBuffer> input,
+                                       std::shared_ptr<PcmQueue> output)
     : input_(std::move(input)), output_(std::move(output)) {
   thread_ = std::thread([this] { Run(); });
 }
 
-FlvStreamDecoder::~FlvStreamDecoder() {
+MediaStreamDecoder::~MediaStreamDecoder() {
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
@@ -308,7 +306,7 @@ FlvStreamDecoder::~FlvStreamDecoder() {
   thread_.join();
 }
 
-void FlvStreamDecoder::Seek(double seconds) {
+void MediaStreamDecoder::Seek(double seconds) {
   {
     std::lock_guard lock(mutex_);
     seek_ = seconds;
@@ -317,14 +315,14 @@ void FlvStreamDecoder::Seek(double seconds) {
   output_->Interrupt();
 }
 
-std::optional<double> FlvStreamDecoder::Duration() const {
+std::optional<double> MediaStreamDecoder::Duration() const {
   const double duration = duration_;
   return duration > 0 ? std::optional<double>(duration) : std::nullopt;
 }
 
-double FlvStreamDecoder::DemuxedSeconds() const { return demuxed_; }
+double MediaStreamDecoder::DemuxedSeconds() const { return demuxed_; }
 
-void FlvStreamDecoder::Run() {
+void MediaStreamDecoder::Run() {
   LowerCurrentThreadPriority();
   Session(*this).Run();
 }
