@@ -89,7 +89,8 @@ Status StartService(const TSettings& settings, const std::string& site, const Se
     ::close(fd);
   }
   // Without the file the service still serves this program; the next one starts another.
-  static_cast<void>(WriteFileAtomically(files.address, address + "\n" + std::to_string(start.pid) + "\n"));
+  static_cast<void>(
+      WriteFileAtomically(files.address, address + "\n" + std::to_string(start.pid) + "\n"));
   return Status::Ok();
 }
 
