@@ -1,15 +1,20 @@
 #include "cli_session.h"
 
+#include <cstdio>
+
 namespace tunevale {
 
 CliSession::CliSession(TSettings& settings, PrepareDownloadView& prepareDownload,
                        std::optional<UnfinishedTasks> queue)
     : engine_(settings, boxes_, loop_),
+      service_(OwnService::UseWhenNeeded(settings)),
       list_(engine_.md().DownloadList(), stderr),
       controller_(engine_,
                   {form_, wbMain_, wbCategory_, player_, list_, prepareDownload, folderPicker_},
                   loop_),
       withQueue_(queue.has_value()) {
+  if (!service_.Failure().empty())
+    std::fprintf(stderr, "tunevale-cli: %s\n", service_.Failure().c_str());
   // There is no download list panel to show or hide; the terminal is there at once.
   if (queue) {
     static_cast<void>(controller_.FormCreate(*queue));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/engine_wnd.h"
+#include "app/own_service.h"
 #include "forms/main_form_controller.h"
 #include "terminal_views.h"
 #include "util/event_loop.h"
@@ -16,7 +17,8 @@ namespace tunevale {
 // run as in the Qt program: the temporary folder is emptied, the saved download list is loaded
 // (unfinished tasks go on as `queue` says) and saved again at the end. Without one, the list
 // and the temporary folder are left alone: enough for searching. prepareDownload answers the
-// download dialog and must outlive the session.
+// download dialog and must outlive the session. Without a site of its own, the session uses
+// the user's yt-dlp service, started when none runs.
 class CliSession {
  public:
   CliSession(TSettings& settings, PrepareDownloadView& prepareDownload,
@@ -37,6 +39,7 @@ class CliSession {
   EventLoop loop_;
   TerminalMessageBoxView boxes_;
   TfrmEngineWnd engine_;
+  OwnService service_;
   TerminalListView list_;
   TerminalMainFormView form_;
   HiddenBrowserView wbMain_;

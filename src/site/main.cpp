@@ -1,10 +1,8 @@
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
-#include <thread>
+#include <string>
 
+#include "site_lifetime.h"
 #include "site_options.h"
 #include "site_server.h"
 
@@ -17,9 +15,11 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  const auto options = ParseSiteOptions(argc, argv);
+  std::string refused;
+  const auto options = ParseSiteOptions(argc, argv, refused);
   if (!options) {
-    std::fputs(kSiteUsage, stderr);
+    // The reason last: a program that started the site shows the last line.
+    std::fprintf(stderr, "%s\ntunevale-site: cannot use %s\n", kSiteUsage, refused.c_str());
     return 2;
   }
 
@@ -40,25 +40,7 @@ int main(int argc, char** argv) {
   std::printf("%d\n%s\n", port, server.Base().c_str());
   std::fflush(stdout);
 
-  std::mutex mutex;
-  std::condition_variable stopped;
-  bool done = false;
-  std::thread timer;
-  if (options->maxSeconds > 0) {
-    timer = std::thread([&] {
-      std::unique_lock lock(mutex);
-      if (!stopped.wait_for(lock, std::chrono::seconds(options->maxSeconds),
-                            [&] { return done; })) {
-        server.Stop();
-      }
-    });
-  }
+  SiteLifetime lifetime(*options, server);
   server.Listen();
-  {
-    std::lock_guard lock(mutex);
-    done = true;
-  }
-  stopped.notify_all();
-  if (timer.joinable()) timer.join();
   return 0;
 }

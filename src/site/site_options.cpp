@@ -15,6 +15,8 @@ const char* const kSiteUsage =
     "\n"
     "  --port N              port to listen on; 0 picks a free one (default 8080)\n"
     "  --max-seconds S       stop by itself after S seconds (default: run until stopped)\n"
+    "  --while-used FILE     stop by itself once no process holds a shared lock (flock) on\n"
+    "                        FILE, checked once a second: the programs that use the site\n"
     "  --songs N             size of the catalogue (default 300)\n"
     "  --stream-seconds S    length of every stream in seconds (default 3)\n"
     "  --cache DIR           where the FLV streams are kept once made\n"
@@ -92,15 +94,17 @@ bool IsWord(const std::string& text) {
 
 }  // namespace
 
-std::optional<SiteOptions> ParseSiteOptions(int argc, char** argv) {
+std::optional<SiteOptions> ParseSiteOptions(int argc, char** argv, std::string& refused) {
   SiteOptions options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    refused = arg;
     if (i + 1 >= argc) return std::nullopt;
     const char* value = argv[++i];
     bool ok = false;
     if (arg == "--port") ok = ParseNumber(value, 0, 65535, options.port);
     if (arg == "--max-seconds") ok = ParseNumber(value, 0, 1 << 30, options.maxSeconds);
+    if (arg == "--while-used") ok = (options.whileUsed = value, !options.whileUsed.empty());
     if (arg == "--songs") ok = ParseNumber(value, 1, 100000, options.songs);
     if (arg == "--stream-seconds") ok = ParseNumber(value, 1, 3600, options.streamSeconds);
     if (arg == "--update-result") ok = ParseNumber(value, -1000, 1000, options.updateResult);
@@ -115,8 +119,12 @@ std::optional<SiteOptions> ParseSiteOptions(int argc, char** argv) {
       ok = (options.ytDlp.extractors = value, !options.ytDlp.extractors.empty());
     if (arg == "--yt-dlp-seconds") ok = ParseNumber(value, 1, 3600, options.ytDlp.seconds);
     if (arg == "--stream-ext") ok = IsWord(value) && (options.ytDlp.streamExt = value, true);
-    if (!ok) return std::nullopt;
+    if (!ok) {
+      refused = arg + " " + value;
+      return std::nullopt;
+    }
   }
+  refused.clear();
   if (options.cacheDir.empty()) options.cacheDir = DefaultCacheDir();
   return options;
 }

@@ -25,7 +25,8 @@ struct SiteOptions {
   SourceKind source = SourceKind::kCatalogue;
   YtDlpOptions ytDlp;
   int port = 8080;
-  int maxSeconds = 0;  // 0: until stopped
+  int maxSeconds = 0;     // 0: until stopped
+  std::string whileUsed;  // a file: the site ends once no process holds a shared lock on it
   int songs = 300;
   int streamSeconds = 3;
   std::string cacheDir;      // empty: $XDG_CACHE_HOME/tunevale-site, else ~/.cache/tunevale-site
@@ -37,8 +38,9 @@ struct SiteOptions {
 
 extern const char* const kSiteUsage;
 
-// Nothing when the arguments are not understood (the usage text is then shown).
-std::optional<SiteOptions> ParseSiteOptions(int argc, char** argv);
+// Nothing when the arguments are not understood (the usage text is then shown); refused then
+// names the argument.
+std::optional<SiteOptions> ParseSiteOptions(int argc, char** argv, std::string& refused);
 std::string DefaultCacheDir();
 
 }  // namespace tunevale::site

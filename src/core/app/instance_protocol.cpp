@@ -39,7 +39,8 @@ InstanceChannel InstanceChannelFor(const std::string& appGuid) {
         IncludeTrailingSlash(EnvOr("TMPDIR", "/tmp")) + "tunevale-" + std::to_string(::getuid());
     channel.privateFolder = folder;
   }
-  std::string base = IncludeTrailingSlash(folder) + "Global-";
+  std::string& base = channel.filesBase;
+  base = IncludeTrailingSlash(folder) + "Global-";
   // A GUID is letters, digits, braces and dashes; anything else must not reach the path.
   for (char c : appGuid) {
     const bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||

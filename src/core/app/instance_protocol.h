@@ -34,6 +34,7 @@ inline constexpr uint32_t kMaxInstanceData = 1 << 20;
 
 // Lock file and socket of the instance role named by App.GUID.
 struct InstanceChannel {
+  std::string filesBase;  // the folder and the start of the name of the role's files
   std::string lockPath;
   std::string socketPath;
   // The folder of both when it is ours to make and check; empty in $XDG_RUNTIME_DIR.

@@ -28,6 +28,9 @@ class TSettings {
 
   // Constants that win over oem.dat and const.dat: those a stand-in site serves for itself.
   void SetSiteConstants(IniFile constants) { siteDat_ = std::move(constants); }
+  // Why there are none: the site or the program's own service could not be used.
+  void SetSiteFailure(std::string reason) { siteFailure_ = std::move(reason); }
+  const std::string& SiteFailure() const { return siteFailure_; }
 
   std::string ReadConst(std::string_view key, std::string_view fallback) const;
   int ReadConstInt(std::string_view key, int fallback) const;
@@ -87,6 +90,7 @@ class TSettings {
   IniFile constDat_;
   IniFile oemDat_;
   IniFile siteDat_;
+  std::string siteFailure_;
   std::string userConfigDir_;
   std::string commonConfigDir_;
   std::string settingsDir_;

@@ -10,6 +10,12 @@
 
 namespace tunevale {
 
+namespace {
+
+constexpr const char* kNoSearchServiceText = "There is no search service: URL.SearchURL is empty";
+
+}  // namespace
+
 MainFormController::MainFormController(TfrmEngineWnd& engine, const MainFormViews& views,
                                        Dispatcher& dispatcher)
     : engine_(engine),
@@ -143,8 +149,18 @@ void MainFormController::StartSearch(const std::string& keyword, int page) {
   engine_.Search().AbortResultFetch();
   ++searchGeneration_;
   searchFailures_ = 0;
-  idSearch_.URL = BuildSearchUrl(Read(engine_.Settings(), key::URLSearchURL), keyword, page,
-                                 engine_.BuildQueryParams());
+  const std::string searchUrl = Read(engine_.Settings(), key::URLSearchURL);
+  if (searchUrl.empty()) {
+    // Nothing to ask: the search fails as a request would, with the reason there is no service.
+    dispatcher_.Post([this, generation = searchGeneration_] {
+      if (generation != searchGeneration_) return;
+      const std::string& failure = engine_.Settings().SiteFailure();
+      engine_.Search().ShowLoading(engine_.Search().wbMain(),
+                                   failure.empty() ? kNoSearchServiceText : failure);
+    });
+    return;
+  }
+  idSearch_.URL = BuildSearchUrl(searchUrl, keyword, page, engine_.BuildQueryParams());
   idSearch_.Start();
 }
 

@@ -31,9 +31,10 @@ struct OutputPipes {
 };
 
 // With pipes, the child reads /dev/null, writes into them and leads a process group of its
-// own, so that a time-out ends everything it started.
+// own, so that a time-out ends everything it started; a session of its own keeps it out of
+// the terminal's reach too. Nothing, with errno set, when it cannot be run.
 std::optional<pid_t> Spawn(const std::vector<std::string>& argv, const std::string& workingDir,
-                           const OutputPipes* pipes = nullptr) {
+                           const OutputPipes* pipes = nullptr, bool ownSession = false) {
   if (argv.empty() || argv[0].empty()) return std::nullopt;
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -47,7 +48,7 @@ std::optional<pid_t> Spawn(const std::vector<std::string>& argv, const std::stri
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, pipes->out, 1);
     posix_spawn_file_actions_adddup2(&actions, pipes->err, 2);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(&attributes, ownSession ? POSIX_SPAWN_SETSID : POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
   }
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
@@ -56,7 +57,10 @@ std::optional<pid_t> Spawn(const std::vector<std::string>& argv, const std::stri
   const int error = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) return std::nullopt;
+  if (error != 0) {
+    errno = error;
+    return std::nullopt;
+  }
   return pid;
 }
 
@@ -159,6 +163,63 @@ ProgramOutput RunProgramCollecting(const std::vector<std::string>& argv,
   ::close(out[0]);
   ::close(err[0]);
   return output;
+}
+
+DetachedStart StartDetachedProgram(const std::vector<std::string>& argv,
+                                   const std::string& errorFile, size_t lineCount,
+                                   std::chrono::milliseconds timeout) {
+  DetachedStart start;
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) {
+    start.error = errno;
+    return start;
+  }
+  int err = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (err < 0) err = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const OutputPipes pipes{out[1], err};
+  const auto pid = Spawn(argv, std::string(), &pipes, true);
+  start.error = pid ? 0 : errno;
+  ::close(out[1]);
+  ::close(err);
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::string printed;
+  const auto linesIn = [&] {
+    return static_cast<size_t>(std::count(printed.begin(), printed.end(), '\n'));
+  };
+  while (pid && linesIn() < lineCount) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd ready{out[0], POLLIN, 0};
+    if (left.count() <= 0) break;
+    if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buffer[4096];
+    const ssize_t got = ::read(out[0], buffer, sizeof buffer);
+    if (got == 0 || (got < 0 && errno != EINTR)) break;
+    if (got > 0) printed.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(out[0]);
+  if (!pid) return start;
+  if (linesIn() >= lineCount) {
+    start.pid = *pid;
+    SplitString(printed, '\n', start.lines);
+    start.lines.resize(lineCount);
+    ReapInBackground(*pid);
+    return start;
+  }
+  // Ended, or closed its output and went on: waited for until the time is up.
+  int status = 0;
+  while (::waitpid(*pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      start.timedOut = true;
+      ::kill(-*pid, SIGKILL);
+      while (::waitpid(*pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!start.timedOut && WIFEXITED(status)) start.exitCode = WEXITSTATUS(status);
+  return start;
 }
 
 bool ShellOpenFile(const std::string& file) {

@@ -27,6 +27,22 @@ struct ProgramOutput {
 ProgramOutput RunProgramCollecting(const std::vector<std::string>& argv,
                                    std::chrono::milliseconds timeout, size_t maxBytes);
 
+// A program started to outlive this one, and the lines it printed first.
+struct DetachedStart {
+  int pid = -1;
+  int error = 0;          // errno when it could not be run
+  bool timedOut = false;  // killed: the lines did not come in time
+  int exitCode = -1;      // when it ended before printing them (-1: by a signal)
+  std::vector<std::string> lines;
+};
+
+// Starts the program in a session of its own, reading /dev/null, its standard error going to
+// errorFile (made with mode 0600, or emptied), and reads the first lineCount lines of its
+// standard output. One that does not print them within the time is killed.
+DetachedStart StartDetachedProgram(const std::vector<std::string>& argv,
+                                   const std::string& errorFile, size_t lineCount,
+                                   std::chrono::milliseconds timeout);
+
 // Opens a file (relative names are below the program folder) with the desktop's handler for
 // it, in the file's folder.
 bool ShellOpenFile(const std::string& file);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/file_lock.h"
+
 namespace tunevale {
 
 // The role of the running instance, held as an advisory lock on a file. The system drops the
@@ -9,15 +11,8 @@ namespace tunevale {
 // the next start.
 class UniqueMutex {
  public:
-  UniqueMutex() = default;
-  UniqueMutex(UniqueMutex&& other) noexcept;
-  UniqueMutex& operator=(UniqueMutex&& other) noexcept;
-  UniqueMutex(const UniqueMutex&) = delete;
-  UniqueMutex& operator=(const UniqueMutex&) = delete;
-  ~UniqueMutex();
-
   // This process holds the role.
-  bool Created() const { return created_; }
+  bool Created() const { return lock_.Held(); }
   // Why the lock could not be taken when nobody else holds it (the lock file cannot be made,
   // say because its folder is gone); empty otherwise. Not holding the role then must not be
   // taken for another process holding it, nor for holding it: both would let two processes
@@ -26,8 +21,7 @@ class UniqueMutex {
 
  private:
   friend UniqueMutex CreateUniqueMutex(const std::string& lockPath);
-  int fd_ = -1;
-  bool created_ = false;
+  FileLock lock_;
   std::string error_;
 };
 

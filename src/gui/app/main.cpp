@@ -10,6 +10,7 @@
 
 #include "app/engine_wnd.h"
 #include "app/instance_server.h"
+#include "app/own_service.h"
 #include "app/program_entry.h"
 #include "app/program_folders.h"
 #include "app/restart.h"
@@ -35,7 +36,9 @@ constexpr const char* kUsage =
     "One instance runs at a time; a second start brings it to the front and ends.\n"
     "\n"
     "  --site URL    use the services of a stand-in site (tunevale-site) at URL; the\n"
-    "                environment variable TUNEVALE_SITE does the same\n"
+    "                environment variable TUNEVALE_SITE does the same. Without it, the\n"
+    "                tunevale-site beside the program serves through yt-dlp, shared by\n"
+    "                this user's programs\n"
     "  -s, /s        ask the running instance to exit; start nothing\n"
     "  -r, /r        restart: ask the running instance to exit, wait 2 s, then start\n"
     "  -autorun      start with the main window hidden in the tray\n"
@@ -65,12 +68,14 @@ int main(int argc, char** argv) {
     DoneSettings();
     return 0;
   }
-  if (const std::string site = TakeSiteOption(params); !site.empty()) {
+  const std::string site = TakeSiteOption(params);
+  if (!site.empty()) {
     if (const Status loaded = LoadSiteConstants(*Settings(), site); !loaded) {
       std::fprintf(stderr,
                    "tunevale: the services of %s cannot be used (%s); going on with "
                    "the program's own constants.\n",
                    site.c_str(), loaded.error.c_str());
+      Settings()->SetSiteFailure("The services of " + site + " cannot be used: " + loaded.error);
     }
   }
 
@@ -91,6 +96,11 @@ int main(int argc, char** argv) {
         QtMessageBoxView messageBoxView;
         TfrmEngineWnd engine(*Settings(), messageBoxView, dispatcher);
         SetEngineWnd(&engine);
+        // The engine has chosen the settings' scope, which the yt-dlp settings come from.
+        OwnService service;
+        if (site.empty()) service = OwnService::UseWhenNeeded(*Settings());
+        if (!service.Failure().empty())
+          std::fprintf(stderr, "tunevale: %s\n", service.Failure().c_str());
         {
           TfrmMainForm mainForm(*Settings(), engine, dispatcher);
           messageBoxView.SetOwner(&mainForm);
