@@ -99,6 +99,8 @@ TfrmOptionForm::TfrmOptionForm(QWidget* owner, TfrmEngineWnd& engine,
   desktopOptions_.emplace(tsGeneral, engine_.Settings());
 
   MakeSongsPage();
+  tsSource = new SourcePage(tsGeneral->size(), engine_, folderPicker_);
+  pcSetting->addTab(tsSource, QStringLiteral("Source"));
 
   auto* pnButton = new QWidget(this);
   pnButton->setObjectName(QStringLiteral("pnButton"));
@@ -121,6 +123,7 @@ TfrmOptionForm::TfrmOptionForm(QWidget* owner, TfrmEngineWnd& engine,
     // A longer translation widens the button rather than being cut.
     btnClearShowAgainFlag->resize(
         std::max(kClearButtonWidth, btnClearShowAgainFlag->sizeHint().width()), 25);
+    tsSource->ShowTexts();
   });
   FormCreate();
 }
@@ -171,9 +174,16 @@ void TfrmOptionForm::SaveOptions() {
   SaveSpeedLimit(engine_.Settings(), engine_.md().Network(), edtSpeedLimit->value());
   desktopOptions_->Save();
   SaveSongOptions();
+  tsSource->Save();
 }
 
 void TfrmOptionForm::btnOkClick() {
+  if (QLineEdit* wrong = tsSource->CheckFields()) {
+    pcSetting->setCurrentWidget(tsSource);
+    wrong->setFocus();
+    wrong->selectAll();
+    return;
+  }
   SaveOptions();
   accept();
 }
