@@ -22,6 +22,7 @@ constexpr int kSpeedLimitDesignedX = 280;
 constexpr int kSpeedLimitMax = 99999;  // about 100 MB/s
 constexpr int kPageMargin = 6;
 constexpr int kClearButtonWidth = 149;
+constexpr int kBottomButtonWidth = 75;
 
 }  // namespace
 
@@ -105,9 +106,9 @@ TfrmOptionForm::TfrmOptionForm(QWidget* owner, TfrmEngineWnd& engine,
   auto* pnButton = new QWidget(this);
   pnButton->setObjectName(QStringLiteral("pnButton"));
   pnButton->setGeometry(0, height() - 39, width(), 39);
-  btnOk = MakeButton(pnButton, "btnOk", "&OK", {235, 9, 75, 25});
+  btnOk = MakeButton(pnButton, "btnOk", "&OK", {235, 9, kBottomButtonWidth, 25});
   btnOk->setDefault(true);
-  btnCancel = MakeButton(pnButton, "btnCancel", "Cancel", {323, 9, 75, 25});
+  btnCancel = MakeButton(pnButton, "btnCancel", "Cancel", {323, 9, kBottomButtonWidth, 25});
 
   connect(btnOk, &QPushButton::clicked, this, &TfrmOptionForm::btnOkClick);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -123,6 +124,9 @@ TfrmOptionForm::TfrmOptionForm(QWidget* owner, TfrmEngineWnd& engine,
     // A longer translation widens the button rather than being cut.
     btnClearShowAgainFlag->resize(
         std::max(kClearButtonWidth, btnClearShowAgainFlag->sizeHint().width()), 25);
+    for (QPushButton* button : {btnOk, btnCancel}) {
+      button->resize(std::max(kBottomButtonWidth, button->sizeHint().width()), 25);
+    }
     tsSource->ShowTexts();
   });
   FormCreate();

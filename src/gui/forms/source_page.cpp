@@ -15,6 +15,7 @@ constexpr int kFieldX = 120;
 constexpr int kFieldHeight = 22;
 constexpr int kMargin = 8;
 constexpr int kBrowseWidth = 28;
+constexpr int kGap = 4;
 
 QLineEdit* MakeEdit(QWidget* page, const char* name, QRect place) {
   auto* edit = new QLineEdit(page);
@@ -38,8 +39,8 @@ SourcePage::SourcePage(QSize size, TfrmEngineWnd& engine, FolderPickerView& pick
   QLabel* searchLabel = MakeLabel(this, "lbYtDlpSearch", "Search key", {10, 47});
   edtYtDlpSearch = MakeEdit(this, "edtYtDlpSearch", {kFieldX, 44, 120, kFieldHeight});
   QLabel* programLabel = MakeLabel(this, "lbYtDlpProgram", "yt-dlp program", {10, 77});
-  edtYtDlpProgram =
-      MakeEdit(this, "edtYtDlpProgram", {kFieldX, 74, fieldWidth - kBrowseWidth - 4, kFieldHeight});
+  edtYtDlpProgram = MakeEdit(this, "edtYtDlpProgram",
+                             {kFieldX, 74, fieldWidth - kBrowseWidth - kGap, kFieldHeight});
   btnYtDlpBrowse =
       MakeButton(this, "btnYtDlpBrowse", "...", {right - kBrowseWidth, 73, kBrowseWidth, 24});
   QLabel* extractorsLabel = MakeLabel(this, "lbYtDlpExtractors", "Extractors", {10, 107});
@@ -97,6 +98,13 @@ QLineEdit* SourcePage::CheckFields() {
 void SourcePage::Save() { SaveSourcePreferences(engine_.Settings(), Fields()); }
 
 void SourcePage::ShowTexts() {
+  // The browse button as wide as the skin makes its text, the program's field up to it.
+  const int right = btnYtDlpBrowse->geometry().right();
+  const int buttonWidth = std::max(kBrowseWidth, btnYtDlpBrowse->sizeHint().width());
+  btnYtDlpBrowse->setGeometry(right - buttonWidth + 1, btnYtDlpBrowse->y(), buttonWidth,
+                              btnYtDlpBrowse->height());
+  edtYtDlpProgram->resize(btnYtDlpBrowse->x() - kGap - edtYtDlpProgram->x(),
+                          edtYtDlpProgram->height());
   PlaceAfterLabels(rows_, kFieldX);
   ShowVersion();
 }
