@@ -13,6 +13,7 @@
 #include "forms/handed_download.h"
 #include "forms/prepare_download.h"
 #include "forms/preset_prepare_download_view.h"
+#include "i18n/service_failure.h"
 #include "queue_lock.h"
 #include "search_run.h"
 #include "util/text.h"
@@ -210,16 +211,21 @@ bool Ended(const TDownloadItem* item) {
   return !item || item->State() == KFinished || item->State() == KFailed;
 }
 
-// Tells why each of the tasks that failed did; true when every one of them was made.
-bool ReportFailures(const TDownloadList& list, const std::vector<uint64_t>& tasks,
-                    const std::set<uint64_t>& made) {
+// Tells why each of the tasks that failed did, in the engine's language; true when every one
+// of them was made.
+bool ReportFailures(const TfrmEngineWnd& engine, const TDownloadList& list,
+                    const std::vector<uint64_t>& tasks, const std::set<uint64_t>& made) {
   bool allMade = true;
   for (const uint64_t id : tasks) {
     const TDownloadItem* item = list.FindById(id);
     if (item ? item->State() == KFinished : made.contains(id)) continue;
     allMade = false;
     const std::string what = item ? Read(item->Comment, taskparam::SavePath) : "a removed task";
-    const std::string why = item && !item->FailReason.empty() ? item->FailReason : "not finished";
+    const std::string why =
+        item && !item->FailReason.empty()
+            ? SayServiceFailure(item->FailReason,
+                                [&engine](std::string_view key) { return engine.GetLangText(key); })
+            : "not finished";
     std::fprintf(stderr, "tunevale-cli: %s was not made: %s\n",
                  ReplaceControlCharacters(what).c_str(), ReplaceControlCharacters(why).c_str());
   }
@@ -273,7 +279,7 @@ int RunDownloadCommand(const std::vector<std::string>& args, TSettings& settings
                            [&](uint64_t id) { return Ended(list.FindById(id)); });
       },
       kQueueTimeout);
-  const bool allMade = ReportFailures(list, wanted, made);
+  const bool allMade = ReportFailures(engine, list, wanted, made);
   return allQueued && allMade ? 0 : 1;
 }
 
@@ -296,7 +302,7 @@ int RunQueueToEnd(TSettings& settings) {
       tasks.push_back(item.Id());
     }
   }
-  return ReportFailures(list, tasks, made) ? 0 : 1;
+  return ReportFailures(engine, list, tasks, made) ? 0 : 1;
 }
 
 }  // namespace tunevale

@@ -103,6 +103,7 @@ class DeclinedPrepareDownloadView final : public PrepareDownloadView {
 class DeclinedFolderPickerView final : public FolderPickerView {
  public:
   std::string BrowseForFolder(const std::string&, const std::string&) override { return {}; }
+  std::string BrowseForFile(const std::string&, const std::string&) override { return {}; }
 };
 
 }  // namespace tunevale

@@ -1,8 +1,8 @@
 #include "site_options.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
+
+#include "platform/ytdlp.h"
 
 namespace tunevale::site {
 
@@ -85,13 +85,6 @@ bool ParseSource(const std::string& text, SourceKind& source) {
   return text == "catalogue" || text == "yt-dlp";
 }
 
-// Letters and digits only: goes into yt-dlp's arguments.
-bool IsWord(const std::string& text) {
-  return !text.empty() && text.size() <= 32 && std::all_of(text.begin(), text.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c));
-  });
-}
-
 }  // namespace
 
 std::optional<SiteOptions> ParseSiteOptions(int argc, char** argv, std::string& refused) {
@@ -114,11 +107,13 @@ std::optional<SiteOptions> ParseSiteOptions(int argc, char** argv, std::string& 
     if (arg == "--magic-word") ok = (options.magicWord = value, true);
     if (arg == "--source") ok = ParseSource(value, options.source);
     if (arg == "--yt-dlp") ok = (options.ytDlp.program = value, !options.ytDlp.program.empty());
-    if (arg == "--search-prefix") ok = IsWord(value) && (options.ytDlp.searchPrefix = value, true);
+    if (arg == "--search-prefix")
+      ok = IsYtDlpSearchKey(value) && (options.ytDlp.searchPrefix = value, true);
     if (arg == "--extractors")
       ok = (options.ytDlp.extractors = value, !options.ytDlp.extractors.empty());
     if (arg == "--yt-dlp-seconds") ok = ParseNumber(value, 1, 3600, options.ytDlp.seconds);
-    if (arg == "--stream-ext") ok = IsWord(value) && (options.ytDlp.streamExt = value, true);
+    if (arg == "--stream-ext")
+      ok = IsYtDlpSearchKey(value) && (options.ytDlp.streamExt = value, true);
     if (!ok) {
       refused = arg + " " + value;
       return std::nullopt;

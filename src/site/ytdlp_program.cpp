@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
+#include "i18n/service_failure.h"
 #include "platform/process.h"
+#include "platform/ytdlp.h"
 #include "util/text.h"
 
 namespace tunevale::site {
@@ -39,19 +41,20 @@ std::string YtDlpFailure(const std::string& program, int exitCode, const std::st
   }
   if (message.empty()) {
     const std::string last = LastLine(errors);
-    return program + " ended with exit status " + std::to_string(exitCode) +
-           (last.empty() ? std::string() : ": " + last);
+    return ServiceFailureText(ServiceFailure::kYtDlpFailed,
+                              program + " ended with exit status " + std::to_string(exitCode) +
+                                  (last.empty() ? std::string() : ": " + last));
   }
   if (HasAny(message,
              {"urlopen error", "name or service not known", "name resolution",
               "network is unreachable", "connection refused", "timed out", "no route to host"})) {
-    return "the site cannot be reached (no network?): " + message;
+    return ServiceFailureText(ServiceFailure::kNoNetwork, message);
   }
   if (HasAny(message, {"http error 403", "http error 429", "sign in", "not a bot", "log in",
                        "login", "private video", "confirm your age", "unavailable"})) {
-    return "the site refused: " + message;
+    return ServiceFailureText(ServiceFailure::kSiteRefused, message);
   }
-  return "yt-dlp failed: " + message;
+  return ServiceFailureText(ServiceFailure::kYtDlpFailed, message);
 }
 
 YtDlpAnswer YtDlpProgram::Search(const std::string& words, int page) {
@@ -68,29 +71,22 @@ YtDlpAnswer YtDlpProgram::Video(const std::string& address) {
 Status YtDlpProgram::CheckVersion() {
   std::lock_guard lock(mutex_);
   if (versionGood_) return Status::Ok();
-  const ProgramOutput run = RunProgramCollecting({options_.program, "--ignore-config", "--version"},
-                                                 std::chrono::seconds(options_.seconds), 4096);
-  if (!run.started) {
-    return Status::Error(options_.program +
-                         " is not installed (or cannot be run): install yt-dlp " + kOldestYtDlp +
-                         " or later, or name it with --yt-dlp");
+  const YtDlpVersion found =
+      FindYtDlpVersion(options_.program, std::chrono::seconds(options_.seconds));
+  switch (found.kind) {
+    case YtDlpVersion::Kind::kMissing:
+      return Status::Error(ServiceFailureText(ServiceFailure::kYtDlpMissing, options_.program));
+    case YtDlpVersion::Kind::kTimedOut:
+      return Status::Error(
+          ServiceFailureText(ServiceFailure::kTimedOut, std::to_string(options_.seconds)));
+    case YtDlpVersion::Kind::kNoVersion:
+      return Status::Error(ServiceFailureText(
+          ServiceFailure::kYtDlpFailed,
+          options_.program + " --version gave no yt-dlp version: " + found.text));
+    case YtDlpVersion::Kind::kFound: break;
   }
-  if (run.timedOut) {
-    return Status::Error(options_.program + " --version did not finish within " +
-                         std::to_string(options_.seconds) + " seconds");
-  }
-  const std::string version = Trim(run.out);
-  // Versions are dates, "2023.03.04" with perhaps a further ".N": they sort as text.
-  const bool dated = version.size() >= 10 && version[4] == '.' && version[7] == '.' &&
-                     std::all_of(version.begin(), version.begin() + 4,
-                                 [](char c) { return c >= '0' && c <= '9'; });
-  if (run.exitCode != 0 || !dated) {
-    return Status::Error(options_.program + " --version gave no yt-dlp version: " +
-                         LastLine(run.out + "\n" + run.err).substr(0, 200));
-  }
-  if (version.compare(0, 10, kOldestYtDlp) < 0) {
-    return Status::Error("yt-dlp " + version + " is too old: " + kOldestYtDlp +
-                         " or later is needed");
+  if (found.TooOld()) {
+    return Status::Error(ServiceFailureText(ServiceFailure::kYtDlpOld, found.text));
   }
   versionGood_ = true;
   return Status::Ok();
@@ -107,10 +103,12 @@ YtDlpAnswer YtDlpProgram::Run(const std::vector<std::string>& arguments) {
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   const ProgramOutput run =
       RunProgramCollecting(argv, std::chrono::seconds(options_.seconds), kMaxOutput);
-  if (!run.started) return {Status::Error(options_.program + " cannot be run"), {}};
+  if (!run.started) {
+    return {Status::Error(ServiceFailureText(ServiceFailure::kYtDlpMissing, options_.program)), {}};
+  }
   if (run.timedOut) {
-    return {Status::Error("yt-dlp did not finish within " + std::to_string(options_.seconds) +
-                          " seconds and was stopped"),
+    return {Status::Error(
+                ServiceFailureText(ServiceFailure::kTimedOut, std::to_string(options_.seconds))),
             {}};
   }
   if (run.exitCode != 0) {
@@ -118,7 +116,9 @@ YtDlpAnswer YtDlpProgram::Run(const std::vector<std::string>& arguments) {
   }
   nlohmann::json json = nlohmann::json::parse(run.out, nullptr, false);
   if (!json.is_object()) {
-    return {Status::Error("yt-dlp gave no readable answer: " + LastLine(run.out).substr(0, 120)),
+    return {Status::Error(
+                ServiceFailureText(ServiceFailure::kYtDlpFailed,
+                                   "no readable answer: " + LastLine(run.out).substr(0, 120))),
             {}};
   }
   return {Status::Ok(), std::move(json)};

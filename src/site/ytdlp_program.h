@@ -11,9 +11,8 @@
 
 namespace tunevale::site {
 
-inline constexpr const char* kOldestYtDlp = "2023.03.04";
-
-// What one yt-dlp call gave: its JSON, or why there is none in words a user can act on.
+// What one yt-dlp call gave: its JSON, or why there is none: a failure's code word and its
+// detail (i18n/service_failure.h), which the program says in the person's language.
 struct YtDlpAnswer {
   Status status;
   nlohmann::json json;
@@ -41,8 +40,8 @@ class YtDlpProgram {
   bool versionGood_ = false;
 };
 
-// yt-dlp's failure in words: its last ERROR line, told apart as a site's refusal, a missing
-// connection or anything else.
+// yt-dlp's failure: its last ERROR line, told apart as a site's refusal, a missing connection
+// or anything else.
 std::string YtDlpFailure(const std::string& program, int exitCode, const std::string& errors);
 
 }  // namespace tunevale::site

@@ -1,5 +1,6 @@
 #include "ytdlp_source.h"
 
+#include "i18n/service_failure.h"
 #include "util/url.h"
 
 #include "encoding.h"
@@ -117,8 +118,9 @@ std::shared_ptr<const YtDlpSource::Resolved> YtDlpSource::MakeResolved(const std
   if ((probe.status != 200 && probe.status != 206) || !probe.contentLength) {
     resolved->status = Status::Error(
         probe.status >= 400
-            ? "the site refused the stream of \"" + resolved->stream.song.title +
-                  "\" with status " + std::to_string(probe.status)
+            ? ServiceFailureText(ServiceFailure::kSiteRefused,
+                                 "HTTP Error " + std::to_string(probe.status) +
+                                     " for the stream of \"" + resolved->stream.song.title + "\"")
             : (probe.error.empty() ? "the site's stream has no length" : probe.error));
     return resolved;
   }

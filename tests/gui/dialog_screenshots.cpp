@@ -2,6 +2,7 @@
 // person to look at: dialog_screenshots OUTPUT_FOLDER. Not a test.
 #include <QApplication>
 #include <QDir>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "gui/i18n/language_component.h"
 #include "gui/i18n/qt_text.h"
 #include "gui/modal_dialogs.h"
+#include "gui/skins/skin_data.h"
 #include "gui/widgets/download_list_panel.h"
 #include "i18n/lang_keys.h"
 #include "pipeline/task_row.h"
@@ -127,15 +129,27 @@ int main(int argc, char** argv) {
   test::RecordingMessageBoxView boxes;
   EventLoop loop;
   TfrmEngineWnd engine(settings, boxes, loop);
-  for (const char* language : {"English", "German"}) {
+  SkinData skins(settings);
+  for (const auto& [skin, language] : {std::pair{"Default", "English"},
+                                       {"Default", "German"},
+                                       {"Graphite", "English"},
+                                       {"Graphite", "German"}}) {
+    skins.ApplySkin(skin);
     engine.SetLanguage(language);
-    const QString prefix = out + "/" + language + "_";
+    const QString prefix =
+        out + "/" + language + (skin == std::string("Default") ? "_" : "_" + QString(skin) + "_");
     PrepareDownload(engine, false, prefix + "prepare_download.png");
     PrepareDownload(engine, true, prefix + "prepare_download_tags.png");
     {
       test::RecordingFolderPickerView picker;
       TfrmOptionForm options(nullptr, engine, picker, {});
       Save(options, prefix + "options.png");
+      options.pcSetting->setCurrentWidget(options.tsSource);
+      const QString looking = ToQString(engine.GetLangText(langkey::MSG_YTDLP_LOOKING));
+      // A picture while the program is still being asked shows that state instead.
+      static_cast<void>(QTest::qWaitFor(
+          [&] { return options.tsSource->lbYtDlpVersionFound->text() != looking; }));
+      Save(options, prefix + "options_source.png");
     }
     {
       TfrmDownloadSettings settingsDialog(nullptr, engine);

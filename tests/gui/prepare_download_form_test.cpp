@@ -70,6 +70,7 @@ class PrepareDownloadFormTest : public testing::Test {
     std::string BrowseForFolder(const std::string&, const std::string&) override {
       return folders.empty() ? std::string() : folders[next++ % folders.size()];
     }
+    std::string BrowseForFile(const std::string&, const std::string&) override { return {}; }
     std::vector<std::string> folders;
     size_t next = 0;
   } picker_;

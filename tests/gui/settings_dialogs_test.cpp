@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QAccessible>
 #include <QApplication>
+#include <QTest>
 
+#include "app/restart.h"
 #include "config/key_access.h"
 #include "gui/desktop/desktop_settings.h"
 #include "gui/forms/about_form.h"
 #include "gui/forms/download_settings_form.h"
 #include "gui/forms/option_form.h"
+#include "gui/i18n/qt_text.h"
 #include "gui/modal_dialogs.h"
+#include "i18n/lang_keys.h"
 #include "platform/autostart.h"
 #include "support/recording_folder_picker_view.h"
 #include "support/recording_message_box_view.h"
@@ -199,6 +204,144 @@ TEST_F(SettingsDialogsTest, ChoosingTheSettingsScopeAsksAndRestarts) {
   QApplication::processEvents();
   EXPECT_EQ(restarts, std::vector<bool>{true});
   EXPECT_EQ(settings_.ReadSettingInt("MaxTasks", -1), -1) << "closed without saving";
+}
+
+// The Source page shows where the songs come from: the stand-in site this start names (by
+// --site or TUNEVALE_SITE), else yt-dlp.
+TEST_F(SettingsDialogsTest, TheSourcePageNamesTheSourceInUse) {
+  test::ScopedEnv noSite("TUNEVALE_SITE", std::nullopt);
+  KeepStartArguments({});
+  EXPECT_EQ(TfrmOptionForm(nullptr, engine_, picker_, {}).tsSource->edtSource->text(), "yt-dlp");
+  KeepStartArguments({"-autorun", "--site", "http://127.0.0.1:9/site"});
+  TfrmOptionForm named(nullptr, engine_, picker_, {});
+  EXPECT_EQ(named.tsSource->edtSource->text(), "http://127.0.0.1:9/site");
+  EXPECT_TRUE(named.tsSource->edtSource->isReadOnly());
+  KeepStartArguments({});
+  test::ScopedEnv site("TUNEVALE_SITE", "http://127.0.0.1:9/env");
+  EXPECT_EQ(TfrmOptionForm(nullptr, engine_, picker_, {}).tsSource->edtSource->text(),
+            "http://127.0.0.1:9/env");
+}
+
+// The service's settings show their defaults, and OK stores what was typed, without blanks
+// around it, in Setting.dat; Cancel stores nothing.
+TEST_F(SettingsDialogsTest, TheSourcePageStoresTheServiceSettingsOnOk) {
+  {
+    TfrmOptionForm options(nullptr, engine_, picker_, {});
+    SourcePage& page = *options.tsSource;
+    EXPECT_EQ(page.edtYtDlpSearch->text(), "ytsearch");
+    EXPECT_EQ(page.edtYtDlpProgram->text(), "yt-dlp");
+    EXPECT_EQ(page.edtYtDlpExtractors->text(), "youtube,youtube:search");
+    page.edtYtDlpSearch->setText("scsearch");
+    options.btnCancel->click();
+  }
+  EXPECT_EQ(settings_.ReadSetting("YtDlpSearch", "none"), "none");
+  {
+    TfrmOptionForm options(nullptr, engine_, picker_, {});
+    SourcePage& page = *options.tsSource;
+    page.edtYtDlpSearch->setText(" scsearch ");
+    page.edtYtDlpProgram->setText("/opt/yt-dlp/yt-dlp ");
+    page.edtYtDlpExtractors->setText("soundcloud,soundcloud:search");
+    options.btnOk->click();
+    EXPECT_EQ(options.result(), QDialog::Accepted);
+  }
+  const std::string stored = test::ReadFile(settings_.SettingsDir() + "Setting.dat");
+  for (const char* line : {"YtDlpSearch=scsearch\r\n", "YtDlpProgram=/opt/yt-dlp/yt-dlp\r\n",
+                           "YtDlpExtractors=soundcloud,soundcloud:search\r\n"}) {
+    EXPECT_NE(stored.find(line), std::string::npos) << line << stored;
+  }
+  TfrmOptionForm again(nullptr, engine_, picker_, {});
+  EXPECT_EQ(again.tsSource->edtYtDlpSearch->text(), "scsearch");
+  EXPECT_EQ(again.tsSource->edtYtDlpProgram->text(), "/opt/yt-dlp/yt-dlp");
+  EXPECT_EQ(again.tsSource->edtYtDlpExtractors->text(), "soundcloud,soundcloud:search");
+}
+
+// What the service would refuse is not stored: OK tells why, shows the field and stays open.
+TEST_F(SettingsDialogsTest, OkRefusesASourceTheServiceCannotTake) {
+  struct Case {
+    const char* search;
+    const char* program;
+    const char* extractors;
+    const char* field;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"yt search", "yt-dlp", "youtube", "edtYtDlpSearch", "only letters and digits"},
+      {"ytsearch:", "yt-dlp", "youtube", "edtYtDlpSearch", "only letters and digits"},
+      {"--exec", "yt-dlp", "youtube", "edtYtDlpSearch", "only letters and digits"},
+      {"", "yt-dlp", "youtube", "edtYtDlpSearch", "only letters and digits"},
+      {"ytsearch", "  ", "youtube", "edtYtDlpProgram", "Name the yt-dlp program"},
+      {"ytsearch", "yt-dlp", "", "edtYtDlpExtractors", "Name the extractors"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.search);
+    boxes_.boxes.clear();
+    TfrmOptionForm options(nullptr, engine_, picker_, {});
+    options.edtMaxTasks->setValue(7);
+    options.tsSource->edtYtDlpSearch->setText(c.search);
+    options.tsSource->edtYtDlpProgram->setText(c.program);
+    options.tsSource->edtYtDlpExtractors->setText(c.extractors);
+    options.btnOk->click();
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_NE(boxes_.boxes[0].text.find(c.told), std::string::npos) << boxes_.boxes[0].text;
+    EXPECT_EQ(boxes_.boxes[0].kind, MessageKind::kError);
+    EXPECT_NE(options.result(), QDialog::Accepted);
+    EXPECT_EQ(options.pcSetting->currentWidget(), options.tsSource);
+    ASSERT_TRUE(options.focusWidget());
+    EXPECT_EQ(options.focusWidget()->objectName(), c.field);
+    EXPECT_EQ(settings_.ReadSettingInt("MaxTasks", -1), -1) << "nothing stored";
+    EXPECT_EQ(settings_.ReadSetting("YtDlpSearch", "none"), "none");
+  }
+}
+
+// A yt-dlp of the test's own that prints the version given.
+std::string VersionScript(const test::TempDir& dir, const std::string& name,
+                          const std::string& version) {
+  const std::string path = dir.Path(name);
+  test::WriteFile(path, "#!/bin/sh\necho '" + version + "'\n");
+  ::chmod(path.c_str(), 0755);
+  return path;
+}
+
+// The version found is asked off the UI thread and shown in the window's language: Debian's
+// yt-dlp by name, one of the test's own chosen with the browse button, one too old, none.
+TEST_F(SettingsDialogsTest, TheSourcePageShowsTheVersionFound) {
+  const auto shown = [this](TfrmOptionForm& options) {
+    QLabel* label = options.tsSource->lbYtDlpVersionFound;
+    const QString looking = ToQString(engine_.GetLangText(langkey::MSG_YTDLP_LOOKING));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() != looking; }, 15000));
+    return label->text().toStdString();
+  };
+  TfrmOptionForm options(nullptr, engine_, picker_, {});
+  EXPECT_TRUE(std::string(shown(options)).starts_with("20")) << shown(options);
+
+  picker_.answer = VersionScript(dir_, "new-yt-dlp", "2024.08.06");
+  options.tsSource->btnYtDlpBrowse->click();
+  ASSERT_EQ(picker_.opened.size(), 1u);
+  EXPECT_EQ(picker_.opened[0], std::pair(std::string("yt-dlp"), std::string("yt-dlp program")));
+  EXPECT_EQ(options.tsSource->edtYtDlpProgram->text().toStdString(), picker_.answer);
+  EXPECT_EQ(shown(options), "2024.08.06");
+
+  struct Case {
+    const char* language;
+    std::string program;
+    const char* version;
+  };
+  const Case cases[] = {
+      {"English", VersionScript(dir_, "old-yt-dlp", "2021.12.01"),
+       "2021.12.01, too old: 2023.03.04 or later is needed"},
+      {"German", VersionScript(dir_, "old-yt-dlp", "2021.12.01"),
+       "2021.12.01, zu alt: nötig ist 2023.03.04 oder neuer"},
+      {"English", VersionScript(dir_, "babbling-yt-dlp", "Usage: something else"),
+       "no yt-dlp version (Usage: something else)"},
+      {"English", dir_.Path("no-yt-dlp"), "not found"},
+      {"German", dir_.Path("no-yt-dlp"), "nicht gefunden"},
+  };
+  for (const Case& c : cases) {
+    engine_.SetLanguage(c.language);
+    ASSERT_TRUE(Write(settings_, key::YtDlpProgram, c.program));
+    TfrmOptionForm shownIn(nullptr, engine_, picker_, {});
+    EXPECT_EQ(shown(shownIn), c.version) << c.program;
+  }
 }
 
 // The About box over program files of its own: the version and the language files it credits.

@@ -114,9 +114,12 @@ TEST_F(CliYtDlpTest, TheServicesReasonsReachTheUser) {
   const test::RunResult search =
       test::RunToEnd(Cli({"search", "love"}), env, std::chrono::seconds(60));
   EXPECT_EQ(search.exitCode, 1);
-  EXPECT_NE(search.output.find("status 502: " + dir_.Path("no-yt-dlp") + " is not installed"),
+  // In the person's words, with what to do.
+  EXPECT_NE(search.output.find("yt-dlp, which finds the songs, is not installed (or “" +
+                               dir_.Path("no-yt-dlp") + "” cannot be run)"),
             std::string::npos)
       << search.output;
+  EXPECT_NE(search.output.find("sudo apt install yt-dlp"), std::string::npos) << search.output;
 }
 
 }  // namespace

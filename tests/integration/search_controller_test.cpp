@@ -250,22 +250,51 @@ TEST_F(SearchControllerTest, BlanksInServiceValuesKeepTheAddressesValid) {
   EXPECT_EQ(Record("SEARCHKEY"), "love songs");
 }
 
-TEST(SearchControllerFaults, AFailingServiceEndsInTheFailurePage) {
-  test::SiteProcess site({"--fault", "search=500"});
+// The search against a site of the test's own.
+struct OwnSiteSearch {
+  explicit OwnSiteSearch(const std::string& site) {
+    EXPECT_TRUE(LoadSiteConstants(settings, site));
+  }
+
   test::TempDir dir;
-  TSettings settings({TUNEVALE_DATA_DIR, dir.Path("user"), dir.Path("common")});
-  ASSERT_TRUE(LoadSiteConstants(settings, site.Base()));
+  TSettings settings{{TUNEVALE_DATA_DIR, dir.Path("user"), dir.Path("common")}};
   test::RecordingMessageBoxView boxes;
   EventLoop loop;
-  TfrmEngineWnd engine(settings, boxes, loop);
+  TfrmEngineWnd engine{settings, boxes, loop};
   test::RecordingMainFormViews views;
   const test::RecordingBrowserView& wbMain = views.wbMain;
-  MainFormController controller(engine, views.Views(), loop);
-  controller.StartSearch("love", 1);
+  MainFormController controller{engine, views.Views(), loop};
+};
+
+TEST(SearchControllerFaults, AFailingServiceEndsInTheFailurePage) {
+  test::SiteProcess site({"--fault", "search=500"});
+  OwnSiteSearch search(site.Base());
+  search.controller.StartSearch("love", 1);
   // A few attempts with growing pauses, then the loading page shows the failure.
-  ASSERT_TRUE(loop.RunUntil([&] { return wbMain.navigations.size() == 2; }, 30s));
-  EXPECT_NE(wbMain.navigations[1].find("loading.html#failed="), std::string::npos);
+  ASSERT_TRUE(search.loop.RunUntil([&] { return search.wbMain.navigations.size() == 2; }, 30s));
+  EXPECT_NE(search.wbMain.navigations[1].find("loading.html#failed="), std::string::npos);
   EXPECT_TRUE(site.WaitForLog("GET /search"));
+}
+
+// A yt-dlp service without its program: the failure notice says so in the window's language,
+// with how to install it.
+TEST(SearchControllerFaults, AYtDlpServicesFailureIsSaidInTheLanguage) {
+  const std::string program = "/nonexistent/no-yt-dlp";
+  test::SiteProcess service({"--source", "yt-dlp", "--yt-dlp", program});
+  OwnSiteSearch search(service.Base());
+  const auto& navigations = search.wbMain.navigations;
+  for (const auto& [language, said] :
+       {std::pair{"English", "is not installed (or “" + program + "” cannot be run)"},
+        std::pair{"German", "ist nicht installiert (oder „" + program + "“ lässt sich"}}) {
+    search.engine.SetLanguage(language);
+    const size_t before = navigations.size();
+    search.controller.StartSearch("love", 1);
+    ASSERT_TRUE(search.loop.RunUntil([&] { return navigations.size() == before + 2; }, 30s));
+    const auto reason = EngineSearch::LoadingFailure(navigations.back());
+    ASSERT_TRUE(reason.has_value()) << navigations.back();
+    EXPECT_NE(reason->find(said), std::string::npos) << *reason;
+    EXPECT_NE(reason->find("sudo apt install yt-dlp"), std::string::npos) << *reason;
+  }
 }
 
 }  // namespace

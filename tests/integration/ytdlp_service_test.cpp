@@ -184,7 +184,7 @@ TEST_F(YtDlpServiceTest, SongsThatCannotBeTakenAreRefusedWithTheReason) {
   } cases[] = {
       {"live", "is a live stream"},
       {"noaudio", "offers no audio"},
-      {"signin", "the site refused: [tunevalesite] "},
+      {"signin", "YTDLP_REFUSED: [tunevalesite] "},
       {"signin", "Sign in to confirm you're not a bot"},  // the site's own words
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -251,14 +251,19 @@ TEST_F(YtDlpServiceTest, AYtDlpThatFailsEndsTheSearchWithItsReason) {
     const char* then;
     const char* reason;
   } cases[] = {
-      {"2023.03.04", "sleep 30", "yt-dlp did not finish within 2 seconds"},
-      {"2023.03.04", "echo '<html>not json'", "yt-dlp gave no readable answer: <html>not json"},
+      {"2023.03.04", "sleep 30", "YTDLP_TIMEOUT: 2\n"},
+      {"2023.03.04", "echo '<html>not json'", "YTDLP_FAILED: no readable answer: ‹html›not json"},
       {"2023.03.04",
        "echo 'WARNING: slow' >&2; echo 'ERROR: [youtube] x: Video unavailable' >&2; exit 1",
-       "the site refused: [youtube] x: Video unavailable"},
+       "YTDLP_REFUSED: [youtube] x: Video unavailable"},
+      {"2023.03.04",
+       "echo 'ERROR: [youtube] x: Unable to download API page: <urlopen error [Errno -3] "
+       "Temporary failure in name resolution>' >&2; exit 1",
+       "YTDLP_OFFLINE: [youtube] x: Unable to download API page: ‹urlopen error [Errno -3] "
+       "Temporary failure in name resolution›"},
       {"2023.03.04", "echo 'Traceback (most recent call last)' >&2; exit 3",
-       "ended with exit status 3: Traceback"},
-      {"2021.12.01", "exit 0", "yt-dlp 2021.12.01 is too old: 2023.03.04 or later is needed"},
+       "yt-dlp-fake ended with exit status 3: Traceback"},
+      {"2021.12.01", "exit 0", "YTDLP_OLD: 2021.12.01\n"},
   };
   for (const auto& failure : cases) {
     SCOPED_TRACE(failure.then);
@@ -271,6 +276,8 @@ TEST_F(YtDlpServiceTest, AYtDlpThatFailsEndsTheSearchWithItsReason) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     EXPECT_EQ(answer->status, 502);
     EXPECT_NE(answer->body.find(failure.reason), std::string::npos) << answer->body;
+    // The kind first, for the program to say it in the person's language.
+    EXPECT_EQ(answer->body.rfind("YTDLP_", 0), 0u) << answer->body;
     // Asked again at once, as the program retries: the same answer without another run.
     const std::string runs = test::ReadFile(fake.Path("runs"));
     EXPECT_EQ(Service("/search?SC_KEY=love&PAGE=1")->body, answer->body);
@@ -279,8 +286,7 @@ TEST_F(YtDlpServiceTest, AYtDlpThatFailsEndsTheSearchWithItsReason) {
   StartService("ytsearch", {}, dir_.Path("no-such-yt-dlp"));
   const auto missing = Service("/search?SC_KEY=love&PAGE=1");
   EXPECT_EQ(missing->status, 502);
-  EXPECT_NE(missing->body.find("no-such-yt-dlp is not installed"), std::string::npos)
-      << missing->body;
+  EXPECT_EQ(missing->body, "YTDLP_MISSING: " + dir_.Path("no-such-yt-dlp") + "\n");
 }
 
 // Only the addresses the service hands out are served; nothing else runs yt-dlp.

@@ -4,6 +4,7 @@
 
 #include "download/video_page.h"
 #include "i18n/lang_keys.h"
+#include "i18n/service_failure.h"
 #include "pages/category_pages.h"
 #include "pages/result_page.h"
 #include "search/category_keywords.h"
@@ -66,7 +67,8 @@ void EngineSearch::ShowLoading(BrowserView* browser, std::string_view failure) {
   if (!browser) return;
   std::string address = "file://" + settings_.ProgramDir() + std::string(kLoadingPage);
   if (!failure.empty()) {
-    address += std::string(kFailureMark) + FormUrlEncode(failure, HexDigits::kUpper);
+    address += std::string(kFailureMark) +
+               FormUrlEncode(SayServiceFailure(failure, langText_), HexDigits::kUpper);
   }
   browser->Navigate(address);
 }

@@ -47,7 +47,8 @@ class EngineSearch {
   void PlayerCommand(const std::string& command);
   void ExecPageScript(const std::string& statement);
 
-  // The loading page in a browser; with a reason, in its failure state.
+  // The loading page in a browser; with a reason, in its failure state, a service's failure
+  // said in the language (SayServiceFailure).
   void ShowLoading(BrowserView* browser, std::string_view failure = {});
   // The reason of a failure-state loading page's address; none for any other address.
   static std::optional<std::string> LoadingFailure(std::string_view address);

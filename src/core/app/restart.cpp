@@ -23,6 +23,8 @@ bool IsRoleSwitch(const std::string& param) {
 
 void KeepStartArguments(std::vector<std::string> args) { StartArguments() = std::move(args); }
 
+const std::vector<std::string>& KeptStartArguments() { return StartArguments(); }
+
 std::vector<std::string> RestartCommandLine(const std::string& program,
                                             const std::vector<std::string>& startArgs) {
   std::vector<std::string> argv{program};

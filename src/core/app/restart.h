@@ -9,6 +9,7 @@ namespace tunevale {
 
 // Remembers the arguments this start was given (without the program name), for a restart.
 void KeepStartArguments(std::vector<std::string> args);
+const std::vector<std::string>& KeptStartArguments();
 
 // The new copy's command line: the program, the kept arguments (the stand-in site and the
 // rest) without the switches of this start's own role -- stop, restart, start hidden: the

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include "app/restart.h"
+#include "app/site_constants.h"
 #include "config/key_access.h"
 #include "config/settings_batch.h"
+#include "i18n/lang_keys.h"
+#include "util/text.h"
 
 namespace tunevale {
 
@@ -70,6 +74,53 @@ void SaveGeneralPreferences(TSettings& settings, const GeneralPreferences& prefe
   if (setAutoRun) static_cast<void>(setAutoRun(preferences.autoRun));
   static_cast<void>(Write(settings, key::AutoCheckUpdate, preferences.autoCheckUpdate));
   static_cast<void>(Write(settings, key::TemporaryDir, preferences.temporaryDir));
+}
+
+SourcePreferences LoadSourcePreferences(const TSettings& settings) {
+  return {Read(settings, key::YtDlpSearch), Read(settings, key::YtDlpProgram),
+          Read(settings, key::YtDlpExtractors)};
+}
+
+std::optional<SourceFault> CheckSourcePreferences(const SourcePreferences& preferences) {
+  if (!IsYtDlpSearchKey(Trim(preferences.searchKey))) {
+    return SourceFault{SourceField::kSearchKey, langkey::MSGBOX_BadYtDlpSearch};
+  }
+  if (Trim(preferences.program).empty()) {
+    return SourceFault{SourceField::kProgram, langkey::MSGBOX_NoYtDlpProgram};
+  }
+  if (Trim(preferences.extractors).empty()) {
+    return SourceFault{SourceField::kExtractors, langkey::MSGBOX_NoYtDlpExtractors};
+  }
+  return std::nullopt;
+}
+
+void SaveSourcePreferences(TSettings& settings, const SourcePreferences& preferences) {
+  SettingsBatch batch(settings);
+  static_cast<void>(Write(settings, key::YtDlpSearch, Trim(preferences.searchKey)));
+  static_cast<void>(Write(settings, key::YtDlpProgram, Trim(preferences.program)));
+  static_cast<void>(Write(settings, key::YtDlpExtractors, Trim(preferences.extractors)));
+}
+
+std::string SourceInUse() {
+  std::vector<std::string> args = KeptStartArguments();
+  const std::string site = TakeSiteOption(args);
+  return site.empty() ? "yt-dlp" : site;
+}
+
+std::string YtDlpVersionText(const YtDlpVersion& found,
+                             const std::function<std::string(std::string_view)>& langText) {
+  switch (found.kind) {
+    case YtDlpVersion::Kind::kMissing: return langText(langkey::MSG_YTDLP_NOT_FOUND);
+    case YtDlpVersion::Kind::kTimedOut:
+      return FormatPlaceholders(langText(langkey::MSG_YTDLP_NO_ANSWER),
+                                {std::to_string(kYtDlpVersionLimit.count())});
+    case YtDlpVersion::Kind::kNoVersion:
+      return FormatPlaceholders(langText(langkey::MSG_YTDLP_NO_VERSION), {found.text});
+    case YtDlpVersion::Kind::kFound: break;
+  }
+  if (!found.TooOld()) return found.text;
+  return FormatPlaceholders(langText(langkey::MSG_YTDLP_TOO_OLD),
+                            {found.text, std::string(kOldestYtDlp)});
 }
 
 }  // namespace tunevale

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "config/settings.h"
 #include "download/multi_downloader.h"
 #include "net/network_thread.h"
+#include "platform/ytdlp.h"
 #include "util/status.h"
 
 namespace tunevale {
@@ -51,5 +55,37 @@ void SaveDownloadPreferences(TSettings& settings, TMultiDownloader& md,
 // is hidden, and "TemporaryDir"; written as SaveDownloadPreferences writes.
 void SaveGeneralPreferences(TSettings& settings, const GeneralPreferences& preferences,
                             const std::function<Status(bool)>& setAutoRun);
+
+// The options' Source page: the yt-dlp service that the program starts for itself reads them
+// when it starts.
+struct SourcePreferences {
+  std::string searchKey;
+  std::string program;
+  std::string extractors;
+};
+enum class SourceField { kSearchKey, kProgram, kExtractors };
+// What OK cannot store, and the language key of the box that says so.
+struct SourceFault {
+  SourceField field;
+  std::string_view langKey;
+};
+
+SourcePreferences LoadSourcePreferences(const TSettings& settings);
+// A search key of letters and digits (the service takes no other), a program and extractors
+// named; blanks around them do not count.
+std::optional<SourceFault> CheckSourcePreferences(const SourcePreferences& preferences);
+// Without the blanks around them; written as SaveDownloadPreferences writes.
+void SaveSourcePreferences(TSettings& settings, const SourcePreferences& preferences);
+
+// Where the songs come from: the stand-in site that this start's --site or TUNEVALE_SITE
+// names, else "yt-dlp".
+std::string SourceInUse();
+
+// The time a yt-dlp has to tell its version on the Source page.
+inline constexpr std::chrono::seconds kYtDlpVersionLimit{5};
+// The Source page's words for what a yt-dlp said of its version, in the language: the version,
+// or why there is no usable one.
+std::string YtDlpVersionText(const YtDlpVersion& found,
+                             const std::function<std::string(std::string_view key)>& langText);
 
 }  // namespace tunevale

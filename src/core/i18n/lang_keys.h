@@ -65,6 +65,25 @@ inline constexpr std::string_view MSG_TASKS_ONE = "MSG_TASKS_ONE";
 inline constexpr std::string_view MSG_TASKS_MANY = "MSG_TASKS_MANY";
 // The options' speed limit at 0.
 inline constexpr std::string_view MSG_NO_SPEED_LIMIT = "MSG_NO_SPEED_LIMIT";
+// A yt-dlp service's failures (i18n/service_failure.h), with what to do: %1 the detail, %2
+// the oldest yt-dlp that still works.
+inline constexpr std::string_view MSG_YTDLP_MISSING = "MSG_YTDLP_MISSING";
+inline constexpr std::string_view MSG_YTDLP_OLD = "MSG_YTDLP_OLD";
+inline constexpr std::string_view MSG_YTDLP_REFUSED = "MSG_YTDLP_REFUSED";
+inline constexpr std::string_view MSG_YTDLP_OFFLINE = "MSG_YTDLP_OFFLINE";
+inline constexpr std::string_view MSG_YTDLP_TIMEOUT = "MSG_YTDLP_TIMEOUT";
+inline constexpr std::string_view MSG_YTDLP_FAILED = "MSG_YTDLP_FAILED";
+// The options' Source page: the yt-dlp version while it is asked for, and what shows instead
+// of a usable one (%1 the version or what the program wrote, %2 the oldest that works).
+inline constexpr std::string_view MSG_YTDLP_LOOKING = "MSG_YTDLP_LOOKING";
+inline constexpr std::string_view MSG_YTDLP_NOT_FOUND = "MSG_YTDLP_NOT_FOUND";
+inline constexpr std::string_view MSG_YTDLP_TOO_OLD = "MSG_YTDLP_TOO_OLD";
+inline constexpr std::string_view MSG_YTDLP_NO_VERSION = "MSG_YTDLP_NO_VERSION";
+inline constexpr std::string_view MSG_YTDLP_NO_ANSWER = "MSG_YTDLP_NO_ANSWER";  // %1 seconds
+// The Source page's fields that OK refuses.
+inline constexpr std::string_view MSGBOX_BadYtDlpSearch = "MSGBOX_BadYtDlpSearch";
+inline constexpr std::string_view MSGBOX_NoYtDlpProgram = "MSGBOX_NoYtDlpProgram";
+inline constexpr std::string_view MSGBOX_NoYtDlpExtractors = "MSGBOX_NoYtDlpExtractors";
 
 inline constexpr std::array kResStringKeys{
     strAppName,
@@ -99,6 +118,20 @@ inline constexpr std::array kResStringKeys{
     MSG_TASKS_ONE,
     MSG_TASKS_MANY,
     MSG_PAGE_TABS,
+    MSG_YTDLP_MISSING,
+    MSG_YTDLP_OLD,
+    MSG_YTDLP_REFUSED,
+    MSG_YTDLP_OFFLINE,
+    MSG_YTDLP_TIMEOUT,
+    MSG_YTDLP_FAILED,
+    MSG_YTDLP_LOOKING,
+    MSG_YTDLP_NOT_FOUND,
+    MSG_YTDLP_TOO_OLD,
+    MSG_YTDLP_NO_VERSION,
+    MSG_YTDLP_NO_ANSWER,
+    MSGBOX_BadYtDlpSearch,
+    MSGBOX_NoYtDlpProgram,
+    MSGBOX_NoYtDlpExtractors,
 };
 
 }  // namespace tunevale::langkey

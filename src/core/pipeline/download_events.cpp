@@ -86,15 +86,11 @@ void DownloadEvents::mdProgress(TDownloadList& sender, int index, uint64_t total
 void DownloadEvents::ConversionProgressed(int index, int percent) {
   const TDownloadItem* item = md_.DownloadList().Items(index);
   if (!HasRow(index) || !item || item->State() != KConverting) return;
-  view_->SetStatus(index, ConvertingText() + " " + std::to_string(percent) + "%");
-}
-
-std::string DownloadEvents::ConvertingText() const {
-  return langText_ ? langText_(langkey::MSG_STATUS_CONVERTING) : "Converting";
+  view_->SetStatus(index, ConvertingText(langText_) + " " + std::to_string(percent) + "%");
 }
 
 void DownloadEvents::mdStateChanged(TDownloadList& sender, int index, EDownloadState currentState) {
-  const std::string converting = ConvertingText();
+  const std::string converting = ConvertingText(langText_);
   const TDownloadItem* item = sender.Items(index);
   StateDisplay display =
       item ? DisplayOfTask(*item, converting) : DisplayOfState(currentState, converting);
@@ -105,7 +101,7 @@ void DownloadEvents::mdStateChanged(TDownloadList& sender, int index, EDownloadS
   }
   if (HasRow(index)) {
     // The reason first, so that a view which writes the status out can tell it.
-    view_->SetHint(index, item && currentState == KFailed ? item->FailReason : std::string());
+    view_->SetHint(index, item ? FailureHint(*item, langText_) : std::string());
     view_->SetStatus(index, display.status);
     view_->SetImage(index, display.image);
     if (item) view_->SetLength(index, FormatLength(LengthSeconds(*item)));

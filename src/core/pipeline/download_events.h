@@ -55,7 +55,6 @@ class DownloadEvents {
 
  private:
   bool HasRow(int index) const { return view_ && index >= 0 && index < view_->RowCount(); }
-  std::string ConvertingText() const;
 
   TMultiDownloader& md_;
   std::function<void(const ConversionJob&)> startConversion_;

@@ -1,6 +1,8 @@
 #include "pipeline/task_row.h"
 
 #include "download/task_params.h"
+#include "i18n/lang_keys.h"
+#include "i18n/service_failure.h"
 #include "pipeline/download_events.h"
 
 namespace tunevale {
@@ -45,14 +47,25 @@ int StatusSortRank(const TDownloadItem& item) {
 
 int LengthSeconds(const TDownloadItem& item) { return Read(item.Comment, taskparam::Long); }
 
-TaskRow RowOfTask(const TDownloadItem& item, std::string_view convertingText) {
-  const StateDisplay display = DisplayOfTask(item, convertingText);
+std::string ConvertingText(const std::function<std::string(std::string_view)>& langText) {
+  return langText ? langText(langkey::MSG_STATUS_CONVERTING) : "Converting";
+}
+
+std::string FailureHint(const TDownloadItem& item,
+                        const std::function<std::string(std::string_view)>& langText) {
+  if (item.State() != KFailed) return {};
+  return langText ? SayServiceFailure(item.FailReason, langText) : item.FailReason;
+}
+
+TaskRow RowOfTask(const TDownloadItem& item,
+                  const std::function<std::string(std::string_view)>& langText) {
+  const StateDisplay display = DisplayOfTask(item, ConvertingText(langText));
   return {Read(item.Comment, taskparam::Title),
           Read(item.Comment, taskparam::SavePath),
           FormatLength(LengthSeconds(item)),
           display.status,
           display.image,
-          item.State() == KFailed ? item.FailReason : std::string()};
+          FailureHint(item, langText)};
 }
 
 }  // namespace tunevale

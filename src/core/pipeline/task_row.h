@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,12 @@ int StatusSortRank(const TDownloadItem& item);
 // The song's length in seconds as its task keeps it.
 int LengthSeconds(const TDownloadItem& item);
 
+// The language's text for a task being converted, in English without a language.
+std::string ConvertingText(const std::function<std::string(std::string_view key)>& langText);
+// Why a failed task failed, as the person reads it (SayServiceFailure); empty for any other.
+std::string FailureHint(const TDownloadItem& item,
+                        const std::function<std::string(std::string_view key)>& langText);
+
 // One row of the download list as a rebuild makes it.
 struct TaskRow {
   std::string title;
@@ -39,6 +46,7 @@ struct TaskRow {
   int image = kImageActive;
   std::string hint;  // why a failed task failed
 };
-TaskRow RowOfTask(const TDownloadItem& item, std::string_view convertingText);
+TaskRow RowOfTask(const TDownloadItem& item,
+                  const std::function<std::string(std::string_view key)>& langText);
 
 }  // namespace tunevale

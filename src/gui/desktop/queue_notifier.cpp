@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "gui/i18n/qt_text.h"
+#include "i18n/service_failure.h"
 #include "util/paths.h"
 #include "util/text.h"
 
@@ -24,7 +25,7 @@ QueueNotifier::QueueNotifier(QueueRun& run, DesktopNotifications& notifications,
     Gather({true, title, ExcludeTrailingSlash(ExtractFilePath(savePath))});
   });
   failed_ = run.OnFailed.Subscribe([this](const std::string& title, const std::string& reason) {
-    Gather({false, title, reason});
+    Gather({false, title, SayServiceFailure(reason, text_)});
   });
   ended_ = run.OnEnded.Subscribe([this](int made, int failed) {
     runEnded_ = true;

@@ -22,6 +22,7 @@ constexpr int kSpeedLimitDesignedX = 280;
 constexpr int kSpeedLimitMax = 99999;  // about 100 MB/s
 constexpr int kPageMargin = 6;
 constexpr int kClearButtonWidth = 149;
+constexpr int kBottomButtonWidth = 75;
 
 }  // namespace
 
@@ -99,13 +100,15 @@ TfrmOptionForm::TfrmOptionForm(QWidget* owner, TfrmEngineWnd& engine,
   desktopOptions_.emplace(tsGeneral, engine_.Settings());
 
   MakeSongsPage();
+  tsSource = new SourcePage(tsGeneral->size(), engine_, folderPicker_);
+  pcSetting->addTab(tsSource, QStringLiteral("Source"));
 
   auto* pnButton = new QWidget(this);
   pnButton->setObjectName(QStringLiteral("pnButton"));
   pnButton->setGeometry(0, height() - 39, width(), 39);
-  btnOk = MakeButton(pnButton, "btnOk", "&OK", {235, 9, 75, 25});
+  btnOk = MakeButton(pnButton, "btnOk", "&OK", {235, 9, kBottomButtonWidth, 25});
   btnOk->setDefault(true);
-  btnCancel = MakeButton(pnButton, "btnCancel", "Cancel", {323, 9, 75, 25});
+  btnCancel = MakeButton(pnButton, "btnCancel", "Cancel", {323, 9, kBottomButtonWidth, 25});
 
   connect(btnOk, &QPushButton::clicked, this, &TfrmOptionForm::btnOkClick);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -121,6 +124,10 @@ TfrmOptionForm::TfrmOptionForm(QWidget* owner, TfrmEngineWnd& engine,
     // A longer translation widens the button rather than being cut.
     btnClearShowAgainFlag->resize(
         std::max(kClearButtonWidth, btnClearShowAgainFlag->sizeHint().width()), 25);
+    for (QPushButton* button : {btnOk, btnCancel}) {
+      button->resize(std::max(kBottomButtonWidth, button->sizeHint().width()), 25);
+    }
+    tsSource->ShowTexts();
   });
   FormCreate();
 }
@@ -171,9 +178,16 @@ void TfrmOptionForm::SaveOptions() {
   SaveSpeedLimit(engine_.Settings(), engine_.md().Network(), edtSpeedLimit->value());
   desktopOptions_->Save();
   SaveSongOptions();
+  tsSource->Save();
 }
 
 void TfrmOptionForm::btnOkClick() {
+  if (QLineEdit* wrong = tsSource->CheckFields()) {
+    pcSetting->setCurrentWidget(tsSource);
+    wrong->setFocus();
+    wrong->selectAll();
+    return;
+  }
   SaveOptions();
   accept();
 }

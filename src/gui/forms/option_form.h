@@ -15,6 +15,7 @@
 
 #include "app/engine_wnd.h"
 #include "gui/desktop/desktop_options.h"
+#include "gui/forms/source_page.h"
 #include "gui/i18n/language_component.h"
 #include "views/folder_picker_view.h"
 
@@ -22,8 +23,9 @@ namespace tunevale {
 
 // The options dialog (`TfrmOptionForm`, Tools, Options): start at log-on, the update check,
 // the download list preferences and the job limit (1 to 10, 5 when none is stored); on a page of
-// their own, the ID3 version of the tags and ReplayGain. Values are written on OK only; "Clear
-// Show Again Flag" acts at once.
+// their own, the ID3 version of the tags and ReplayGain; on a third, where the songs come from.
+// Values are written on OK only, which refuses a Source page it cannot store; "Clear Show Again
+// Flag" acts at once.
 class TfrmOptionForm final : public QDialog {
   Q_OBJECT
 
@@ -51,6 +53,7 @@ class TfrmOptionForm final : public QDialog {
   QWidget* tsSongs = nullptr;
   QComboBox* cbID3Version = nullptr;  // "2.3", "2.4"
   QCheckBox* cbReplayGain = nullptr;
+  SourcePage* tsSource = nullptr;
   QPushButton* btnOk = nullptr;
   QPushButton* btnCancel = nullptr;
 

@@ -7,11 +7,19 @@
 
 namespace tunevale {
 
+QWidget* QtFolderPickerView::Owner() const {
+  return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : owner_;
+}
+
 std::string QtFolderPickerView::BrowseForFolder(const std::string& startFolder,
                                                 const std::string& title) {
-  // A modal dialog asking is the owner while it is open.
-  QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : owner_;
-  return QFileDialog::getExistingDirectory(owner, ToQString(title), ToQString(startFolder))
+  return QFileDialog::getExistingDirectory(Owner(), ToQString(title), ToQString(startFolder))
+      .toStdString();
+}
+
+std::string QtFolderPickerView::BrowseForFile(const std::string& startFile,
+                                              const std::string& title) {
+  return QFileDialog::getOpenFileName(Owner(), ToQString(title), ToQString(startFile))
       .toStdString();
 }
 

@@ -23,10 +23,11 @@ QString OneLine(const std::string& text) {
 }  // namespace
 
 DownloadListModel::DownloadListModel(const TDownloadList& list,
-                                     std::function<std::string()> convertingText, QObject* parent)
+                                     std::function<std::string(std::string_view)> langText,
+                                     QObject* parent)
     : QAbstractTableModel(parent),
       list_(list),
-      convertingText_(std::move(convertingText)),
+      langText_(std::move(langText)),
       captions_{QStringLiteral("Title"), QStringLiteral("Save Location"), QStringLiteral("Length"),
                 QStringLiteral("Status")} {}
 
@@ -134,10 +135,9 @@ void DownloadListModel::SetTaskLabel(const std::string& text) {
   emit taskLabelChanged(ToQString(text));
 }
 
-DownloadListModel::Row DownloadListModel::RowOf(int index,
-                                                const std::string& convertingText) const {
+DownloadListModel::Row DownloadListModel::RowOf(int index) const {
   const TDownloadItem& item = *list_.Items(index);
-  const TaskRow task = RowOfTask(item, convertingText);
+  const TaskRow task = RowOfTask(item, langText_);
   return {item.Id(),
           OneLine(task.title),
           ToQString(task.savePath),
@@ -156,12 +156,11 @@ bool DownloadListModel::OnlyAppended() const {
 }
 
 void DownloadListModel::RefreshList() {
-  const std::string converting = convertingText_ ? convertingText_() : "Converting";
   // A song added to a long queue: its row joins the others, which the queue's events keep
   // current, rather than every row being made again; the same for tasks removed or moved.
   if (OnlyAppended()) {
     beginInsertRows({}, rowCount(), list_.Count() - 1);
-    for (int i = rowCount(); i < list_.Count(); ++i) rows_.push_back(RowOf(i, converting));
+    for (int i = rowCount(); i < list_.Count(); ++i) rows_.push_back(RowOf(i));
     endInsertRows();
   } else if (const auto removed = RemovedRows()) {
     // From the end, so that the rows still to go keep their numbers.
@@ -177,7 +176,7 @@ void DownloadListModel::RefreshList() {
     const bool renewAll = !AnyMoved();
     for (int i = 0; i < rowCount(); ++i) {
       if (!renewAll && rows_[i].taskId == list_.Items(i)->Id()) continue;
-      rows_[i] = RowOf(i, converting);
+      rows_[i] = RowOf(i);
       if (first < 0) first = i;
       last = i;
     }
@@ -186,7 +185,7 @@ void DownloadListModel::RefreshList() {
     beginResetModel();
     rows_.clear();
     rows_.reserve(list_.Count());
-    for (int i = 0; i < list_.Count(); ++i) rows_.push_back(RowOf(i, converting));
+    for (int i = 0; i < list_.Count(); ++i) rows_.push_back(RowOf(i));
     endResetModel();
   }
 }

@@ -29,8 +29,9 @@ class DownloadListModel final : public QAbstractTableModel, public DownloadListP
   // and the status by the task's state rather than by its words.
   static constexpr int kSortRole = Qt::UserRole + 1;
 
-  // convertingText: the current language's text for a task being converted.
-  DownloadListModel(const TDownloadList& list, std::function<std::string()> convertingText,
+  // langText: the current language's texts (a task being converted, why one failed).
+  DownloadListModel(const TDownloadList& list,
+                    std::function<std::string(std::string_view key)> langText,
                     QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -74,7 +75,7 @@ class DownloadListModel final : public QAbstractTableModel, public DownloadListP
   };
 
   bool HasRow(int row) const { return row >= 0 && row < rowCount(); }
-  Row RowOf(int index, const std::string& convertingText) const;
+  Row RowOf(int index) const;
   // The queue only grew at its end since the rows were made.
   bool OnlyAppended() const;
   // The rows, first to last, whose tasks left the queue when nothing else changed.
@@ -85,7 +86,7 @@ class DownloadListModel final : public QAbstractTableModel, public DownloadListP
   void CellChanged(int row, int column);
 
   const TDownloadList& list_;
-  std::function<std::string()> convertingText_;
+  std::function<std::string(std::string_view)> langText_;
   std::vector<Row> rows_;
   std::array<QString, kColumnCount> captions_;
 };

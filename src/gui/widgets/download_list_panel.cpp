@@ -55,7 +55,7 @@ DownloadListPanel::DownloadListPanel(TfrmEngineWnd& engine, QWidget* parent,
     : QWidget(parent),
       engine_(engine),
       model_(engine.md().DownloadList(),
-             [&engine] { return engine.GetLangText(langkey::MSG_STATUS_CONVERTING); }),
+             [&engine](std::string_view key) { return engine.GetLangText(key); }),
       actions_(engine.md(), engine.dlgMessage(), model_),
       conversionNotes_(engine.OnConversionEnded.Subscribe([](const ConversionReport& report) {
         if (!report.note.empty()) {

@@ -8,6 +8,7 @@
 #include "download/task_params.h"
 #include "i18n/lang_keys.h"
 #include "net/network_thread.h"
+#include "pipeline/task_row.h"
 #include "support/recording_download_list_view.h"
 #include "support/temp_dir.h"
 #include "util/event_loop.h"
@@ -110,6 +111,26 @@ TEST_F(DownloadEventsTest, AFailedTaskLetsTheNextOneStart) {
   EXPECT_EQ(view_.status[0], "Failed");
   EXPECT_EQ(view_.images[0], 1);
   EXPECT_EQ(Item(1).State(), KBeforeConnecting);
+}
+
+// A task that a yt-dlp service refused tells why in the language, in its row's hint as the
+// queue's event sets it and as a rebuilt row has it; the refusal is kept as it came.
+TEST_F(DownloadEventsTest, AServicesRefusalIsSaidInTheLanguage) {
+  const auto langText = [](std::string_view key) { return "<" + std::string(key) + ": %1>"; };
+  DownloadEvents said(
+      md_, [](const ConversionJob&) {}, langText);
+  test::RecordingDownloadListView saidView;
+  saidView.rows = 3;
+  said.AttachView(saidView);
+  const std::string refusal =
+      "http://127.0.0.1:1/t/client/download.php: the server answered with status 502: "
+      "YTDLP_REFUSED: [youtube] x: Sign in to confirm you're not a bot";
+  Item(1).Fail(refusal);
+  EXPECT_EQ(saidView.hints[1],
+            "<MSG_YTDLP_REFUSED: [youtube] x: Sign in to confirm you're not a bot>");
+  EXPECT_EQ(RowOfTask(Item(1), langText).hint, saidView.hints[1]);
+  EXPECT_EQ(view_.hints[1], refusal) << "without a language";
+  EXPECT_EQ(Item(1).FailReason, refusal);
 }
 
 TEST_F(DownloadEventsTest, AFailedRowTellsWhyAndAConvertingRowSaysSo) {
