@@ -116,7 +116,7 @@ void TDownloadItem::StepEnded() {
   Succeeded = worker->Result();
   if (Succeeded && worker->ToFile()) {
     if (worker->BytesRead() == 0) {
-      Fail(UrlWithoutQuery(URL) + ": the answer is empty");
+      Fail(ShownUrl(URL) + ": the answer is empty");
       return;
     }
     DownloadedSize = worker->BytesRead();
@@ -141,7 +141,7 @@ void TDownloadItem::StepEnded() {
   // A failed step fails the task: calling it finished would hide the loss, and a stale page
   // from an earlier run must not lead anywhere.
   if (!Succeeded) {
-    Fail(worker->Error().empty() ? UrlWithoutQuery(URL) + ": the transfer failed"
+    Fail(worker->Error().empty() ? ShownUrl(URL) + ": the transfer failed"
                                  : worker->Error());
     return;
   }
@@ -166,7 +166,7 @@ void TDownloadItem::ContinueAfterRedirect() {
       const std::string page = URL;
       URL = ResolveVideoPage(Content, VideoId, URL);
       if (URL.empty()) {
-        Fail(UrlWithoutQuery(page) + ": the page names no stream");
+        Fail(ShownUrl(page) + ": the page names no stream");
       } else {
         StartStep(true);
       }

@@ -8,6 +8,7 @@
 #include "config/settings_batch.h"
 #include "i18n/lang_keys.h"
 #include "util/text.h"
+#include "util/url.h"
 
 namespace tunevale {
 
@@ -104,7 +105,7 @@ void SaveSourcePreferences(TSettings& settings, const SourcePreferences& prefere
 std::string SourceInUse() {
   std::vector<std::string> args = KeptStartArguments();
   const std::string site = TakeSiteOption(args);
-  return site.empty() ? "yt-dlp" : site;
+  return site.empty() ? "yt-dlp" : ShownUrl(site);
 }
 
 std::string YtDlpVersionText(const YtDlpVersion& found,

@@ -51,7 +51,7 @@ void CurlTransfer::Set(CURLoption option, Value value) {
 
 CurlTransfer::CurlTransfer(HttpRequest request)
     : request_(std::move(request)),
-      shownUrl_(UrlWithoutQuery(request_.url)),
+      shownUrl_(ShownUrl(request_.url)),
       resumedAt_(request_.resumeFrom) {
   easy_ = curl_easy_init();
   if (!easy_) {

@@ -81,7 +81,7 @@ void THttpDownloadThread::Progressed(const HttpProgress& progress) {
 std::string THttpDownloadThread::Refusal(const HttpResult& result) const {
   std::string refusal = UnusableAnswer(params_.URL, result, !params_.ToFile);
   if (refusal.empty() && params_.ToFile && result.received != result.contentLength.value_or(0)) {
-    refusal = UrlWithoutQuery(params_.URL) + ": received " + std::to_string(result.received) +
+    refusal = ShownUrl(params_.URL) + ": received " + std::to_string(result.received) +
               " bytes of " + std::to_string(result.contentLength.value_or(0));
   }
   return refusal;

@@ -15,7 +15,7 @@ std::string UnusableAnswer(const std::string& url, const HttpResult& result, boo
   if (!result.Completed()) return result.error;
   if (result.status >= 400) {
     std::string refusal =
-        UrlWithoutQuery(url) + ": the server answered with status " + std::to_string(result.status);
+        ShownUrl(url) + ": the server answered with status " + std::to_string(result.status);
     // A service tells why in a short line of text; a web server's error page is no reason.
     const std::string reason = result.body.size() <= kLongestReason
                                    ? Trim(result.body.substr(0, result.body.find_first_of("\r\n")))
@@ -23,7 +23,7 @@ std::string UnusableAnswer(const std::string& url, const HttpResult& result, boo
     if (!reason.empty() && reason.find('<') == std::string::npos) refusal += ": " + reason;
     return refusal;
   }
-  if (needsBody && result.received == 0) return UrlWithoutQuery(url) + ": the answer is empty";
+  if (needsBody && result.received == 0) return ShownUrl(url) + ": the answer is empty";
   return {};
 }
 

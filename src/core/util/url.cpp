@@ -1,5 +1,7 @@
 #include "util/url.h"
 
+#include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "util/text.h"
@@ -132,8 +134,21 @@ void ParseUrlParams(std::string_view url, NameValueList& params, bool decode) {
   }
 }
 
-std::string UrlWithoutQuery(std::string_view url) {
-  return std::string(url.substr(0, url.find_first_of("?#")));
+std::string ShownUrl(std::string_view url) {
+  std::string shown(url.substr(0, url.find_first_of("?#")));
+  constexpr size_t kTokenLength = 32;
+  const size_t host = shown.find("//");
+  for (size_t slash = shown.find('/', host == std::string::npos ? 0 : host + 2);
+       slash != std::string::npos; slash = shown.find('/', slash + 1)) {
+    const size_t end = std::min(shown.find('/', slash + 1), shown.size());
+    const std::string_view segment = std::string_view(shown).substr(slash + 1, end - slash - 1);
+    if (segment.size() == kTokenLength && std::all_of(segment.begin(), segment.end(), [](char c) {
+          return std::isxdigit(static_cast<unsigned char>(c));
+        })) {
+      shown.replace(slash + 1, kTokenLength, "\u2026");
+    }
+  }
+  return shown;
 }
 
 }  // namespace tunevale

@@ -31,9 +31,11 @@ std::string EncodeUrlComponent(std::string_view text);
 // upper-case digits; everything else, escapes and separators too, stays.
 std::string EscapeUrlBytes(std::string_view url);
 
-// The address up to its query or fragment: enough to say in a message which request failed,
-// without the long parameters of a service address.
-std::string UrlWithoutQuery(std::string_view url);
+// The address as a message shows it: up to its query or fragment, enough to say which request
+// failed without the long parameters of a service address, and with a service's access token
+// (a path segment of 32 hexadecimal digits, as the program's own service hands out) left out,
+// since whoever holds it can make the service fetch.
+std::string ShownUrl(std::string_view url);
 
 // Form-URL decoding: "+" is a blank, "%XX" a byte, "%%" a "%"; nothing for a broken "%".
 std::optional<std::string> FormUrlDecode(std::string_view value);

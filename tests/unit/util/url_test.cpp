@@ -141,5 +141,20 @@ TEST(NameValueList, LooksUpWithoutCaseFirstLineWins) {
   EXPECT_EQ(list.Value("name"), "two");
 }
 
+TEST(ShownUrl, LeavesOutTheQueryAndTheServicesToken) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"http://127.0.0.1:80/search?SC_KEY=a&PAGE=1", "http://127.0.0.1:80/search"},
+      {"http://h/watch#top", "http://h/watch"},
+      {"http://127.0.0.1:4/0123456789abcdef0123456789abcdef/search?x=1",
+       "http://127.0.0.1:4/\u2026/search"},
+      {"http://127.0.0.1:4/0123456789abcdef0123456789abcdef", "http://127.0.0.1:4/\u2026"},
+      // Not a token: another length, or not hexadecimal.
+      {"http://h/0123456789abcdef0123456789abcde/x", "http://h/0123456789abcdef0123456789abcde/x"},
+      {"http://h/0123456789abcdef0123456789abcdeg", "http://h/0123456789abcdef0123456789abcdeg"},
+      {"relative/path?q", "relative/path"},
+  };
+  for (const auto& [url, shown] : cases) EXPECT_EQ(ShownUrl(url), shown) << url;
+}
+
 }  // namespace
 }  // namespace tunevale
