@@ -17,9 +17,10 @@ StateDisplay DisplayOfState(EDownloadState state, std::string_view convertingTex
   }
 }
 
-StateDisplay DisplayOfTask(const TDownloadItem& item, std::string_view convertingText) {
+StateDisplay DisplayOfTask(const TDownloadItem& item, const ConversionTexts& texts) {
   if (item.Paused && item.State() == KReady) return {"Paused", kImageWaiting};
-  return DisplayOfState(item.State(), convertingText);
+  if (item.State() == KConverting && !item.ConversionBegun) return {texts.waiting, kImageWaiting};
+  return DisplayOfState(item.State(), texts.converting);
 }
 
 std::string ProgressStatus(uint64_t totalSize, uint64_t readed, const TransferRate& rate) {
@@ -45,8 +46,8 @@ int StatusSortRank(const TDownloadItem& item) {
 
 int LengthSeconds(const TDownloadItem& item) { return Read(item.Comment, taskparam::Long); }
 
-TaskRow RowOfTask(const TDownloadItem& item, std::string_view convertingText) {
-  const StateDisplay display = DisplayOfTask(item, convertingText);
+TaskRow RowOfTask(const TDownloadItem& item, const ConversionTexts& texts) {
+  const StateDisplay display = DisplayOfTask(item, texts);
   return {Read(item.Comment, taskparam::Title),
           Read(item.Comment, taskparam::SavePath),
           FormatLength(LengthSeconds(item)),

@@ -15,10 +15,17 @@ struct StateDisplay {
   std::string status;
   int image = kImageActive;
 };
+// The language's texts of a converting task.
+struct ConversionTexts {
+  std::string converting = "Converting";
+  std::string waiting = "Waiting to convert";  // for a free conversion
+};
+
 // convertingText: the language's text for a task being converted.
 StateDisplay DisplayOfState(EDownloadState state, std::string_view convertingText);
-// As DisplayOfState, and a paused task shows "Paused".
-StateDisplay DisplayOfTask(const TDownloadItem& item, std::string_view convertingText);
+// As DisplayOfState, and a paused task shows "Paused", a converting one that waits for a free
+// conversion the waiting text.
+StateDisplay DisplayOfTask(const TDownloadItem& item, const ConversionTexts& texts);
 
 // The status of a downloading row: "45%", then with its rate and time left once they are
 // known: "45%, 310 KB/s, 0:12 left".
@@ -39,6 +46,6 @@ struct TaskRow {
   int image = kImageActive;
   std::string hint;  // why a failed task failed
 };
-TaskRow RowOfTask(const TDownloadItem& item, std::string_view convertingText);
+TaskRow RowOfTask(const TDownloadItem& item, const ConversionTexts& texts);
 
 }  // namespace tunevale

@@ -23,10 +23,11 @@ QString OneLine(const std::string& text) {
 }  // namespace
 
 DownloadListModel::DownloadListModel(const TDownloadList& list,
-                                     std::function<std::string()> convertingText, QObject* parent)
+                                     std::function<ConversionTexts()> conversionTexts,
+                                     QObject* parent)
     : QAbstractTableModel(parent),
       list_(list),
-      convertingText_(std::move(convertingText)),
+      conversionTexts_(std::move(conversionTexts)),
       captions_{QStringLiteral("Title"), QStringLiteral("Save Location"), QStringLiteral("Length"),
                 QStringLiteral("Status")} {}
 
@@ -125,10 +126,9 @@ void DownloadListModel::SetTaskLabel(const std::string& text) {
   emit taskLabelChanged(ToQString(text));
 }
 
-DownloadListModel::Row DownloadListModel::RowOf(int index,
-                                                const std::string& convertingText) const {
+DownloadListModel::Row DownloadListModel::RowOf(int index, const ConversionTexts& texts) const {
   const TDownloadItem& item = *list_.Items(index);
-  const TaskRow task = RowOfTask(item, convertingText);
+  const TaskRow task = RowOfTask(item, texts);
   return {item.Id(),
           OneLine(task.title),
           ToQString(task.savePath),
@@ -147,7 +147,7 @@ bool DownloadListModel::OnlyAppended() const {
 }
 
 void DownloadListModel::RefreshList() {
-  const std::string converting = convertingText_ ? convertingText_() : "Converting";
+  const ConversionTexts converting = conversionTexts_ ? conversionTexts_() : ConversionTexts();
   // A song added to a long queue: its row joins the others, which the queue's events keep
   // current, rather than every row being made again; the same for tasks removed or moved.
   if (OnlyAppended()) {

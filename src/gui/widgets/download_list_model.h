@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "download/download_list.h"
+#include "pipeline/task_row.h"
 #include "views/download_list_panel_view.h"
 
 namespace tunevale {
@@ -29,8 +30,8 @@ class DownloadListModel final : public QAbstractTableModel, public DownloadListP
   // and the status by the task's state rather than by its words.
   static constexpr int kSortRole = Qt::UserRole + 1;
 
-  // convertingText: the current language's text for a task being converted.
-  DownloadListModel(const TDownloadList& list, std::function<std::string()> convertingText,
+  // conversionTexts: the current language's texts for a task being converted.
+  DownloadListModel(const TDownloadList& list, std::function<ConversionTexts()> conversionTexts,
                     QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -72,7 +73,7 @@ class DownloadListModel final : public QAbstractTableModel, public DownloadListP
   };
 
   bool HasRow(int row) const { return row >= 0 && row < rowCount(); }
-  Row RowOf(int index, const std::string& convertingText) const;
+  Row RowOf(int index, const ConversionTexts& texts) const;
   // The queue only grew at its end since the rows were made.
   bool OnlyAppended() const;
   // The rows, first to last, whose tasks left the queue when nothing else changed.
@@ -83,7 +84,7 @@ class DownloadListModel final : public QAbstractTableModel, public DownloadListP
   void CellChanged(int row, int column);
 
   const TDownloadList& list_;
-  std::function<std::string()> convertingText_;
+  std::function<ConversionTexts()> conversionTexts_;
   std::vector<Row> rows_;
   std::array<QString, kColumnCount> captions_;
 };

@@ -12,6 +12,7 @@
 #include "gui/app/logging.h"
 #include "gui/forms/download_settings_form.h"
 #include "i18n/lang_keys.h"
+#include "pipeline/download_events.h"
 
 namespace tunevale {
 
@@ -41,7 +42,10 @@ DownloadListPanel::DownloadListPanel(TfrmEngineWnd& engine, QWidget* parent,
     : QWidget(parent),
       engine_(engine),
       model_(engine.md().DownloadList(),
-             [&engine] { return engine.GetLangText(langkey::MSG_STATUS_CONVERTING); }),
+             [&engine] {
+               return ConversionTextsOf(
+                   [&engine](std::string_view key) { return engine.GetLangText(key); });
+             }),
       actions_(engine.md(), engine.dlgMessage(), model_),
       conversionNotes_(engine.OnConversionEnded.Subscribe([](const ConversionReport& report) {
         if (!report.note.empty()) {

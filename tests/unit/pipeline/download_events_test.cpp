@@ -8,6 +8,7 @@
 #include "download/task_params.h"
 #include "i18n/lang_keys.h"
 #include "net/network_thread.h"
+#include "pipeline/task_row.h"
 #include "support/recording_download_list_view.h"
 #include "support/temp_dir.h"
 #include "util/event_loop.h"
@@ -112,6 +113,7 @@ TEST_F(DownloadEventsTest, AFailedTaskLetsTheNextOneStart) {
   EXPECT_EQ(Item(1).State(), KBeforeConnecting);
 }
 
+// A converting task waits for a free conversion first, and says so until its conversion begins.
 TEST_F(DownloadEventsTest, AFailedRowTellsWhyAndAConvertingRowSaysSo) {
   Item(1).Fail("http://x/: 404 Not Found");
   EXPECT_EQ(view_.status[1], "Failed");
@@ -121,8 +123,13 @@ TEST_F(DownloadEventsTest, AFailedRowTellsWhyAndAConvertingRowSaysSo) {
   EXPECT_EQ(view_.hints[1], "");
 
   Item(2).SetState(KConverting);
+  EXPECT_EQ(view_.status[2], "Waiting to convert");
+  EXPECT_EQ(view_.images[2], 1);
+  Item(2).ConversionBegun = true;
+  events_.ConversionStarted(2);
   EXPECT_EQ(view_.status[2], "Converting");
   EXPECT_EQ(view_.images[2], 0);
+  EXPECT_EQ(RowOfTask(Item(2), {}).status, "Converting");
   // A converting task transfers nothing.
   EXPECT_EQ(view_.label, "No tasks.");
   DownloadEvents german(
@@ -135,8 +142,12 @@ TEST_F(DownloadEventsTest, AFailedRowTellsWhyAndAConvertingRowSaysSo) {
   EXPECT_EQ(view_.hints[2], "cannot write tags");
   Item(2).Reset();
   Item(2).SetState(KConverting);
+  EXPECT_EQ(germanView.status[2], "<MSG_STATUS_WAITING_TO_CONVERT>");
+  EXPECT_EQ(view_.status[2], "Waiting to convert");
+  EXPECT_EQ(RowOfTask(Item(2), {}).status, "Waiting to convert");
+  Item(2).ConversionBegun = true;
+  german.ConversionStarted(2);
   EXPECT_EQ(germanView.status[2], "<MSG_STATUS_CONVERTING>");
-  EXPECT_EQ(view_.status[2], "Converting");
 
   // The conversion's progress shows on its row alone, and only while it converts.
   german.ConversionProgressed(2, 45);

@@ -58,7 +58,7 @@ class CurlTransfer {
   // empty body; false with failure_ set.
   bool BeginBody(bool bytesFollow);
   // Whether an answer with this status continues or replaces the target file; sets
-  // resumedAt_. False, with failure_ set, for a 206 of another range or a 416.
+  // resumedAt_. False, with failure_ set, for a 206 of another range or whole size, or a 416.
   bool ResumeFits(long status);
   bool CloseFile();
   // The first failure stays: it is the cause, what follows is its echo.
