@@ -421,17 +421,6 @@ void PrintTo(const ResumeCase& resume, std::ostream* out) { *out << resume.name;
 class CliResumeTest : public CliDownloadTest, public testing::WithParamInterface<ResumeCase> {
  protected:
   CliResumeTest() : CliDownloadTest({"--stream-seconds", "20"}) {}
-
-  // The site's log lines of the song's stream from this line on.
-  std::vector<std::string> StreamRequests(const std::string& id, size_t from) {
-    std::vector<std::string> lines = SplitLines(site_.Log());
-    lines.erase(lines.begin(), lines.begin() + static_cast<long>(std::min(from, lines.size())));
-    std::erase_if(lines, [&](const std::string& line) {
-      return !line.starts_with("GET /get_video?") ||
-             line.find("video_id=" + id) == std::string::npos;
-    });
-    return lines;
-  }
 };
 
 // A download killed with kill -9 in the middle of its stream goes on at the next queue --run
@@ -478,8 +467,8 @@ TEST_P(CliResumeTest, AKilledDownloadGoesOnFromItsPartialFile) {
   }
 
   // The site logs the cut answer once it notices: before the resume's requests.
-  for (int i = 0; i < 400 && StreamRequests(id, 0).empty(); ++i) std::this_thread::sleep_for(25ms);
-  const size_t logged = SplitLines(site_.Log()).size();
+  for (int i = 0; i < 400 && StreamRequests(id).empty(); ++i) std::this_thread::sleep_for(25ms);
+  const size_t logged = LogLines();
   ASSERT_TRUE(site_.SetFault(id, resume.fault));
   const test::RunResult resumed = Run({"queue", "--run"});
   ASSERT_EQ(resumed.exitCode, 0) << resumed.output;
