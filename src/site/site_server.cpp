@@ -43,10 +43,13 @@ SiteServer::SiteServer(const SiteOptions& options) : options_(options) {
   } else {
     catalogue_ = std::make_unique<CatalogueSource>(options);
   }
+  // A request for part of a stream says which, so that tests can tell what was sent again.
   server_.set_logger([](const httplib::Request& request, const httplib::Response& response) {
-    std::fprintf(stderr, "%s %s%s%s -> %d\n", request.method.c_str(), request.path.c_str(),
+    const std::string range = request.get_header_value("Range");
+    std::fprintf(stderr, "%s %s%s%s -> %d%s%s\n", request.method.c_str(), request.path.c_str(),
                  request.params.empty() ? "" : "?",
-                 httplib::detail::params_to_query_str(request.params).c_str(), response.status);
+                 httplib::detail::params_to_query_str(request.params).c_str(), response.status,
+                 range.empty() ? "" : " ", range.c_str());
   });
   // A small answer goes out at once instead of waiting for the client's acknowledgement.
   server_.set_tcp_nodelay(true);

@@ -12,8 +12,8 @@ namespace {
 constexpr size_t kMaxValue = 2047;
 
 bool Same(const SavedTask& a, const SavedTask& b) {
-  // The download's size is kept only for a converting task.
-  const bool sizeKept = a.state != KConverting || a.downloadedSize == b.downloadedSize;
+  // The stream's size is kept only for a task on its way.
+  const bool sizeKept = a.state == KFinished || a.streamSize == b.streamSize;
   return a.url == b.url && a.fileName == b.fileName && a.caption == b.caption &&
          a.comment == b.comment && a.state == b.state &&
          a.redirect.INeedRedirect == b.redirect.INeedRedirect &&

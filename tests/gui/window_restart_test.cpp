@@ -135,6 +135,7 @@ class WindowRestartTest : public test::CliSiteTest {
   }
 };
 
+// The downloads under way go on from their partial files, each asking only for the rest.
 TEST_F(WindowRestartTest, KilledWhileDownloadingAfterOneFinishedEveryTaskComesBack) {
   const auto songs = Catalogue();
   ASSERT_GE(songs.size(), 3u);
@@ -143,10 +144,29 @@ TEST_F(WindowRestartTest, KilledWhileDownloadingAfterOneFinishedEveryTaskComesBa
   ASSERT_TRUE(site_.SetFault(songs[2].first, "slow"));
   auto window = StartWindow();
   Hand({{songs[0].first, "Quick"}, {songs[1].first, "Slow One"}, {songs[2].first, "Slow Two"}});
-  ASSERT_TRUE(WaitUntil([&] { return SavedIn(KFinished) == 1 && Saved().size() == 3; }, 120s))
+  // Killed once the slow streams' sizes are saved and a part of each is on disk.
+  auto partials = [&] {
+    std::vector<uint64_t> sizes;
+    for (const SavedTask& task : Saved()) {
+      if (task.state == KFinished || task.streamSize == 0) continue;
+      std::error_code error;
+      const uint64_t size = std::filesystem::file_size(task.fileName, error);
+      if (!error && size >= 16384) sizes.push_back(size);
+    }
+    return sizes;
+  };
+  ASSERT_TRUE(WaitUntil(
+      [&] { return SavedIn(KFinished) == 1 && Saved().size() == 3 && partials().size() == 2; },
+      120s))
       << window->Output();
   window->Signal(SIGKILL);
   window->Wait(10s);
+  std::vector<uint64_t> kept = partials();
+  ASSERT_EQ(kept.size(), 2u);
+  // The cut answers are logged once the site notices, before the restart's requests.
+  ASSERT_TRUE(WaitUntil([&] { return StreamRequests(songs[2].first).size() == 1; }, 10s));
+  ASSERT_TRUE(WaitUntil([&] { return StreamRequests(songs[1].first).size() == 1; }, 10s));
+  const size_t logged = LogLines();
 
   ASSERT_TRUE(site_.SetFault(songs[1].first, "none"));
   ASSERT_TRUE(site_.SetFault(songs[2].first, "none"));
@@ -155,6 +175,17 @@ TEST_F(WindowRestartTest, KilledWhileDownloadingAfterOneFinishedEveryTaskComesBa
   StopWindow(*window);
   ExpectAllSavedFinished(3);
   ExpectMadeOnce({"Quick", "Slow One", "Slow Two"});
+  std::vector<uint64_t> asked;
+  for (const std::string& id : {songs[1].first, songs[2].first}) {
+    const std::vector<std::string> requests = StreamRequests(id, logged);
+    ASSERT_EQ(requests.size(), 1u) << site_.Log();
+    const size_t range = requests[0].find(" -> 206 bytes=");
+    ASSERT_NE(range, std::string::npos) << requests[0];
+    asked.push_back(std::stoull(requests[0].substr(range + 14)));
+  }
+  std::sort(asked.begin(), asked.end());
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(asked, kept);
 }
 
 TEST_F(WindowRestartTest, KilledWhileConvertingOneAtATimeEachSongIsConvertedAgain) {

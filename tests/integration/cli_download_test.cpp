@@ -407,34 +407,104 @@ TEST_F(CliDownloadTest, ADownloadLeavesTheDialogsChoicesAlone) {
   EXPECT_EQ(after.find(dir_.Path("cli")), std::string::npos) << after;
 }
 
-class CliResumeTest : public CliDownloadTest {
+// How the site answers the resume of a download killed halfway, and whether the partial file
+// goes on or starts over.
+struct ResumeCase {
+  const char* name;
+  const char* fault;         // of the song at the resume
+  bool sizeChanged = false;  // the saved list remembers another size of the stream
+  bool continues = true;
+};
+
+void PrintTo(const ResumeCase& resume, std::ostream* out) { *out << resume.name; }
+
+class CliResumeTest : public CliDownloadTest, public testing::WithParamInterface<ResumeCase> {
  protected:
   CliResumeTest() : CliDownloadTest({"--stream-seconds", "20"}) {}
 };
 
-TEST_F(CliResumeTest, AnInterruptedRunResumesWithQueueRun) {
+// A download killed with kill -9 in the middle of its stream goes on at the next queue --run
+// from its partial file, asking only for the rest, so that no byte comes twice; a stream that is
+// no longer the same (another part sent, the range refused, another size) starts over. Either
+// way the song is made from the whole stream.
+TEST_P(CliResumeTest, AKilledDownloadGoesOnFromItsPartialFile) {
+  const ResumeCase& resume = GetParam();
   const auto songs = Catalogue();
-  ASSERT_TRUE(site_.SetFault(songs[0].first, "slow"));
+  const std::string id = songs[0].first;
+  ASSERT_TRUE(site_.SetFault(id, "slow"));
   test::ChildProcess interrupted(
-      Cli({"download", "--to", dir_.Path("music"), "--id", songs[0].first, "--title", "resumed"}),
-      Env());
-  // Killed once the saved list holds the task, in the middle of its slow download.
+      Cli({"download", "--to", dir_.Path("music"), "--id", id, "--title", "resumed"}), Env());
+  // Killed once the saved list knows the stream's size and part of it is on disk.
   const std::string saved = dir_.Path("machine/tunevale/downloadlist.sav");
-  for (int i = 0; i < 200 && ParseSavedList(test::ReadFile(saved)).empty(); ++i) {
-    std::this_thread::sleep_for(50ms);
+  const std::string temp = dir_.Path("machine/tunevale/Downloading");
+  auto partialFile = [&]() -> std::string {
+    for (const std::string& name : test::FolderEntries(temp)) {
+      if (name.ends_with(".mtd")) return temp + "/" + name;
+    }
+    return {};
+  };
+  auto partialSize = [&]() -> uint64_t {
+    const std::string file = partialFile();
+    return file.empty() ? 0 : std::filesystem::file_size(file);
+  };
+  auto streamSize = [&]() -> uint64_t {
+    const auto tasks = ParseSavedList(test::ReadFile(saved));
+    return tasks.size() == 1 ? tasks[0].streamSize : 0;
+  };
+  for (int i = 0; i < 400 && (streamSize() == 0 || partialSize() < 16384); ++i) {
+    std::this_thread::sleep_for(25ms);
   }
-  ASSERT_EQ(ParseSavedList(test::ReadFile(saved)).size(), 1u);
   interrupted.Signal(SIGKILL);
   interrupted.Wait(10s);
+  const uint64_t partial = partialSize();
+  const uint64_t whole = streamSize();
+  ASSERT_GT(partial, 0u) << interrupted.Output();
+  ASSERT_LT(partial, whole);
+  if (resume.sizeChanged) {
+    auto tasks = ParseSavedList(test::ReadFile(saved));
+    tasks[0].streamSize = whole + 1000;
+    test::WriteFile(saved, SerializeSavedList(tasks));
+  }
 
-  ASSERT_TRUE(site_.SetFault(songs[0].first, "none"));
+  // The site logs the cut answer once it notices: before the resume's requests.
+  for (int i = 0; i < 400 && StreamRequests(id).empty(); ++i) std::this_thread::sleep_for(25ms);
+  const size_t logged = LogLines();
+  ASSERT_TRUE(site_.SetFault(id, resume.fault));
   const test::RunResult resumed = Run({"queue", "--run"});
-  EXPECT_EQ(resumed.exitCode, 0) << resumed.output;
+  ASSERT_EQ(resumed.exitCode, 0) << resumed.output;
   EXPECT_EQ(resumed.stdoutText, dir_.Path("music") + "/resumed.mp3\n");
-  EXPECT_TRUE(test::ProbeAudio(dir_.Path("music/resumed.mp3")));
-  // Nothing is left to do.
-  EXPECT_EQ(Run({"queue", "--run"}).exitCode, 0);
+  const std::vector<std::string> requests = StreamRequests(id, logged);
+  ASSERT_FALSE(requests.empty()) << site_.Log();
+  EXPECT_TRUE(requests[0].ends_with(" bytes=" + std::to_string(partial) + "-"))
+      << requests[0] << resumed.output;
+  if (resume.continues) {
+    // The rest, once: with the bytes kept, the whole stream came once.
+    EXPECT_EQ(requests.size(), 1u) << site_.Log();
+    EXPECT_NE(requests[0].find(" -> 206 "), std::string::npos) << requests[0];
+  } else {
+    EXPECT_TRUE(std::any_of(requests.begin() + 1, requests.end(), [](const std::string& line) {
+      return line.ends_with(" -> 200");
+    })) << site_.Log();
+  }
+  EXPECT_EQ(partialFile(), "") << "the download goes once its song is made";
+
+  ASSERT_TRUE(site_.SetFault(id, "none"));
+  const test::RunResult straight =
+      Run({"download", "--to", dir_.Path("music"), "--id", id, "--title", "straight"});
+  ASSERT_EQ(straight.exitCode, 0) << straight.output;
+  const auto pieced = test::ProbeAudio(dir_.Path("music/resumed.mp3"));
+  const auto reference = test::ProbeAudio(dir_.Path("music/straight.mp3"));
+  ASSERT_TRUE(pieced && reference);
+  EXPECT_EQ(pieced->decodedMd5, reference->decodedMd5);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CliResumeTest,
+    testing::Values(ResumeCase{"Continued", "none"},
+                    ResumeCase{"WholeStreamForTheRange", "badrange", false, false},
+                    ResumeCase{"RangeRefused", "rangerefused", false, false},
+                    ResumeCase{"AnotherSize", "none", true, false}),
+    [](const testing::TestParamInfo<ResumeCase>& info) { return std::string(info.param.name); });
 
 // A stream whose every answer breaks off is tried again, each try asking for the rest, until
 // it is whole; the list shows the try. A refusal is not tried again.

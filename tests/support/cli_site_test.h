@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +59,25 @@ class CliSiteTest : public testing::Test {
                          page.substr(titleAt, page.find("</a>", titleAt) - titleAt));
     }
     return songs;
+  }
+  // The site's log lines of the song's stream requests, from that line of the log on; a line
+  // ends with the asked range ("-> 206 bytes=N-") when there was one.
+  std::vector<std::string> StreamRequests(const std::string& id, size_t fromLine = 0) {
+    std::vector<std::string> lines;
+    size_t line = 0;
+    std::istringstream log(site_.Log());
+    for (std::string text; std::getline(log, text); ++line) {
+      if (line >= fromLine && text.starts_with("GET /get_video?") &&
+          text.find("video_id=" + id) != std::string::npos) {
+        lines.push_back(text);
+      }
+    }
+    return lines;
+  }
+  // How many lines the site's log holds now.
+  size_t LogLines() {
+    const std::string log = site_.Log();
+    return static_cast<size_t>(std::count(log.begin(), log.end(), '\n'));
   }
 
   TempDir dir_;

@@ -20,6 +20,7 @@ class RecordingQueue : public ConversionQueuePort {
   };
   std::optional<SongTags> TagsOf(uint64_t taskId) override;
   void ConversionEnded(const ConversionReport& report) override { reports.push_back(report); }
+  void ConversionStarted(uint64_t taskId) override { started.push_back(taskId); }
   void ConversionProgress(uint64_t taskId, int percent) override {
     progress.push_back({taskId, percent});
   }
@@ -27,6 +28,7 @@ class RecordingQueue : public ConversionQueuePort {
 
   std::vector<Item> items;
   std::vector<ConversionReport> reports;
+  std::vector<uint64_t> started;                   // tasks whose conversion began, in that order
   std::vector<std::pair<uint64_t, int>> progress;  // task, percent
   int schedules = 0;
 };

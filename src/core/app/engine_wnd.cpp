@@ -16,6 +16,7 @@
 #include "i18n/skin_texts.h"
 #include "i18n/web_links.h"
 #include "pipeline/partial_outputs.h"
+#include "pipeline/task_paths.h"
 #include "pipeline/temp_folder.h"
 #include "platform/autostart.h"
 #include "platform/folder_access.h"
@@ -86,6 +87,8 @@ TfrmEngineWnd::TfrmEngineWnd(TSettings& settings, MessageBoxView& messageBoxView
           [this](std::string_view key) { return GetLangText(key); }) {
   smLanguage_.AddTarget(*this);
   events_.TempDir = [this] { return GetTempDir(settings_); };
+  taskRemoved_ =
+      md_.OnTaskRemoved.Subscribe([this](const TDownloadItem& task) { TaskRemoved(task); });
   settings_.SetFlushFailureHandler([this](const std::string& error) {
     messageBoxView_.ShowPlainMessage(GetLangText(langkey::strAppName),
                                      FormatPlaceholders(kSettingsNotSavedText, {error}));
@@ -184,11 +187,7 @@ void TfrmEngineWnd::ApplyMaxTasks() {
 void TfrmEngineWnd::ClearTempDir() const {
   std::set<std::string> needed;
   const TDownloadList& list = md_.DownloadList();
-  for (int i = 0; i < list.Count(); ++i) {
-    // A paused task's partial download is what its resume continues.
-    const TDownloadItem& item = *list.Items(i);
-    if (item.State() == KConverting || item.Paused) needed.insert(item.FileName);
-  }
+  for (const TDownloadItem* item : list.UnendedTasks()) needed.insert(item->FileName);
   tunevale::ClearTempDir(settings_, needed);
 }
 
@@ -221,6 +220,25 @@ void TfrmEngineWnd::ConversionEnded(const ConversionReport& report) {
     }
   }
   OnConversionEnded(report);
+}
+
+void TfrmEngineWnd::ConversionStarted(uint64_t taskId) {
+  TDownloadList& list = md_.DownloadList();
+  if (TDownloadItem* item = list.FindById(taskId)) {
+    item->ConversionBegun = true;
+    events_.ConversionStarted(list.IndexOf(*item));
+  }
+}
+
+void TfrmEngineWnd::TaskRemoved(const TDownloadItem& task) {
+  if (task.State() != KConverting) return;
+  if (conversion_.CancelConversion(task.Id()) && conversionsPending_ > 0) --conversionsPending_;
+  // Also one taken up from the saved list, which this run did not write: only where the
+  // program puts downloads.
+  const std::string savePath = Read(task.Comment, taskparam::SavePath);
+  if (CheckTaskPaths(task.FileName, savePath, GetTempDir(settings_))) {
+    ::unlink(task.FileName.c_str());
+  }
 }
 
 void TfrmEngineWnd::ConversionProgress(uint64_t taskId, int percent) {

@@ -80,7 +80,8 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   void ApplyMaxTasks();
   TCCAVConverter& Converter() { return CCAVC_; }
   // Empties the temporary download folder of the program's own files, except the downloads
-  // that converting tasks (of the queue, or of the saved list before it is loaded) still need.
+  // of the queue's tasks that are on their way: a partial one is continued, a whole one
+  // converted.
   void ClearTempDir() const;
   // The main window's download list; MainFormController attaches it for its lifetime.
   void AttachDownloadListView(DownloadListView& view) { events_.AttachView(view); }
@@ -133,7 +134,10 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   void ApplyLanguage() override;
   std::optional<SongTags> TagsOf(uint64_t taskId) override;
   void ConversionEnded(const ConversionReport& report) override;
+  void ConversionStarted(uint64_t taskId) override;
   void ConversionProgress(uint64_t taskId, int percent) override;
+  // A task leaves the queue: its conversion ends unfinished, and its download goes.
+  void TaskRemoved(const TDownloadItem& task);
   void Schedule() override { md_.Schedule(); }
   void StartConversion(const ConversionJob& job);
   void AskContinueLastTask();
@@ -162,6 +166,7 @@ class TfrmEngineWnd : private LanguageTarget, private ConversionQueuePort {
   TCCAVConverter CCAVC_;
   ConversionController conversion_;
   DownloadEvents events_;
+  Subscription taskRemoved_;
 };
 
 // The running program's engine, set once its creation has finished; tests build their own.

@@ -15,7 +15,7 @@ TDownloadItem::TDownloadItem() = default;
 
 TDownloadItem::~TDownloadItem() {
   destroying_ = true;
-  Abort();
+  worker_.reset();
 }
 
 void TDownloadItem::SetState(EDownloadState state) {
@@ -31,11 +31,13 @@ void TDownloadItem::Fail(const std::string& reason) {
   // queued again to a numbered name.
   if (wroteFile_) ::unlink(FileName.c_str());
   wroteFile_ = false;
+  StreamReceived = 0;
   SetState(KFailed);
 }
 
 void TDownloadItem::EndConversion(const Status& made) {
   if (state_ != KConverting) return;
+  ConversionBegun = false;
   if (!made) {
     Fail(made.error);
     return;
@@ -87,11 +89,16 @@ void TDownloadItem::StartStep(bool toFile) {
   if (toFile && continuePartial_) {
     continuePartial_ = false;
     params.ResumeFrom = RegularFileSize(FileName).value_or(0);
+    params.WholeSize = StreamSize;
   }
   Rate.Clear();
   worker_ = std::make_unique<THttpDownloadThread>(list_->Network(), params);
-  worker_->OnProgress = [this](THttpDownloadThread&, const std::string&, uint64_t bytesRead,
-                               uint64_t fileSize) {
+  worker_->OnProgress = [this, toFile](THttpDownloadThread&, const std::string&, uint64_t bytesRead,
+                                       uint64_t fileSize) {
+    if (toFile) {
+      StreamReceived = bytesRead;
+      if (fileSize > 0) StreamSize = fileSize;
+    }
     if (list_) list_->ItemProgress(*this, bytesRead, fileSize);
     SetState(KDownloading);
   };
@@ -119,11 +126,16 @@ void TDownloadItem::StepEnded() {
       Fail(ShownUrl(URL) + ": the answer is empty");
       return;
     }
-    DownloadedSize = worker->BytesRead();
+    StreamSize = StreamReceived = worker->BytesRead();
+    // Pieced together from several answers and runs: only a whole file is worth converting.
+    if (RegularFileSize(FileName) != StreamSize) {
+      Fail(FileName + " does not hold the " + std::to_string(StreamSize) + " bytes received");
+      return;
+    }
     if (list_->HasFinishedHandler()) {
       // Finished only once the owner has made its file from the download.
       SetState(KConverting);
-      list_->ItemFinishedToFile(*this, FileName, DownloadedSize);
+      list_->ItemFinishedToFile(*this, FileName, StreamSize);
       return;
     }
   } else if (Succeeded) {
@@ -188,6 +200,14 @@ void TDownloadItem::ContinueAfterRedirect() {
 
 void TDownloadItem::Abort() { Stop(StopReason::kAbort); }
 
+void TDownloadItem::Discard() {
+  if (worker_) worker_->Discard();
+  worker_.reset();
+  // A finished task's download is no longer its own: it goes once the saved list says so.
+  if (wroteFile_ && state_ != KFinished) ::unlink(FileName.c_str());
+  wroteFile_ = false;
+}
+
 bool TDownloadItem::Pause() {
   if (state_ == KFinished || state_ == KFailed || state_ == KConverting) return false;
   if (Paused) return true;
@@ -215,9 +235,12 @@ void TDownloadItem::Stop(StopReason reason) {
   if (reason == StopReason::kAbort) {
     worker_->Discard();
     wroteFile_ = false;
+    StreamReceived = 0;
   }
+  // A partial file from an earlier run stays what the task continues until its file step.
+  const bool keepPartial = reason == StopReason::kPause || (continuePartial_ && !worker_->ToFile());
   worker_.reset();  // reports nothing more
-  continuePartial_ = reason == StopReason::kPause;
+  continuePartial_ = keepPartial;
   Aborted = true;
   URL = OriginalURL;
   Redirect = SavedRedirect;
@@ -228,6 +251,7 @@ void TDownloadItem::Reset() {
   Held = false;
   Paused = false;
   continuePartial_ = false;
+  StreamSize = StreamReceived = 0;
   FailReason.clear();
   if (!OriginalURL.empty()) URL = OriginalURL;
   Redirect = SavedRedirect;

@@ -22,7 +22,8 @@ enum class TransferMode : uint8_t { ToFile = 0, ToMemory = 1 };
 class TDownloadItem {
  public:
   TDownloadItem();
-  // Stops a running step without any report.
+  // Stops a running step without any report; its partial download stays for the next start,
+  // which continues it.
   ~TDownloadItem();
   TDownloadItem(const TDownloadItem&) = delete;
   TDownloadItem& operator=(const TDownloadItem&) = delete;
@@ -50,8 +51,11 @@ class TDownloadItem {
   std::string Content;    // body of the last to-memory step
   // Why the task failed last, for the user; empty when it has not failed.
   std::string FailReason;
-  // Bytes of the finished transfer of the last step: what the file made from it needs.
-  uint64_t DownloadedSize = 0;
+  // The whole size of the stream, once an answer told it (of a converting task: its complete
+  // download); a resume of its partial download must find a stream of that size.
+  uint64_t StreamSize = 0;
+  // Bytes of the stream in FileName so far.
+  uint64_t StreamReceived = 0;
   // The try of the running step, counted from 1: a stalled or broken transfer is tried again.
   int Attempt = 1;
   // Taken up from the saved list while the user has not yet said whether the unfinished tasks
@@ -63,6 +67,8 @@ class TDownloadItem {
   bool Paused = false;
   // Of the running last step; empty between transfers.
   TransferRate Rate;
+  // The conversion of a converting task has begun, rather than waiting for a free one.
+  bool ConversionBegun = false;
 
   // Given by the list when the item is added, never reused within it: events and the
   // conversion find their task by it, since two tasks may reach the same address.
@@ -98,6 +104,9 @@ class TDownloadItem {
   enum class StopReason : uint8_t { kAbort, kPause };
 
   void Stop(StopReason reason);
+  // Stops a running step without any report and removes what its steps wrote: the task leaves
+  // the list.
+  void Discard();
   void StartStep(bool toFile);
   void StepEnded();
   void ContinueAfterRedirect();

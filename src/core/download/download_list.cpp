@@ -207,8 +207,14 @@ void TDownloadList::MoveUp(int index) { Exchange(index, index - 1); }
 
 void TDownloadList::MoveDown(int index) { Exchange(index, index + 1); }
 
+void TDownloadList::Release(TDownloadItem& item) {
+  owner_.OnTaskRemoved(item);
+  item.Discard();
+}
+
 void TDownloadList::Delete(int index) {
   if (index < 0 || index >= Count()) return;
+  Release(*entries_[index].item);
   Unindex(entries_[index]);
   entries_.erase(entries_.begin() + index);
   Renumber(index);
@@ -223,6 +229,7 @@ void TDownloadList::DeleteRows(const std::set<int>& indexes) {
   kept.reserve(entries_.size());
   for (int i = 0; i < Count(); ++i) {
     if (indexes.contains(i)) {
+      Release(*entries_[i].item);
       Unindex(entries_[i]);
     } else {
       kept.push_back(std::move(entries_[i]));
@@ -236,7 +243,10 @@ void TDownloadList::DeleteRows(const std::set<int>& indexes) {
 }
 
 void TDownloadList::Clear() {
-  for (Entry& entry : entries_) entry.item->Abort();
+  for (Entry& entry : entries_) {
+    entry.item->Abort();
+    Release(*entry.item);
+  }
   entries_.clear();
   byId_.clear();
   bySong_.clear();
@@ -261,7 +271,7 @@ std::vector<SavedTask> TDownloadList::SavedTasks() const {
   for (const Entry& entry : entries_) {
     const TDownloadItem& item = *entry.item;
     tasks.push_back({entry.key, item.FileName, item.Caption, item.Comment.Lines(), item.State(),
-                     item.SavedRedirect, item.FailReason, item.DownloadedSize,
+                     item.SavedRedirect, item.FailReason, item.StreamSize,
                      item.Paused && item.State() != KFinished && item.State() != KConverting});
   }
   return tasks;
@@ -278,9 +288,15 @@ void TDownloadList::AddSavedTasks(const std::vector<SavedTask>& tasks) {
     item->InitState(task.state);
     if (task.state != KReady) item->Percent = 100;
     item->FailReason = task.failReason;
-    item->DownloadedSize = task.downloadedSize;
+    item->StreamSize = task.streamSize;
     item->Redirect = task.redirect;
     item->SavedRedirect = task.redirect;
+    if (task.state == KReady && task.streamSize > 0) {
+      // An interrupted download goes on from its partial file, as a paused one does.
+      item->continuePartial_ = true;
+      item->StreamReceived = std::min(RegularFileSize(task.fileName).value_or(0), task.streamSize);
+      item->Percent = static_cast<uint32_t>(item->StreamReceived * 100 / task.streamSize);
+    }
     if (task.paused) item->Pause();
     if (!FileNameExists(item->FileName)) Append(std::move(item));
   }

@@ -75,11 +75,12 @@ class TDownloadList {
   void Exchange(int i, int j);
   void MoveUp(int index);
   void MoveDown(int index);
-  // Removes the item; its running step is stopped without any report.
+  // Removes the item; its running step is stopped without any report, and what its steps
+  // wrote is removed.
   void Delete(int index);
-  // Removes these items in one pass; indexes outside the list are passed over.
+  // Removes these items in one pass, as Delete does; indexes outside the list are passed over.
   void DeleteRows(const std::set<int>& indexes);
-  // Aborts every item in order (with its state reports), then removes them all.
+  // Aborts every item in order (with its state reports), then removes them all as Delete does.
   void Clear();
   void ClearFinished();
 
@@ -125,6 +126,8 @@ class TDownloadList {
   void FollowState(TDownloadItem& item);
   void Index(const Entry& entry);
   void Unindex(const Entry& entry);
+  // The item leaves the list: its owner is told, and what it wrote goes.
+  void Release(TDownloadItem& item);
   // Positions from this index on are told to their items again.
   void Renumber(int from);
   // The list's tasks among these, by their position.

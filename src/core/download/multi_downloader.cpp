@@ -14,6 +14,7 @@ TMultiDownloader::~TMultiDownloader() {
   OnStartTask = nullptr;
   OnListChanged.UnsubscribeAll();
   OnTaskAdded.UnsubscribeAll();
+  OnTaskRemoved.UnsubscribeAll();
 }
 
 bool TMultiDownloader::AddTask(const std::string& url, const std::string& fileName,

@@ -44,6 +44,9 @@ class TMultiDownloader {
   Event<> OnRowsChanged;
   // A task was added (after OnListChanged): what the user asked for is worth saving at once.
   Event<> OnTaskAdded;
+  // A task is leaving the list, by the user's or the list's own removal (not at the queue's
+  // end): what runs for it elsewhere (its conversion) ends with it.
+  Event<const TDownloadItem& /*task*/> OnTaskRemoved;
   // The one handler that takes a failed step over instead of failing the task.
   std::function<void(TDownloadItem& sender)> OnErrorEvent;
 

@@ -68,7 +68,7 @@ std::vector<SavedTask> TasksOf(const IniFile& ini) {
     const int state = integer(section, "State", KReady);
     task.state =
         state == KFinished || state == KConverting ? static_cast<EDownloadState>(state) : KReady;
-    task.downloadedSize = ByteCount(text(section, "FileSize"));
+    task.streamSize = ByteCount(text(section, "FileSize"));
     task.failReason = value(section, "FailReason");
     task.paused = task.state == KReady && integer(section, "Paused", 0) != 0;
     task.redirect.INeedRedirect = integer(section, "INeedRedirect", 0) != 0;
@@ -95,8 +95,9 @@ std::string SerializeSavedList(const std::vector<SavedTask>& tasks) {
     ini.WriteBool(section, "INeedRedirect", task.redirect.INeedRedirect);
     ini.WriteInteger(section, "RedirectTheme", task.redirect.RedirectTheme);
     ini.WriteString(section, "RedirectURL", task.redirect.RedirectURL);
-    if (task.state == KConverting) {
-      ini.WriteString(section, "FileSize", std::to_string(task.downloadedSize));
+    // Of a task on its way only: a finished or failed one has no download to continue.
+    if (task.streamSize > 0 && task.state != KFinished && task.state != KFailed) {
+      ini.WriteString(section, "FileSize", std::to_string(task.streamSize));
     }
     if (!task.failReason.empty()) ini.WriteString(section, "FailReason", task.failReason);
     // Stored as ready plus a key of its own: a reader that does not know pausing runs it.
@@ -137,8 +138,7 @@ std::vector<SavedTask> ResolveSavedTasks(std::vector<SavedTask> tasks) {
     const std::string file = LowerAscii(task.fileName);
     if (files.contains(file) && !(givesWay && LowerAscii(givesWay->fileName) == file)) continue;
     if (task.state == KConverting) {
-      const bool whole =
-          task.downloadedSize > 0 && RegularFileSize(task.fileName) == task.downloadedSize;
+      const bool whole = task.streamSize > 0 && RegularFileSize(task.fileName) == task.streamSize;
       if (!whole) task.state = KReady;
     }
     if (givesWay) {

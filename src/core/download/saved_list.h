@@ -21,8 +21,9 @@ struct SavedTask {
   EDownloadState state = KReady;
   TRedirOptions redirect;  // as the task was added, not as far as it got
   std::string failReason;  // why its last try failed
-  // Bytes of the complete download of a converting task: its file is whole at this size.
-  uint64_t downloadedSize = 0;
+  // The size of the whole stream, once known: a converting task's download is whole at this
+  // size, and a ready task's partial download is continued only from a stream of this size.
+  uint64_t streamSize = 0;
   // A ready task the user paused: it waits for a resume, its partial download kept.
   bool paused = false;
 };
@@ -35,7 +36,8 @@ std::string SerializeSavedList(const std::vector<SavedTask>& tasks);
 // with line ends of any kind; a section without an address is skipped, since such a task could
 // only fail. Values are cut at 2047 characters. "State" 5 reads as finished, 8 as converting,
 // anything else as ready; "FileSize", "FailReason" and "Paused" (of a ready task) are this
-// program's own keys, which other readers pass over.
+// program's own keys, which other readers pass over (older ones read "FileSize" of a converting
+// task only).
 std::vector<SavedTask> ParseSavedList(std::string_view text);
 
 // A text that holds something, but no task nor an empty list: what a save would destroy.

@@ -79,10 +79,8 @@ bool MainFormController::ConfirmExitOverRunningTasks() {
       engine_.ShowMessageBox(langkey::MSGBOX_TerminateDown, {}, 0, MessageKind::kConfirmation,
                              MessageButtons::kOkCancel, kResultOk);
   exitQuestionOpen_ = false;
-  if (answer == kResultOk) {
-    engine_.ClearTempDir();
-    return true;
-  }
+  // The running downloads' partial files stay: the next start continues them.
+  if (answer == kResultOk) return true;
   return answer == kResultNone && (sessionEnding_ || !md.IsBusy());
 }
 

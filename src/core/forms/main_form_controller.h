@@ -40,8 +40,8 @@ class MainFormController {
   // window, while the conversion libraries load in the background.
   void FormShow();
   // Whether the window may close. Without an exit request it never does (it hides); with
-  // one, running tasks are confirmed first ("MSGBOX_TerminateDown"), and on OK the temporary
-  // folder is emptied. The question closes by itself once nothing runs any more, and the
+  // one, running tasks are confirmed first ("MSGBOX_TerminateDown"); their partial downloads
+  // stay for the next start. The question closes by itself once nothing runs any more, and the
   // close goes ahead. Asked again while that question is open, it refuses without a second
   // one. When the window may close, every box still open closes without an answer.
   bool FormCloseQuery(bool exitRequested);

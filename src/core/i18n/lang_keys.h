@@ -34,6 +34,8 @@ inline constexpr std::string_view MSGBOX_ContinueLastTask = "MSGBOX_ContinueLast
 inline constexpr std::string_view MSG_CANNOT_CREATEDIR = "MSG_CANNOT_CREATEDIR";
 // The status of a task whose download is being made into its file.
 inline constexpr std::string_view MSG_STATUS_CONVERTING = "MSG_STATUS_CONVERTING";
+// The status of a task whose download waits for a free conversion.
+inline constexpr std::string_view MSG_STATUS_WAITING_TO_CONVERT = "MSG_STATUS_WAITING_TO_CONVERT";
 // %1: where the list that could not be read was kept.
 inline constexpr std::string_view MSGBOX_ListUnreadable = "MSGBOX_ListUnreadable";
 // %1: the list's file, %2: why it could not be written.
@@ -96,6 +98,7 @@ inline constexpr std::array kResStringKeys{
     MSGBOX_ContinueLastTask,
     MSG_CANNOT_CREATEDIR,
     MSG_STATUS_CONVERTING,
+    MSG_STATUS_WAITING_TO_CONVERT,
     MSGBOX_ListUnreadable,
     MSGBOX_ListNotSaved,
     MSGBOX_LastVersionAlready,

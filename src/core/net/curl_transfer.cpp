@@ -265,6 +265,13 @@ bool CurlTransfer::ResumeFits(long status) {
           ? RangeStart(header->value)
           : std::nullopt;
   resumedAt_ = wanted;
+  const bool sameStream =
+      request_.wholeSize == 0 || (contentLength_ && wanted + *contentLength_ == request_.wholeSize);
+  if (start == wanted && !sameStream) {
+    Fail(HttpFailure::kRangeMismatch, shownUrl_ + ": the stream is no longer the one of " +
+                                          std::to_string(request_.wholeSize) + " bytes");
+    return false;
+  }
   if (start == wanted) return true;
   Fail(HttpFailure::kRangeMismatch, shownUrl_ +
                                         ": the server sent another part than the rest from byte " +

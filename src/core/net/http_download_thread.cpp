@@ -9,7 +9,10 @@
 namespace tunevale {
 
 THttpDownloadThread::THttpDownloadThread(NetworkThread& network, HttpDownloadParams params)
-    : network_(network), params_(std::move(params)), resumeFrom_(params_.ResumeFrom) {}
+    : network_(network),
+      params_(std::move(params)),
+      resumeFrom_(params_.ResumeFrom),
+      wholeSize_(params_.WholeSize) {}
 
 THttpDownloadThread::~THttpDownloadThread() {
   *self_ = nullptr;
@@ -48,6 +51,7 @@ void THttpDownloadThread::Launch() {
   }
   request.limits = params_.Limits;
   request.resumeFrom = params_.ToFile ? resumeFrom_ : 0;
+  request.wholeSize = request.resumeFrom > 0 ? wholeSize_ : 0;
   transfer_ = network_.Start(std::move(request),
                              {[this](const HttpProgress& progress) { Progressed(progress); },
                               [this](HttpResult result) { Ended(std::move(result)); }});
@@ -106,6 +110,7 @@ void THttpDownloadThread::Ended(HttpResult result) {
   }
   if (WorthRetrying(result)) {
     if (params_.ToFile) resumeFrom_ = result.resumedAt + result.received;
+    if (result.contentLength) wholeSize_ = result.resumedAt + *result.contentLength;
     const auto pause = params_.RetryPause * (1 << (attempt_ - 1));
     ++attempt_;
     if (auto handler = OnRetry) handler(*this, attempt_);

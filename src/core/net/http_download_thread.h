@@ -28,6 +28,9 @@ struct HttpDownloadParams {
   // Bytes of FileName that the first try keeps, asking for the rest with a Range request; a
   // server that sends the whole body again overwrites them.
   std::uint64_t ResumeFrom = 0;
+  // What the whole file comes to, when an earlier answer told it: a resume that would make it
+  // another size starts the file over.
+  std::uint64_t WholeSize = 0;
   HttpLimits Limits;
   // A transfer that stalls or loses its connection is tried again, up to this many tries in
   // all, after a pause that doubles from RetryPause; a file goes on where it stopped when the
@@ -109,6 +112,8 @@ class THttpDownloadThread {
   int attempt_ = 0;
   // Bytes of the target file that a retry keeps.
   std::uint64_t resumeFrom_ = 0;
+  // The size the file comes to by the last answer that told it.
+  std::uint64_t wholeSize_ = 0;
   // Lets a pending retry that comes after a stop or the worker's end do nothing.
   std::shared_ptr<THttpDownloadThread*> self_ = std::make_shared<THttpDownloadThread*>(this);
 };

@@ -76,6 +76,9 @@ struct HttpRequest {
   // 206, and a 416, fail with kRangeMismatch and leave the file as it was. A body sink gets
   // that 206 only: a 200 fails as well.
   std::uint64_t resumeFrom = 0;
+  // The size the resumed file must come to, when known: a 206 that would make it another size
+  // belongs to another stream and fails with kRangeMismatch too.
+  std::uint64_t wholeSize = 0;
   HttpLimits limits;
   // Progress is reported at most this often, and once more for the last bytes.
   std::chrono::milliseconds progressInterval{100};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/key_access.h"
+#include "pipeline/task_paths.h"
 #include "util/text.h"
 #include "util/url.h"
 
@@ -38,6 +39,9 @@ ConversionController::ConversionController(TCCAVConverter& converter, const TSet
         if (index < static_cast<int>(taskIds_.size())) {
           queue_.ConversionProgress(taskIds_[index], percent);
         }
+      })),
+      started_(converter_.OnStarted.Subscribe([this](int index) {
+        if (index < static_cast<int>(taskIds_.size())) queue_.ConversionStarted(taskIds_[index]);
       })) {}
 
 ConversionController::~ConversionController() {
@@ -50,6 +54,7 @@ Status ConversionController::StartConversion(uint64_t taskId, const std::string&
                                              const std::string& savePath,
                                              const std::string& convertType, int lengthSeconds) {
   if (Status loaded = LoadConverter(); !loaded) return loaded;
+  if (Status folder = MakeSaveFolder(savePath); !folder) return folder;
   std::string error;
   const int index = converter_.AddInput({inputFile}, &error);
   if (index < 0) return Status::Error(error);
@@ -133,6 +138,20 @@ void ConversionController::CCAVCTerminate(int index, bool finished) {
   converter_.DeleteTask(index);
   queue_.ConversionEnded({taskId, output->fileName, status, note});
   queue_.Schedule();
+}
+
+bool ConversionController::CancelConversion(uint64_t taskId) {
+  if (const auto fetch = pictureFetches_.find(taskId); fetch != pictureFetches_.end()) {
+    network_.Cancel(fetch->second);
+    pictureFetches_.erase(fetch);
+  }
+  const auto task = std::find(taskIds_.begin(), taskIds_.end(), taskId);
+  if (task == taskIds_.end()) return false;
+  converter_.DeleteTask(static_cast<int>(task - taskIds_.begin()));
+  taskIds_.erase(task);
+  // Those after it may have waited for its picture.
+  if (pictureFetches_.empty()) converter_.Start();
+  return true;
 }
 
 }  // namespace tunevale

@@ -39,6 +39,8 @@ class ConversionQueuePort {
   virtual std::optional<SongTags> TagsOf(uint64_t taskId) = 0;
   // A conversion ended (converted with its tag, or failed); its items may show it.
   virtual void ConversionEnded(const ConversionReport& report) = 0;
+  // The task's conversion begins, after it may have waited for a free one.
+  virtual void ConversionStarted(uint64_t taskId) = 0;
   // How much of the task's download has been converted, in percent, each time that grows.
   virtual void ConversionProgress(uint64_t taskId, int percent) = 0;
   virtual void Schedule() = 0;
@@ -69,6 +71,7 @@ class ConversionController {
   ConversionController& operator=(const ConversionController&) = delete;
 
   Status LoadConverter();
+  // The save path's folder is made first when it is missing.
   Status StartConversion(uint64_t taskId, const std::string& inputFile, const std::string& savePath,
                          const std::string& convertType, int lengthSeconds);
   // MP3 with libmp3lame for "mp3", ADTS AAC with FFmpeg's AAC encoder for "aac" and AAC in
@@ -78,6 +81,9 @@ class ConversionController {
   TOutputOptions BuildOutputOptions(const std::string& savePath, const std::string& convertType,
                                     int lengthSeconds) const;
   void CCAVCTerminate(int index, bool finished);
+  // The task's conversion ends unreported, at once when it runs (its partial file goes); false
+  // when it has none.
+  bool CancelConversion(uint64_t taskId);
 
  private:
   void FetchPicture(uint64_t taskId, const std::string& videoId, TOutputOptions output);
@@ -93,6 +99,7 @@ class ConversionController {
   std::vector<uint64_t> taskIds_;
   Subscription terminated_;
   Subscription progressed_;
+  Subscription started_;
 };
 
 }  // namespace tunevale

@@ -15,7 +15,7 @@ TCCAVConverter::~TCCAVConverter() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  cancel_ = true;
+  for (Task& task : tasks_) *task.cancel = true;
   wake_.notify_all();
   for (std::thread& worker : workers_) worker.join();
 }
@@ -60,8 +60,10 @@ int TCCAVConverter::AddInput(const TInputOptions& input, std::string* error) {
     if (error) *error = status.error;
     return -1;
   }
-  tasks_.push_back(
-      {nextId_++, input, std::nullopt, TaskState::kWaiting, std::string(), std::string()});
+  Task task;
+  task.id = nextId_++;
+  task.input = input;
+  tasks_.push_back(std::move(task));
   return TaskCount() - 1;
 }
 
@@ -92,8 +94,14 @@ std::string TCCAVConverter::LastNote(int index) const {
 
 bool TCCAVConverter::DeleteTask(int index) {
   if (!Find(index)) return false;
+  *tasks_[index].cancel = true;
   tasks_.erase(tasks_.begin() + index);
   return true;
+}
+
+bool TCCAVConverter::Running(int index) const {
+  const Task* task = Find(index);
+  return task && task->state == TaskState::kRunning;
 }
 
 void TCCAVConverter::Start() {
@@ -108,19 +116,23 @@ void TCCAVConverter::Start() {
 
 void TCCAVConverter::RunNext() {
   const int limit = ConversionLimit();
+  std::vector<int> started;
   for (Task& task : tasks_) {
-    if (running_ >= limit) return;
+    if (running_ >= limit) break;
     if (task.state != TaskState::kDue) continue;
     task.state = TaskState::kRunning;
     ++running_;
     {
       std::lock_guard lock(mutex_);
-      jobs_.push_back(Job{task.id, task.input, *task.output});
+      jobs_.push_back(Job{task.id, task.input, *task.output, task.cancel});
       // Every running conversion has a worker of its own.
       if (static_cast<int>(workers_.size()) < running_) workers_.emplace_back([this] { Work(); });
     }
     wake_.notify_one();
+    started.push_back(static_cast<int>(&task - tasks_.data()));
   }
+  // Told after the walk, which a listener's calls must not disturb.
+  for (const int index : started) OnStarted(index);
   if (runOpen_ && running_ == 0) {
     runOpen_ = false;
     OnTerminate(-1, true);
@@ -164,7 +176,8 @@ void TCCAVConverter::Work() {
         if (alive.lock()) Progressed(id, percent);
       });
     };
-    const Status status = media_->transcodeAudio(job.input, job.output, cancel_, note, progress);
+    const Status status =
+        media_->transcodeAudio(job.input, job.output, *job.cancel, note, progress);
     ui_.Post([this, alive = std::weak_ptr<bool>(alive_), id = job.id, status, note] {
       if (alive.lock()) Ended(id, status, note);
     });

@@ -62,13 +62,17 @@ class TCCAVConverter {
   std::string LastError(int index) const;
   // What the task's last made file lacks and why (no cover); empty when nothing.
   std::string LastNote(int index) const;
-  // The task leaves the list; later tasks move up one index. A running conversion of it goes
-  // on, but its end is not reported.
+  // The task leaves the list; later tasks move up one index. A running conversion of it is
+  // cancelled (its partial file goes), and its end is not reported.
   bool DeleteTask(int index);
+  // Whether the task's conversion runs now, rather than waiting for a free one.
+  bool Running(int index) const;
   int TaskCount() const { return static_cast<int>(tasks_.size()); }
 
   TTerminateEvent OnTerminate;
   ConversionProgressEvent OnProgress;
+  // A task's conversion begins (index).
+  Event<int /*index*/> OnStarted;
 
  private:
   enum class TaskState { kWaiting, kDue, kRunning, kFinished, kFailed };
@@ -79,11 +83,14 @@ class TCCAVConverter {
     TaskState state = TaskState::kWaiting;
     std::string error;
     std::string note;
+    // Shared with its running conversion.
+    std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
   };
   struct Job {
     uint64_t id = 0;
     TInputOptions input;
     TOutputOptions output;
+    std::shared_ptr<std::atomic<bool>> cancel;
   };
 
   Status LoadModule();
@@ -110,7 +117,6 @@ class TCCAVConverter {
   std::condition_variable wake_;
   std::deque<Job> jobs_;
   bool stopping_ = false;
-  std::atomic<bool> cancel_{false};
   // Made as the limit first needs them; they live as long as the converter.
   std::vector<std::thread> workers_;
   std::jthread moduleLoader_;

@@ -1,20 +1,14 @@
 #include "pipeline/download_events.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cassert>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "download/task_params.h"
 #include "i18n/lang_keys.h"
 #include "pipeline/task_paths.h"
 #include "pipeline/task_row.h"
-#include "util/files.h"
 #include "util/name_value_list.h"
-#include "util/paths.h"
 #include "util/text.h"
 
 namespace tunevale {
@@ -83,17 +77,27 @@ void DownloadEvents::mdProgress(TDownloadList& sender, int index, uint64_t total
   view_->SetStatus(index, ProgressStatus(totalSize, readed, item->Rate));
 }
 
+void DownloadEvents::ConversionStarted(int index) {
+  const TDownloadItem* item = md_.DownloadList().Items(index);
+  if (!HasRow(index) || !item || item->State() != KConverting) return;
+  const StateDisplay display = DisplayOfTask(*item, Texts());
+  view_->SetStatus(index, display.status);
+  view_->SetImage(index, display.image);
+}
+
 void DownloadEvents::ConversionProgressed(int index, int percent) {
   const TDownloadItem* item = md_.DownloadList().Items(index);
   if (!HasRow(index) || !item || item->State() != KConverting) return;
-  view_->SetStatus(index, ConvertingText(langText_) + " " + std::to_string(percent) + "%");
+  view_->SetStatus(index, Texts().converting + " " + std::to_string(percent) + "%");
 }
 
+ConversionTexts DownloadEvents::Texts() const { return ConversionTextsOf(langText_); }
+
 void DownloadEvents::mdStateChanged(TDownloadList& sender, int index, EDownloadState currentState) {
-  const std::string converting = ConvertingText(langText_);
+  const ConversionTexts texts = Texts();
   const TDownloadItem* item = sender.Items(index);
   StateDisplay display =
-      item ? DisplayOfTask(*item, converting) : DisplayOfState(currentState, converting);
+      item ? DisplayOfTask(*item, texts) : DisplayOfState(currentState, texts.converting);
   if (currentState == KFailed) md_.Schedule();
   const bool running = currentState == KBeforeConnecting || currentState == KDownloading;
   if (running && item && item->Attempt > 1) {
@@ -129,14 +133,7 @@ Status DownloadEvents::mdStartTask(const TDownloadItem& item) {
       return placed;
     }
   }
-  const std::string folder = ExtractFilePath(savePath);
-  if (!ForceDirectories(folder)) {
-    return Status::Error("cannot create the folder " + folder + ": " + std::strerror(errno));
-  }
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-    return Status::Error("cannot write into the folder " + folder + ": " + std::strerror(errno));
-  }
-  return Status::Ok();
+  return MakeSaveFolder(savePath);
 }
 
 }  // namespace tunevale

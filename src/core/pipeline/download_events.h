@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "download/multi_downloader.h"
+#include "pipeline/task_row.h"
 #include "util/status.h"
 #include "views/download_list_view.h"
 
@@ -44,6 +45,8 @@ class DownloadEvents {
   void mdProgress(TDownloadList& sender, int index, uint64_t totalSize, uint64_t readed);
   void mdStateChanged(TDownloadList& sender, int index, EDownloadState currentState);
   void mdFinishedEvent(TDownloadList& sender, int index, const std::string& fileName);
+  // A converting task's row says that it waits for a free conversion until this one begins.
+  void ConversionStarted(int index);
   // A converting task's row shows how far its conversion has come: "Converting 45%".
   void ConversionProgressed(int index, int percent);
   // Before a task's first step: it needs a save path whose folder exists (or can be made)
@@ -55,6 +58,7 @@ class DownloadEvents {
 
  private:
   bool HasRow(int index) const { return view_ && index >= 0 && index < view_->RowCount(); }
+  ConversionTexts Texts() const;
 
   TMultiDownloader& md_;
   std::function<void(const ConversionJob&)> startConversion_;

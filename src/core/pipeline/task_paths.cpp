@@ -1,11 +1,16 @@
 #include "pipeline/task_paths.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <string_view>
 
 #include "pipeline/convert_types.h"
+#include "util/files.h"
 #include "util/paths.h"
 #include "util/text.h"
 
@@ -58,6 +63,17 @@ Status CheckTaskPaths(const std::string& fileName, const std::string& savePath,
       IsSymbolicLink(savePath)) {
     return Status::Error("the song's file " + savePath +
                          " is not a place where Tunevale saves songs");
+  }
+  return Status::Ok();
+}
+
+Status MakeSaveFolder(const std::string& savePath) {
+  const std::string folder = ExtractFilePath(savePath);
+  if (!ForceDirectories(folder)) {
+    return Status::Error("cannot create the folder " + folder + ": " + std::strerror(errno));
+  }
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    return Status::Error("cannot write into the folder " + folder + ": " + std::strerror(errno));
   }
   return Status::Ok();
 }

@@ -16,4 +16,8 @@ namespace tunevale {
 Status CheckTaskPaths(const std::string& fileName, const std::string& savePath,
                       const std::string& tempDir);
 
+// The folder of the save path exists (made with its parents when missing) and can be written:
+// before a task's first step, and again before its conversion, since it may have gone since.
+Status MakeSaveFolder(const std::string& savePath);
+
 }  // namespace tunevale

@@ -19,9 +19,10 @@ StateDisplay DisplayOfState(EDownloadState state, std::string_view convertingTex
   }
 }
 
-StateDisplay DisplayOfTask(const TDownloadItem& item, std::string_view convertingText) {
+StateDisplay DisplayOfTask(const TDownloadItem& item, const ConversionTexts& texts) {
   if (item.Paused && item.State() == KReady) return {"Paused", kImageWaiting};
-  return DisplayOfState(item.State(), convertingText);
+  if (item.State() == KConverting && !item.ConversionBegun) return {texts.waiting, kImageWaiting};
+  return DisplayOfState(item.State(), texts.converting);
 }
 
 std::string ProgressStatus(uint64_t totalSize, uint64_t readed, const TransferRate& rate) {
@@ -47,8 +48,10 @@ int StatusSortRank(const TDownloadItem& item) {
 
 int LengthSeconds(const TDownloadItem& item) { return Read(item.Comment, taskparam::Long); }
 
-std::string ConvertingText(const std::function<std::string(std::string_view)>& langText) {
-  return langText ? langText(langkey::MSG_STATUS_CONVERTING) : "Converting";
+ConversionTexts ConversionTextsOf(const std::function<std::string(std::string_view)>& langText) {
+  if (!langText) return {};
+  return {langText(langkey::MSG_STATUS_CONVERTING),
+          langText(langkey::MSG_STATUS_WAITING_TO_CONVERT)};
 }
 
 std::string FailureHint(const TDownloadItem& item,
@@ -59,7 +62,7 @@ std::string FailureHint(const TDownloadItem& item,
 
 TaskRow RowOfTask(const TDownloadItem& item,
                   const std::function<std::string(std::string_view)>& langText) {
-  const StateDisplay display = DisplayOfTask(item, ConvertingText(langText));
+  const StateDisplay display = DisplayOfTask(item, ConversionTextsOf(langText));
   return {Read(item.Comment, taskparam::Title),
           Read(item.Comment, taskparam::SavePath),
           FormatLength(LengthSeconds(item)),

@@ -16,10 +16,17 @@ struct StateDisplay {
   std::string status;
   int image = kImageActive;
 };
+// The language's texts of a converting task.
+struct ConversionTexts {
+  std::string converting = "Converting";
+  std::string waiting = "Waiting to convert";  // for a free conversion
+};
+
 // convertingText: the language's text for a task being converted.
 StateDisplay DisplayOfState(EDownloadState state, std::string_view convertingText);
-// As DisplayOfState, and a paused task shows "Paused".
-StateDisplay DisplayOfTask(const TDownloadItem& item, std::string_view convertingText);
+// As DisplayOfState, and a paused task shows "Paused", a converting one that waits for a free
+// conversion the waiting text.
+StateDisplay DisplayOfTask(const TDownloadItem& item, const ConversionTexts& texts);
 
 // The status of a downloading row: "45%", then with its rate and time left once they are
 // known: "45%, 310 KB/s, 0:12 left".
@@ -31,8 +38,8 @@ int StatusSortRank(const TDownloadItem& item);
 // The song's length in seconds as its task keeps it.
 int LengthSeconds(const TDownloadItem& item);
 
-// The language's text for a task being converted, in English without a language.
-std::string ConvertingText(const std::function<std::string(std::string_view key)>& langText);
+// The language's texts of a converting task, in English without a language.
+ConversionTexts ConversionTextsOf(const std::function<std::string(std::string_view key)>& langText);
 // Why a failed task failed, as the person reads it (SayServiceFailure); empty for any other.
 std::string FailureHint(const TDownloadItem& item,
                         const std::function<std::string(std::string_view key)>& langText);

@@ -1,7 +1,5 @@
 #include "gui/desktop/queue_run.h"
 
-#include <algorithm>
-
 #include "download/task_params.h"
 
 namespace tunevale {
@@ -20,8 +18,6 @@ bool Active(const TDownloadItem& item) {
     default: return false;
   }
 }
-
-bool Ended(EDownloadState state) { return state == KFinished || state == KFailed; }
 
 }  // namespace
 
@@ -89,37 +85,8 @@ void QueueRun::Update() {
 }
 
 QueueRun::Progress QueueRun::CurrentProgress() const {
-  Progress progress;
-  int percentSum = 0;
-  uint64_t bytesLeft = 0;
-  uint64_t runningSizes = 0;
-  int running = 0;
-  int waiting = 0;
-  const TDownloadList& list = md_.DownloadList();
   // The run's own tasks only: the queue may hold many thousands that ended long ago.
-  for (const uint64_t id : taskIds_) {
-    const TDownloadItem* item = list.FindById(id);
-    if (!item) continue;
-    ++progress.total;
-    if (item->State() == KFinished) ++progress.made;
-    percentSum +=
-        Ended(item->State()) ? 100 : static_cast<int>(std::min<uint32_t>(item->Percent, 100));
-    if (item->State() == KDownloading && item->Rate.BytesLeft()) {
-      progress.bytesPerSecond += item->Rate.BytesPerSecond();
-      bytesLeft += *item->Rate.BytesLeft();
-      runningSizes += item->Rate.TotalSize();
-      ++running;
-    } else if (item->State() == KReady || item->State() == KBeforeConnecting) {
-      ++waiting;
-    }
-  }
-  if (progress.total > 0) progress.percent = percentSum / progress.total;
-  if (running > 0 && progress.bytesPerSecond > 0) {
-    bytesLeft += waiting * (runningSizes / running);
-    progress.secondsLeft =
-        static_cast<int64_t>(static_cast<double>(bytesLeft) / progress.bytesPerSecond + 0.5);
-  }
-  return progress;
+  return ProgressOf(md_.DownloadList(), taskIds_);
 }
 
 }  // namespace tunevale

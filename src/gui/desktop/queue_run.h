@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "download/multi_downloader.h"
+#include "download/queue_progress.h"
 #include "util/event.h"
 #include "util/subscription.h"
 
@@ -15,15 +16,7 @@ namespace tunevale {
 // queue's own events and tells what the desktop wants to know about it.
 class QueueRun {
  public:
-  struct Progress {
-    int made = 0;               // tasks of this run whose file is in place
-    int total = 0;              // tasks that took part in this run
-    int percent = 0;            // over those tasks; an ended task counts whole
-    double bytesPerSecond = 0;  // of the running transfers together
-    // At that rate, the tasks still waiting taken as large as the running ones; negative
-    // when it cannot be told.
-    int64_t secondsLeft = -1;
-  };
+  using Progress = QueueProgress;
 
   explicit QueueRun(TMultiDownloader& md);
   QueueRun(const QueueRun&) = delete;

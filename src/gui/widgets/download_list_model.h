@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "download/download_list.h"
+#include "pipeline/task_row.h"
 #include "views/download_list_panel_view.h"
 
 namespace tunevale {

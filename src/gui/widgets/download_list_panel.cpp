@@ -15,6 +15,7 @@
 #include "gui/forms/download_settings_form.h"
 #include "gui/i18n/qt_text.h"
 #include "i18n/lang_keys.h"
+#include "pipeline/download_events.h"
 
 namespace tunevale {
 

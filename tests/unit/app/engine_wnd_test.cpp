@@ -11,7 +11,9 @@
 #include "download/saved_list.h"
 #include "i18n/lang_keys.h"
 #include "pipeline/temp_folder.h"
+#include "support/conversion_rig.h"
 #include "unit/app/engine_fixture.h"
+#include "unit/pipeline/flv_inputs.h"
 
 namespace tunevale {
 namespace {
@@ -334,6 +336,35 @@ TEST_F(EngineListTest, APausedTaskStaysPausedAcrossARestartWithItsPartialDownloa
   TfrmEngineWnd engine(settings, view_, loop_);
   engine.LoadList();
   EXPECT_FALSE(engine.ContinueQuestionPending()) << "nothing to ask about";
+}
+
+// A task removed while it converts: its conversion stops, no song file is made (nor a partial
+// one beside it), and its download goes.
+TEST_F(EngineListTest, RemovingAConvertingTaskStopsItsConversionAndDeletesItsDownload) {
+  SavedTask converting = Task("long", KConverting);
+  std::filesystem::create_directories(CommonDir() + "Downloading");
+  std::filesystem::copy_file(test::LongInput(), converting.fileName);
+  converting.streamSize = std::filesystem::file_size(converting.fileName);
+  converting.comment.push_back("ConvertType=mp3");
+  SaveList({converting});
+  TSettings settings(Folders());
+  TfrmEngineWnd engine(settings, view_, loop_);
+  engine.LoadList(UnfinishedTasks::kContinue);
+  TDownloadList& list = engine.md().DownloadList();
+  ASSERT_EQ(list.Count(), 1);
+  ASSERT_EQ(list.Items(0)->State(), KConverting);
+  ASSERT_TRUE(
+      loop_.RunUntil([&] { return list.Items(0)->ConversionBegun; }, std::chrono::minutes(1)));
+  int ended = 0;
+  const Subscription ends =
+      engine.OnConversionEnded.Subscribe([&](const ConversionReport&) { ++ended; });
+
+  list.Delete(0);
+  EXPECT_EQ(engine.ConversionsPending(), 0);
+  loop_.RunUntil([] { return false; }, std::chrono::milliseconds(500));
+  EXPECT_EQ(ended, 0);
+  EXPECT_FALSE(std::filesystem::exists(converting.fileName));
+  EXPECT_TRUE(test::FolderEntries(dir_.Path("music")).empty());
 }
 
 // A remembered answer needs no window: it holds at once, before the window exists.

@@ -156,7 +156,7 @@ TEST(SavedList, AConvertingTaskComesBackConvertingOnlyWithItsWholeDownload) {
   test::TempDir dir;
   SavedTask whole = Task("http://h/w", KConverting, {"Title=Whole"});
   whole.fileName = dir.Path("w.mtd");
-  whole.downloadedSize = 5;
+  whole.streamSize = 5;
   test::WriteFile(whole.fileName, "12345");
   SavedTask cut = whole;
   cut.url = "http://h/c";
@@ -176,7 +176,7 @@ TEST(SavedList, AConvertingTaskComesBackConvertingOnlyWithItsWholeDownload) {
   const std::vector<SavedTask> parsed = ParseSavedList(text);
   ASSERT_EQ(parsed.size(), 4u);
   EXPECT_EQ(parsed[0].state, KConverting);
-  EXPECT_EQ(parsed[0].downloadedSize, 5u);
+  EXPECT_EQ(parsed[0].streamSize, 5u);
   EXPECT_EQ(parsed[3].state, KReady);
   EXPECT_EQ(parsed[3].failReason, "http://h/f: 404");
 

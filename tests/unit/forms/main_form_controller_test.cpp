@@ -89,8 +89,8 @@ TEST_F(MainFormLifeTest, CloseNeedsAnExitRequestAndConfirmsRunningTasks) {
       EXPECT_EQ(view_.boxes[0].kind, MessageKind::kConfirmation);
       EXPECT_FALSE(view_.boxes[0].showAgainText.has_value());
     }
-    // Only an exit confirmed over running tasks empties the temporary folder.
-    EXPECT_EQ(std::filesystem::exists(TempFile()), !(c.busy && c.closes));
+    // No exit empties the temporary folder: the next start continues what is in it.
+    EXPECT_TRUE(std::filesystem::exists(TempFile()));
     EXPECT_EQ(engine_.md().IsBusy(), c.busy);
   }
 

@@ -118,6 +118,12 @@ TEST(ConversionControllerTest, AFailedConversionIsReportedAndTheNextOneGoesOn) {
   const Status unlisted = rig.Start(Inputs().unlisted, music + "Unlisted.mp3", "mp3", 0, tags);
   EXPECT_FALSE(unlisted);
   EXPECT_NE(unlisted.error.find("none of the formats read"), std::string::npos) << unlisted.error;
+  // A save folder that cannot be made, under a file.
+  test::WriteFile(rig.dir.Path("plain"), "");
+  const Status noFolder =
+      rig.Start(Inputs().mp3Mono, rig.dir.Path("plain/Song.mp3"), "mp3", 0, tags);
+  EXPECT_FALSE(noFolder);
+  EXPECT_NE(noFolder.error.find("cannot create the folder"), std::string::npos) << noFolder.error;
   const struct {
     std::string input;
     std::string savePath;
@@ -125,7 +131,6 @@ TEST(ConversionControllerTest, AFailedConversionIsReportedAndTheNextOneGoesOn) {
   } failures[] = {
       {Inputs().noAudio, music + "NoAudio.mp3", "has no audio"},
       {Inputs().truncated, music + "Truncated.mp3", "truncated"},
-      {Inputs().mp3Mono, rig.dir.Path("gone/Song.mp3"), "Cannot create a file beside"},
       {Inputs().mp3Mono, music + "Taken.mp3", "Cannot replace"},
   };
   for (const auto& failure : failures) {
@@ -147,7 +152,7 @@ TEST(ConversionControllerTest, AFailedConversionIsReportedAndTheNextOneGoesOn) {
   EXPECT_EQ(FolderEntries(music), (std::vector<std::string>{"Good.mp3", "Taken.mp3"}));
   EXPECT_TRUE(FolderEntries(music + "Taken.mp3").empty());
   // Every end lets the queue go on, a failed one too.
-  EXPECT_EQ(rig.queue.schedules, 5);
+  EXPECT_EQ(rig.queue.schedules, 4);
 }
 
 // A full disk, as the limit on the size of files this process writes makes it.
@@ -178,13 +183,12 @@ TEST(ConversionControllerTest, AWriteThatFailsPartWayLeavesNoFile) {
 TEST(ConversionControllerTest, AFailedConversionIsNotRunAgainByTheNextStart) {
   ConversionRig rig;
   const std::string folder = rig.dir.Path("later/");
-  ASSERT_TRUE(rig.Start(Inputs().mp3Mono, folder + "First.mp3", "mp3", 0, {"First", "", ""}));
+  ASSERT_TRUE(rig.Start(Inputs().noAudio, folder + "First.mp3", "mp3", 0, {"First", "", ""}));
   ASSERT_TRUE(rig.WaitForReports(1));
   EXPECT_FALSE(rig.queue.reports[0].status);
   EXPECT_EQ(rig.queue.reports[0].taskId, 1u);
   EXPECT_EQ(rig.converter.TaskCount(), 0);
 
-  std::filesystem::create_directories(folder);
   ASSERT_TRUE(rig.Start(Inputs().aacStereo, folder + "Second.mp3", "mp3", 0, {"Second", "", ""}));
   ASSERT_TRUE(rig.WaitForReports(2));
   rig.loop.ProcessPending();
@@ -193,6 +197,28 @@ TEST(ConversionControllerTest, AFailedConversionIsNotRunAgainByTheNextStart) {
   EXPECT_TRUE(rig.queue.reports[1].status) << rig.queue.reports[1].status.error;
   EXPECT_FALSE(std::filesystem::exists(folder + "First.mp3"));
   EXPECT_EQ(test::ReadId3(folder + "Second.mp3")->frames.at("TIT2").text, "Second");
+}
+
+// The save folder may have gone since the task began: the conversion makes it again. A
+// conversion cancelled while it runs (its task removed) ends unreported and leaves no file,
+// and the one that waited for it goes on.
+TEST(ConversionControllerTest, AGoneFolderIsMadeAgainAndACancelledConversionLeavesNothing) {
+  ConversionRig rig;
+  const std::string gone = rig.dir.Path("gone/deeper/");
+  ASSERT_TRUE(rig.Start(test::LongInput(), gone + "Long.mp3", "mp3", 0, {"Long", "", ""}));
+  ASSERT_TRUE(rig.Start(Inputs().mp3Mono, gone + "Next.mp3", "mp3", 0, {"Next", "", ""}));
+  // One conversion at a time: the second waits.
+  EXPECT_EQ(rig.queue.started, std::vector<uint64_t>{1});
+  EXPECT_TRUE(rig.controller.CancelConversion(1));
+  EXPECT_FALSE(rig.controller.CancelConversion(1));
+  ASSERT_TRUE(rig.WaitForReports(1));
+  rig.loop.ProcessPending();
+  EXPECT_EQ(rig.queue.started, (std::vector<uint64_t>{1, 2}));
+  ASSERT_EQ(rig.queue.reports.size(), 1u);
+  EXPECT_EQ(rig.queue.reports[0].taskId, 2u);
+  EXPECT_TRUE(rig.queue.reports[0].status) << rig.queue.reports[0].status.error;
+  EXPECT_EQ(FolderEntries(gone), std::vector<std::string>{"Next.mp3"});
+  EXPECT_EQ(rig.converter.TaskCount(), 0);
 }
 
 // Each conversion tags the task it was started for, even when two tasks write one path; a

@@ -133,6 +133,7 @@ TEST_F(DownloadEventsTest, AServicesRefusalIsSaidInTheLanguage) {
   EXPECT_EQ(Item(1).FailReason, refusal);
 }
 
+// A converting task waits for a free conversion first, and says so until its conversion begins.
 TEST_F(DownloadEventsTest, AFailedRowTellsWhyAndAConvertingRowSaysSo) {
   Item(1).Fail("http://x/: 404 Not Found");
   EXPECT_EQ(view_.status[1], "Failed");
@@ -142,8 +143,13 @@ TEST_F(DownloadEventsTest, AFailedRowTellsWhyAndAConvertingRowSaysSo) {
   EXPECT_EQ(view_.hints[1], "");
 
   Item(2).SetState(KConverting);
+  EXPECT_EQ(view_.status[2], "Waiting to convert");
+  EXPECT_EQ(view_.images[2], 1);
+  Item(2).ConversionBegun = true;
+  events_.ConversionStarted(2);
   EXPECT_EQ(view_.status[2], "Converting");
   EXPECT_EQ(view_.images[2], 0);
+  EXPECT_EQ(RowOfTask(Item(2), {}).status, "Converting");
   // A converting task transfers nothing.
   EXPECT_EQ(view_.label, "No tasks.");
   DownloadEvents german(
@@ -156,8 +162,12 @@ TEST_F(DownloadEventsTest, AFailedRowTellsWhyAndAConvertingRowSaysSo) {
   EXPECT_EQ(view_.hints[2], "cannot write tags");
   Item(2).Reset();
   Item(2).SetState(KConverting);
+  EXPECT_EQ(germanView.status[2], "<MSG_STATUS_WAITING_TO_CONVERT>");
+  EXPECT_EQ(view_.status[2], "Waiting to convert");
+  EXPECT_EQ(RowOfTask(Item(2), {}).status, "Waiting to convert");
+  Item(2).ConversionBegun = true;
+  german.ConversionStarted(2);
   EXPECT_EQ(germanView.status[2], "<MSG_STATUS_CONVERTING>");
-  EXPECT_EQ(view_.status[2], "Converting");
 
   // The conversion's progress shows on its row alone, and only while it converts.
   german.ConversionProgressed(2, 45);

@@ -59,7 +59,7 @@ class CurlTransfer {
   bool BeginBody(bool bytesFollow);
   // Whether an answer with this status continues or replaces the target file, or is the rest a
   // body sink asked for; sets resumedAt_. False, with failure_ set, for a 206 of another range
-  // or a 416, and for a sink a 200.
+  // or whole size or a 416, and for a sink a 200.
   bool ResumeFits(long status);
   bool CloseFile();
   // The first failure stays: it is the cause, what follows is its echo.
