@@ -196,6 +196,9 @@ def main():
     program = sys.argv[1:]
     scratch = tempfile.mkdtemp()
     env = isolated_env(scratch)
+    # A window without services: a site that refuses every connection, so that it does not
+    # start its own yt-dlp service either.
+    env["TUNEVALE_SITE"] = "http://127.0.0.1:9"
     # A window manager gives the window the keyboard focus, as on a desktop.
     manager = subprocess.Popen(["jwm"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(1)
