@@ -153,8 +153,7 @@ void TDownloadItem::StepEnded() {
   // A failed step fails the task: calling it finished would hide the loss, and a stale page
   // from an earlier run must not lead anywhere.
   if (!Succeeded) {
-    Fail(worker->Error().empty() ? ShownUrl(URL) + ": the transfer failed"
-                                 : worker->Error());
+    Fail(worker->Error().empty() ? ShownUrl(URL) + ": the transfer failed" : worker->Error());
     return;
   }
   if (!Redirect.INeedRedirect) {
