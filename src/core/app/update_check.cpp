@@ -96,7 +96,8 @@ void UpdateCheck::ShowAnswer(int result, const std::string& info, const std::str
     if (IsWebAddress(page)) OpenUrl(page);
     return;
   }
-  if (!updateManual_ &&
+  // A box closed without an answer (the program ends) asks nothing more.
+  if (answer != kResultNone && !updateManual_ &&
       boxes_.ShowMessageBox(langkey::MSGBOX_AutoCheckUpdate, {}, 0, MessageKind::kConfirmation,
                             MessageButtons::kYesNo, kResultNone) == kResultNo) {
     // A settings write that fails is kept in memory and goes out with the next one.

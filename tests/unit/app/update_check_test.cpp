@@ -121,6 +121,14 @@ TEST_F(UpdateCheckTest, ATrickledAnswerEndsWithinTheTimeOut) {
 
 TEST_F(UpdateCheckTest, NewVersionDeclinedTwiceStopsTheDailyDisplay) {
   Start({"--update-result", "1"});
+  // The offer closed by the program's end: no second question follows.
+  view_.answer = {kResultNone, false};
+  check_->CheckForUpdate(false);
+  Answered();
+  ASSERT_EQ(view_.boxes.size(), 1u);
+  EXPECT_TRUE(Read(*settings_, key::AutoCheckUpdate));
+  view_.boxes.clear();
+
   view_.answer = {kResultCancel, false};
   check_->CheckForUpdate(false);
   Answered();
