@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ namespace {
 constexpr int kSongs = 4;
 constexpr int kSongSeconds = 180;
 constexpr const char* kWords = "a";
+// One search's words per turn, each with a page of hits on the stand-in site.
+constexpr const char* kTurnWords[] = {"e", "o", "i", "n", "r", "s", "t", "l", "u", "d", "m"};
 constexpr const char* kSearchKey = "tvsitesearch";
 constexpr const char* kExtractors =
     "tunevalesite,tunevalesite:search,tunevalesite:embedsearch,tunevalesite:directsearch,"
@@ -50,7 +53,8 @@ bool Measure(const std::vector<std::string>& command, const std::vector<std::str
 }
 
 int Main(int argc, char** argv) {
-  const int turns = argc > 1 ? std::max(1, SafeStrToInt(argv[1], 5)) : 5;
+  const int turns = std::min(argc > 1 ? std::max(1, SafeStrToInt(argv[1], 5)) : 5,
+                             static_cast<int>(std::size(kTurnWords)));
   bench::PrintLoad("yt-dlp");
   const std::string dir = (std::filesystem::temp_directory_path() /
                            ("tunevale-ytdlp-bench-" + std::to_string(getpid())))
@@ -79,13 +83,15 @@ int Main(int argc, char** argv) {
     bool ok = bench::RunAlternating(
         turns,
         [&] {
-          return Measure({cli, "--site", service.Base(), "search", kWords}, env, log, always,
-                         ourSearch, ourSearchCpu);
+          // Words of their own for each turn: the service keeps what it found for a while.
+          return Measure({cli, "--site", service.Base(), "search", kTurnWords[ourSearch.size()]},
+                         env, log, always, ourSearch, ourSearchCpu);
         },
         [&] {
-          return Measure({"yt-dlp", "--ignore-config", "--use-extractors", kExtractors,
-                          "--flat-playlist", "-J", std::string(kSearchKey) + "20:" + kWords},
-                         env, log, always, peerSearch, peerSearchCpu);
+          return Measure(
+              {"yt-dlp", "--ignore-config", "--use-extractors", kExtractors, "--flat-playlist",
+               "-J", std::string(kSearchKey) + "20:" + kTurnWords[peerSearch.size()]},
+              env, log, always, peerSearch, peerSearchCpu);
         });
 
     // The first four songs of the search, as watch pages yt-dlp opens.
@@ -141,11 +147,13 @@ int Main(int argc, char** argv) {
     if (ok) {
       bench::PrintPairedFigure("one search vs yt-dlp --flat-playlist -J, wall", ourSearch,
                                peerSearch, "s", 2, kGoalSearch);
-      bench::PrintPairedFigure("one search vs yt-dlp --flat-playlist -J, processor", ourSearchCpu,
-                               peerSearchCpu, "s", 2, 0.0);
+      bench::PrintPairedFigure(
+          "one search vs yt-dlp --flat-playlist -J, processor (ours: the command, not the service)",
+          ourSearchCpu, peerSearchCpu, "s", 2, 0.0);
       const std::string songs = std::to_string(kSongs) + " songs mp3 vs yt-dlp -x";
       bench::PrintPairedFigure(songs + ", wall", ourSongs, peerSongs, "s", 2, kGoalSongs);
-      bench::PrintPairedFigure(songs + ", processor", ourSongsCpu, peerSongsCpu, "s", 2, 0.0);
+      bench::PrintPairedFigure(songs + ", processor (ours: the command, not the service)",
+                               ourSongsCpu, peerSongsCpu, "s", 2, 0.0);
       result = 0;
     }
   }
