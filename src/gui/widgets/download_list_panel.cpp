@@ -38,14 +38,28 @@ void BindButton(QPushButton& button, QAction& action) {
   QObject::connect(&button, &QPushButton::clicked, &action, &QAction::trigger);
 }
 
-class MiddleElidingDelegate final : public QStyledItemDelegate {
+// The save location as "name — folder": the file name first, whole while it fits; the folder
+// gives way in the middle, so that its start and its end show.
+class SaveLocationDelegate final : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
-    option->textElideMode = Qt::ElideMiddle;
+    const QString path = index.data(Qt::AccessibleTextRole).toString();
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0) return;
+    constexpr int kTextMargins = 8;
+    const int width = option->rect.width() - kTextMargins;
+    const QFontMetrics& metrics = option->fontMetrics;
+    const QString name = path.mid(slash + 1) + QStringLiteral(" \u2014 ");
+    const QString folder = slash == 0 ? QStringLiteral("/") : path.left(slash);
+    const int room = width - metrics.horizontalAdvance(name);
+    option->textElideMode = Qt::ElideRight;
+    if (room > metrics.horizontalAdvance(QStringLiteral("/\u2026/"))) {
+      option->text = name + metrics.elidedText(folder, Qt::ElideMiddle, room);
+    }
   }
 };
 
@@ -142,9 +156,8 @@ void DownloadListPanel::BuildList() {
   lvDL_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   lvDL_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   lvDL_->setTextElideMode(Qt::ElideRight);
-  // A long folder gives way in the middle, so that the file name and the folder's end show.
   lvDL_->setItemDelegateForColumn(DownloadListModel::kSaveLocation,
-                                  new MiddleElidingDelegate(lvDL_));
+                                  new SaveLocationDelegate(lvDL_));
   lvDL_->setIconSize(QSize(16, 16));
   lvDL_->setContextMenuPolicy(Qt::CustomContextMenu);
   QFont font(QStringLiteral("Arial"));
