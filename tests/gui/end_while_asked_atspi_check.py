@@ -6,18 +6,16 @@ the list. ctest runs it inside a D-Bus session and a virtual display:
 dbus-run-session -- xvfb-run -a end_while_asked_atspi_check.py TUNEVALE TUNEVALE_CLI SITE"""
 import glob
 import os
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_check import walk  # noqa: E402
-from restart_atspi_check import Session, press, shown, wait_for  # noqa: E402
+from restart_atspi_check import press, run_session, shown, wait_for  # noqa: E402
 
 
 def list_rows(app):
@@ -141,20 +139,7 @@ def check(session, ids):
 
 
 def main():
-    scratch = tempfile.mkdtemp()
-    session = Session(sys.argv[1:4], scratch)
-    session.scratch = scratch
-    try:
-        failures = check(session, session.song_ids(2))
-    except Exception as error:  # a step that never came is the failure to report
-        failures = [str(error)]
-    finally:
-        session.close()
-        shutil.rmtree(scratch, ignore_errors=True)
-    for failure in failures:
-        print(failure)
-    print("end while asked check: %s" % ("failed" if failures else "passed"))
-    return 1 if failures else 0
+    return run_session(check, 2, "end while asked check")
 
 
 if __name__ == "__main__":

@@ -154,11 +154,14 @@ def check(session, ids):
     return failures
 
 
-def main():
+def run_session(check, songs, name):
+    """Runs check(session, song_ids) in a session of its own and reports its failures; the
+    exit status."""
     scratch = tempfile.mkdtemp()
     session = Session(sys.argv[1:4], scratch)
+    session.scratch = scratch
     try:
-        failures = check(session, session.song_ids(len(TITLES)))
+        failures = check(session, session.song_ids(songs))
     except Exception as error:  # a step that never came is the failure to report
         failures = [str(error)]
     finally:
@@ -166,8 +169,12 @@ def main():
         shutil.rmtree(scratch, ignore_errors=True)
     for failure in failures:
         print(failure)
-    print("restart check: %s" % ("failed" if failures else "passed"))
+    print("%s: %s" % (name, "failed" if failures else "passed"))
     return 1 if failures else 0
+
+
+def main():
+    return run_session(check, len(TITLES), "restart check")
 
 
 if __name__ == "__main__":
