@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "util/text.h"
+#include "util/url.h"
 
 namespace tunevale::site {
 
@@ -22,10 +23,6 @@ std::string Text(const nlohmann::json& object, const char* key) {
 double Number(const nlohmann::json& object, const char* key) {
   const auto found = object.find(key);
   return found != object.end() && found->is_number() ? found->get<double>() : 0.0;
-}
-
-bool IsWebAddress(const std::string& address) {
-  return StartsWithText(address, "http://") || StartsWithText(address, "https://");
 }
 
 // Lower is better: AAC, MP3, other audio (Opus, Vorbis, unknown).

@@ -1,9 +1,8 @@
 #include "app/instance_client.h"
 
 #include <algorithm>
-#include <thread>
 
-#include "platform/unique_mutex.h"
+#include "platform/file_lock.h"
 
 namespace tunevale {
 
@@ -56,12 +55,7 @@ constexpr std::chrono::milliseconds kEndAfterHangUp{2000};
 
 // Whether the lock's holder let go within the time; taking it for a moment tells.
 bool LockReleased(const std::string& lockPath, std::chrono::milliseconds within) {
-  const auto deadline = std::chrono::steady_clock::now() + within;
-  for (;;) {
-    if (CreateUniqueMutex(lockPath).Created()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  return FileLock::Take(lockPath, FileLock::Kind::kExclusive, within).Held();
 }
 
 }  // namespace

@@ -95,13 +95,6 @@ Status StartService(const TSettings& settings, const std::string& site, const Se
 }
 
 // The service's constants; a failure names it without its token, which is for this user only.
-Status LoadServiceConstants(TSettings& settings, const std::string& address) {
-  const Status loaded = LoadSiteConstants(settings, address);
-  if (loaded) return loaded;
-  const std::string token = address.substr(address.rfind('/') + 1);
-  return Status::Error(ReplaceAll(loaded.error, token, "TOKEN"));
-}
-
 }  // namespace
 
 OwnService OwnService::UseWhenNeeded(TSettings& settings) {
@@ -126,13 +119,13 @@ Status OwnService::Join(TSettings& settings) {
   if (!use_.Held()) return Status::Error(use_.Error());
   const std::string site = GetAppFolder() + "tunevale-site";
   if (const auto running = RunningServiceAddress(files.address, site)) {
-    if (LoadServiceConstants(settings, *running)) return Status::Ok();
+    if (LoadSiteConstants(settings, *running)) return Status::Ok();
   }
   std::string address;
   if (const Status started = StartService(settings, site, files, address); !started) {
     return started;
   }
-  return LoadServiceConstants(settings, address);
+  return LoadSiteConstants(settings, address);
 }
 
 }  // namespace tunevale

@@ -8,6 +8,7 @@
 #include "net/network_thread.h"
 #include "util/event_loop.h"
 #include "util/text.h"
+#include "util/url.h"
 
 namespace tunevale {
 
@@ -34,12 +35,12 @@ Status LoadSiteConstants(TSettings& settings, const std::string& siteUrl) {
   fetch.URL = base + "/const.dat";
   fetch.Start();
   if (!loop.RunUntil([&] { return done; }, std::chrono::seconds(30))) {
-    return Status::Error("No answer from " + fetch.URL);
+    return Status::Error("No answer from " + ShownUrl(fetch.URL));
   }
   if (!error.empty()) return Status::Error(error);
   const IniFile constants = IniFile::Parse(body);
   if (constants.ReadSectionValues("const").empty()) {
-    return Status::Error(fetch.URL + " holds no constants");
+    return Status::Error(ShownUrl(fetch.URL) + " holds no constants");
   }
   settings.SetSiteConstants(constants);
   return Status::Ok();

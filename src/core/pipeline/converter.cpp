@@ -99,11 +99,6 @@ bool TCCAVConverter::DeleteTask(int index) {
   return true;
 }
 
-bool TCCAVConverter::Running(int index) const {
-  const Task* task = Find(index);
-  return task && task->state == TaskState::kRunning;
-}
-
 void TCCAVConverter::Start() {
   for (Task& task : tasks_) {
     if (task.output && (task.state == TaskState::kWaiting || task.state == TaskState::kFailed)) {

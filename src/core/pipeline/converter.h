@@ -65,8 +65,6 @@ class TCCAVConverter {
   // The task leaves the list; later tasks move up one index. A running conversion of it is
   // cancelled (its partial file goes), and its end is not reported.
   bool DeleteTask(int index);
-  // Whether the task's conversion runs now, rather than waiting for a free one.
-  bool Running(int index) const;
   int TaskCount() const { return static_cast<int>(tasks_.size()); }
 
   TTerminateEvent OnTerminate;

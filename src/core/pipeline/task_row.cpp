@@ -62,7 +62,9 @@ std::string FailureHint(const TDownloadItem& item,
 
 TaskRow RowOfTask(const TDownloadItem& item,
                   const std::function<std::string(std::string_view)>& langText) {
-  const StateDisplay display = DisplayOfTask(item, ConversionTextsOf(langText));
+  // Only a converting row says them: the rest are not looked up row after row.
+  const StateDisplay display = DisplayOfTask(
+      item, item.State() == KConverting ? ConversionTextsOf(langText) : ConversionTexts{});
   return {Read(item.Comment, taskparam::Title),
           Read(item.Comment, taskparam::SavePath),
           FormatLength(LengthSeconds(item)),

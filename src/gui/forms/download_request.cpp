@@ -30,7 +30,6 @@ void ShowBegunDownload(const BeginDownloadResult& result, TfrmEngineWnd& engine,
   if (result.outcome == BeginDownloadOutcome::kNoTempFolder) {
     qCWarning(lcDownload, "not queued: no temporary folder");
   }
-  panel.RefreshList();
   engine.Search().ExecPageScript(ShowDIconScript(result.record.PId));
 }
 
